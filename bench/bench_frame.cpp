@@ -1,0 +1,3 @@
+// bench_frame.cpp -- placeholder until the benchmark is built.
+#include <benchmark/benchmark.h>
+BENCHMARK_MAIN();

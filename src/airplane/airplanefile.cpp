@@ -1,0 +1,4 @@
+// airplanefile.cpp -- placeholder until this part is built.
+#include "airplane/airplanefile.h"
+
+void readAirplaneFile(const char*) {}

@@ -1,0 +1,7 @@
+// airplanefile.h -- reading the airplane file named on the command line.
+#pragma once
+
+// Reads the seven numbers and the joystick line into the airplane parameters. name may be null (no
+// argument). A file that cannot be opened asks on the text console whether to fly the default
+// airplane; any answer but 'y' ends the program with status 0. Called first by setupSimulation.
+void readAirplaneFile(const char* name);

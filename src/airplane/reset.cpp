@@ -1,0 +1,4 @@
+// reset.cpp -- placeholder until this part is built.
+#include "airplane/reset.h"
+
+void resetFlight() {}

@@ -1,0 +1,21 @@
+// joystick.h -- the analogue joystick: stick to elevator and aileron, second stick to throttle,
+// buttons to zoom.
+#pragma once
+
+#include <cstdint>
+
+extern std::int16_t joystickAX, joystickAY;   // first stick, last successful reading
+extern std::int16_t joystickBY;               // second stick's Y (the throttle lever)
+extern std::int16_t joystickButton1, joystickButton2;   // 1 released, 0 held
+extern std::int16_t joystickCentreX;          // joystickAX at the last calibration
+extern std::int16_t joystickCentreY;          // joystickAY at the last calibration, minus 8
+
+// 0 on success, -1 when the joystick cannot be read.
+std::int16_t readJoystick();
+// Takes the stick's present position as its centre; switches the joystick off when it cannot be read.
+void calibrateJoystick();
+double clampUnit(double x);
+// The joystick stage of readControls, after the keyboard stage.
+void applyJoystick();
+// Puts every variable above back to zero.
+void restoreJoystickDefaults();

@@ -1,0 +1,4 @@
+// dynamics.cpp -- placeholder until this part is built.
+#include "flight/dynamics.h"
+
+void stepFlight() {}

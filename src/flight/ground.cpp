@@ -1,0 +1,4 @@
+// ground.cpp -- placeholder until this part is built.
+#include "flight/ground.h"
+
+void groundContact(Vec3&) {}

@@ -1,0 +1,14 @@
+// console.h -- the keyboard: kbhit and getch.
+//
+// In graphics mode the keys come from the display's window; before initgraph and after
+// restorecrtmode from the text console. A key with a character gives its byte (Esc 27, Enter 13,
+// Backspace 8, Tab 9); a key without one gives 0 and then its PC scan code on the next call. Keys
+// typed ahead wait in a queue and come out in the order typed.
+// Callers: the airplane file prompt, the title screen, the keyboard commands.
+#pragma once
+
+// Non-zero when a key is waiting; never waits, consumes nothing.
+int kbhit();
+// Waits for the next key and returns it as a byte, 0 to 255, without echo. Once the window has been
+// closed every call returns Esc (27), and kbhit stays non-zero.
+int getch();

@@ -1,0 +1,38 @@
+// headless.h -- the in-memory backend: pages kept in memory, keys and joystick from a script.
+// Used by the tests, the replay tool and the benchmark in place of a window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/device.h"
+
+// Appends bytes to the keyboard queue, as if typed. The text-mode console and the graphics mode both
+// read this queue; getch on an empty queue returns Esc (27), kbhit on it reports nothing waiting.
+void typeKeys(const std::uint8_t* bytes, std::size_t count);
+void typeKeys(const char* text);
+
+// The last page shown (screenWidth x screenHeight indices) and the palette it was shown with;
+// null before anything was shown.
+const std::uint8_t* shownPageIndices();
+const Rgb* shownPagePalette();
+int shownPageCount();    // setvisualpage calls since resetHeadless
+
+// Called (when set) every time a page is shown, after shownPage* reflect it.
+extern void (*onPageShown)();
+// Called (when set) whenever getch finds no key in graphics mode and would wait.
+extern void (*onKeyWait)();
+
+// Writes colour indices through a palette as an RGB PNG; false when the file cannot be written.
+bool writePagePng(const char* path, const std::uint8_t* indices, const Rgb palette[16]);
+
+// While true, openDevice fails (as on a machine without a display).
+extern bool headlessFailOpen;
+
+// The joystick: without a call every reading fails. present false makes every reading fail from now
+// on; otherwise the readings are these raw counts and buttons (true = held).
+void setHeadlessJoystick(bool present, std::int16_t ax, std::int16_t ay, std::int16_t by,
+                         bool button1Held, bool button2Held);
+
+// Back to the start: empty queue, nothing shown, no joystick, hooks cleared, opening allowed.
+void resetHeadless();
