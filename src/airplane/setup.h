@@ -11,3 +11,5 @@ extern Vec3 modelPoints[13];    // the airplane in its body frame: x right, y fo
 void setupSimulation(const char* name);
 // x when x >= 0.1, otherwise 0.1.
 double atLeastTenth(double x);
+// Puts the model, wing span and scenery back to their program-start zeros (tests).
+void restoreAirplaneDefaults();

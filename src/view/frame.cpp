@@ -4,3 +4,4 @@
 
 std::int16_t frameCount = 0;
 void drawFrame() { setvisualpage(frameCount & 1); ++frameCount; setactivepage(frameCount & 1); }
+void restoreViewDefaults() {}

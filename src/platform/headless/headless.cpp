@@ -14,7 +14,6 @@ const std::uint8_t* shownPageIndices() { return nullptr; }
 const Rgb* shownPagePalette() { return nullptr; }
 int shownPageCount() { return 0; }
 void (*onPageShown)() = nullptr;
-void (*onKeyWait)() = nullptr;
 bool writePagePng(const char*, const std::uint8_t*, const Rgb*) { return false; }
 bool headlessFailOpen = false;
 void setHeadlessJoystick(bool, std::int16_t, std::int16_t, std::int16_t, bool, bool) {}

@@ -18,10 +18,9 @@ const std::uint8_t* shownPageIndices();
 const Rgb* shownPagePalette();
 int shownPageCount();    // setvisualpage calls since resetHeadless
 
-// Called (when set) every time a page is shown, after shownPage* reflect it.
+// Called (when set) every time a page is shown, after shownPage* reflect it. The indices are the
+// live page: a tool that keeps a picture writes it here, before later drawing changes the page.
 extern void (*onPageShown)();
-// Called (when set) whenever getch finds no key in graphics mode and would wait.
-extern void (*onKeyWait)();
 
 // Writes colour indices through a palette as an RGB PNG; false when the file cannot be written.
 bool writePagePng(const char* path, const std::uint8_t* indices, const Rgb palette[16]);

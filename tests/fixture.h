@@ -1,0 +1,16 @@
+// fixture.h -- puts the whole program back to its program-start state between tests.
+#pragma once
+
+#include "airplane/setup.h"
+#include "controls/joystick.h"
+#include "flight/state.h"
+#include "platform/headless/headless.h"
+#include "view/frame.h"
+
+inline void restoreProgramStart() {
+    restoreFlightStateDefaults();
+    restoreAirplaneDefaults();
+    restoreViewDefaults();
+    restoreJoystickDefaults();
+    resetHeadless();
+}
