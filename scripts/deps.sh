@@ -1,0 +1,21 @@
+# deps.sh -- installs the Debian/Ubuntu packages the build and the tests need, when any is missing.
+# Sourced by run.sh and test.sh: `need_packages PKG...`.
+
+need_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev python3 python3-xlib xvfb xdotool x11-utils imagemagick)
