@@ -1,4 +1,119 @@
-// airplanefile.cpp -- placeholder until this part is built.
+// airplanefile.cpp -- reads the airplane file: seven numbers, one at the start of each line, and an
+// optional eighth line that switches the joystick off ("F") or on (anything else).
+//
+// Only the start of each line matters; text after a number is a comment. No value is range-checked,
+// and a missing or unreadable line never stops the program.
 #include "airplane/airplanefile.h"
 
-void readAirplaneFile(const char*) {}
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "flight/state.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr int lineBufferSize = 256;
+constexpr int readLimit = 255;   // a read takes at most readLimit - 1 = 254 characters
+
+// Reads one line into buffer the way fgets(buffer, readLimit, file) reads a text stream whose CR LF
+// line ends are turned into LF: it stops after the line end (kept in the buffer) or after 254
+// characters, whichever comes first; the rest of a longer line is left for the next read. A CR right
+// before an LF is part of the line end and takes no place of its own; any other CR is an ordinary
+// character. A read that meets the end of the file (or a read error) before any character returns
+// false and leaves the buffer exactly as it was.
+bool readLine(std::FILE* file, char* buffer) {
+    int count = 0;
+    while (count < readLimit - 1) {
+        int c = std::getc(file);
+        if (c == EOF) break;
+        if (c == '\r') {
+            const int next = std::getc(file);
+            if (next == '\n') {
+                c = '\n';
+            } else if (next != EOF) {
+                std::ungetc(next, file);
+            }
+        }
+        buffer[count++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    if (count == 0) return false;
+    buffer[count] = '\0';
+    return true;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number at the start of text, after white space: an optional sign, decimal digits with an
+// optional point (at least one digit in all), and an optional exponent (e or E, optional sign, at
+// least one digit; without a digit the number ends before the e). Words such as "inf" or "nan" and
+// hexadecimal forms are not numbers here. The matched characters are converted with correct rounding;
+// a value beyond the double range becomes infinity (or 0 when too small). False when text does not
+// begin with a number; value is then untouched.
+bool scanNumber(const char* text, double& value) {
+    const char* p = text;
+    while (isBlank(*p)) ++p;
+    const char* const start = p;
+    if (*p == '+' || *p == '-') ++p;
+    int digits = 0;
+    for (; isDigit(*p); ++p) ++digits;
+    if (*p == '.') {
+        for (++p; isDigit(*p); ++p) ++digits;
+    }
+    if (digits == 0) return false;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        if (isDigit(*q)) {
+            while (isDigit(*q)) ++q;
+            p = q;
+        }
+    }
+    // The text comes from one line buffer, so the number is shorter than it.
+    char number[lineBufferSize];
+    const std::size_t length = static_cast<std::size_t>(p - start);
+    std::memcpy(number, start, length);
+    number[length] = '\0';
+    value = std::strtod(number, nullptr);
+    return true;
+}
+
+// The file cannot be opened (or no name was given): offer the default airplane. 'y' (lower case
+// only) returns with the defaults untouched and the joystick off; any other key ends the program.
+void offerDefaultAirplane(const char* name) {
+    std::printf("Could not find file %s\nUse default airplane? (y/n): ", name != nullptr ? name : "(null)");
+    std::fflush(stdout);   // the whole question is on the screen before the key wait
+    if (getch() != 'y') std::exit(0);
+}
+
+}  // namespace
+
+void readAirplaneFile(const char* name) {
+    std::FILE* const file = name != nullptr ? std::fopen(name, "r") : nullptr;
+    if (file == nullptr) {
+        offerDefaultAirplane(name);
+        return;
+    }
+
+    // Starts empty: a file without a single character converts nothing and keeps every default.
+    char line[lineBufferSize] = {};
+    double* const numericLines[7] = {&enginePower, &dragFactor, &liftFactor, &gravity,
+                                     &rollRate,    &pitchRate,  &zoom};
+    for (double* const target : numericLines) {
+        // The read's result is not looked at: past the end of a short file the buffer still holds
+        // the last line read, and its number is taken once more.
+        readLine(file, line);
+        double value;
+        if (scanNumber(line, value)) *target = value;
+    }
+    // Only a line that is really there switches the joystick; an empty line (its first character
+    // the line end) switches it on.
+    if (readLine(file, line)) joystickEnabled = line[0] == 'F' ? 0 : 1;
+    std::fclose(file);
+}

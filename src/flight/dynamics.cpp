@@ -1,4 +1,95 @@
-// dynamics.cpp -- placeholder until this part is built.
+// dynamics.cpp -- one step of the flight: thrust, lift, drag, elevator force and gravity change the
+// velocity, the airplane moves, the ice acts on it, and the body axes turn to the new flight path.
+//
+// Each scalar factor is formed in extended precision and stored once as a double; each component of
+// a force, of the new velocity, of the position and of every working vector is formed in extended
+// precision and stored once as a float. The step allocates nothing and has no loops.
 #include "flight/dynamics.h"
 
-void stepFlight() {}
+#include "flight/ground.h"
+#include "flight/real.h"
+#include "flight/state.h"
+#include "flight/vec3.h"
+
+namespace {
+
+// direction times factor, component by component, each product rounded to float.
+Vec3 scaled(const Vec3& direction, double factor) {
+    return Vec3{static_cast<float>(Extended(direction.x) * factor),
+                static_cast<float>(Extended(direction.y) * factor),
+                static_cast<float>(Extended(direction.z) * factor)};
+}
+
+// One component of the new velocity: the six terms added left to right, rounded once.
+float velocitySum(float velocityPart, float thrust, float lift, float drag, float gravityPart,
+                  float elevatorPart) {
+    return static_cast<float>(Extended(velocityPart) + thrust + lift + drag + gravityPart + elevatorPart);
+}
+
+float moved(float positionPart, float velocityPart) {
+    return static_cast<float>(Extended(positionPart) + velocityPart);
+}
+
+}  // namespace
+
+void stepFlight() {
+    // 1. Thrust along the nose.
+    const double thrustFactor = static_cast<double>(Extended(throttle) * enginePower);
+    const Vec3 thrustForce = scaled(noseAxis, thrustFactor);
+
+    // 2. The speed before the step: used by lift, drag, the elevator and the roll, and shown by the panel.
+    speed = vecLength(velocity);
+
+    // 3. Lift along the up axis, proportional to the speed.
+    const double liftStep = static_cast<double>(Extended(speed) * liftFactor);
+    const Vec3 liftForce = scaled(upAxis, liftStep);
+
+    // 4. Drag against the nose.
+    const double dragStep = static_cast<double>(Extended(speed) * dragFactor);
+    const Vec3 dragForce{static_cast<float>(-Extended(noseAxis.x) * dragStep),
+                         static_cast<float>(-Extended(noseAxis.y) * dragStep),
+                         static_cast<float>(-Extended(noseAxis.z) * dragStep)};
+
+    // 5. Elevator force along the up axis; a positive elevator pushes the path toward the underside.
+    const double elevatorStep = static_cast<double>(-Extended(elevator) * speed * pitchRate);
+    const Vec3 elevatorForce = scaled(upAxis, elevatorStep);
+
+    // 6. The new velocity.
+    Vec3 newVelocity{
+        velocitySum(velocity.x, thrustForce.x, liftForce.x, dragForce.x, gravityVector.x, elevatorForce.x),
+        velocitySum(velocity.y, thrustForce.y, liftForce.y, dragForce.y, gravityVector.y, elevatorForce.y),
+        velocitySum(velocity.z, thrustForce.z, liftForce.z, dragForce.z, gravityVector.z, elevatorForce.z)};
+
+    // 7. Move.
+    position = Vec3{moved(position.x, newVelocity.x), moved(position.y, newVelocity.y),
+                    moved(position.z, newVelocity.z)};
+
+    // 8. The ice: may hold the airplane, zero the sink, change the drag and the controls, crash it.
+    groundContact(newVelocity);
+
+    // 9. The nose follows the new velocity.
+    vecNormalize(newVelocity, noseAxis);
+
+    // 10. The right wing: across the new nose and the previous up axis (upAxis is still the
+    // previous one until step 12).
+    Vec3 work;
+    vecCross(noseAxis, upAxis, work);
+    vecNormalize(work, rightAxis);
+
+    // 11. Roll: the right wing turns toward the previous up axis by the angle whose tangent is the
+    // factor. Any aileron other than exactly 0 rolls, including the 1 a crash set in this same step.
+    if (aileron != 0) {
+        const double rollStep = static_cast<double>(Extended(speed) * aileron * rollRate);
+        work = Vec3{static_cast<float>(rightAxis.x + Extended(upAxis.x) * rollStep),
+                    static_cast<float>(rightAxis.y + Extended(upAxis.y) * rollStep),
+                    static_cast<float>(rightAxis.z + Extended(upAxis.z) * rollStep)};
+        vecNormalize(work, rightAxis);
+    }
+
+    // 12. Up: perpendicular to the right wing and the nose.
+    vecCross(rightAxis, noseAxis, work);
+    vecNormalize(work, upAxis);
+
+    // 13.
+    velocity = newVelocity;
+}

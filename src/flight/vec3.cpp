@@ -1,6 +1,30 @@
-// vec3.cpp -- placeholder until this part is built.
+// vec3.cpp -- length, cross product and normalisation of the three-float vector.
+//
+// Every sum and product is carried in extended precision; a component is rounded to float only
+// when it is stored, a length to double when it is returned.
 #include "flight/vec3.h"
 
-double vecLength(const Vec3&) { return 0; }
-void vecCross(const Vec3&, const Vec3&, Vec3&) {}
-void vecNormalize(const Vec3&, Vec3&) {}
+#include <cmath>
+
+#include "flight/real.h"
+
+double vecLength(const Vec3& v) {
+    // The products of two floats are exact in extended precision; only the sum rounds, once to a double.
+    const double sumOfSquares = Extended(v.x) * v.x + Extended(v.y) * v.y + Extended(v.z) * v.z;
+    return std::sqrt(sumOfSquares);
+}
+
+void vecCross(const Vec3& a, const Vec3& b, Vec3& out) {
+    out.x = static_cast<float>(Extended(a.y) * b.z - Extended(a.z) * b.y);
+    out.y = static_cast<float>(Extended(a.z) * b.x - Extended(a.x) * b.z);
+    out.z = static_cast<float>(Extended(a.x) * b.y - Extended(a.y) * b.x);
+}
+
+void vecNormalize(const Vec3& src, Vec3& dst) {
+    // The length is taken before dst is written, and each component of src is read before the same
+    // component of dst is stored, so dst may be src itself.
+    const double length = vecLength(src);
+    dst.x = static_cast<float>(Extended(src.x) / length);
+    dst.y = static_cast<float>(Extended(src.y) / length);
+    dst.z = static_cast<float>(Extended(src.z) / length);
+}
