@@ -1,7 +1,75 @@
-// camera.cpp -- placeholder until this part is built.
+// camera.cpp -- aims the pilot's line of sight at the airplane and expresses world points in camera
+// coordinates.
 #include "view/camera.h"
 
+#include <cmath>
+
+// The quarter turns with pi to eight digits, exactly as the angles have always been measured here:
+// they are not full-precision multiples of pi, and the view depends on these values.
+constexpr double quarterTurn = 1.5707963;
+constexpr double halfTurn = 3.1415926;
+constexpr double threeQuarterTurn = 4.7123889;
+constexpr double fullTurn = 6.2831852;
+
+// Stands in for an airplane x of exactly 0, so that both angles stay defined straight above, below
+// or at the eye.
+constexpr float nearZeroX = 0.000001f;
+
 float cameraMatrix[3][3] = {};
-Extended directionAngle(double, double) { return 0; }
-void aimCamera(const Vec3&, float[3][3]) {}
-void worldToCamera(const Vec3&, const float[3][3], Vec3&) {}
+
+Extended directionAngle(double u, double v) {
+    if (u == 0) return v < 0 ? threeQuarterTurn : quarterTurn;
+    const double t = std::atan(v / u);   // -pi/2 .. pi/2
+    if (u < 0 && v < 0) return Extended{halfTurn} + t;
+    if (t < 0 && v >= 0) return Extended{halfTurn} + t;
+    if (t < 0) return Extended{fullTurn} + t;
+    return t;
+}
+
+// Rows: right = (cos A, sin A, 0); up = (-sin A cos E, cos A cos E, sin E);
+// sight = (-sin A sin E, cos A sin E, -cos E), with A the azimuth (0 toward +y, counter-clockwise seen
+// from above) and E the angle from the downward vertical. Called once per step by updateView.
+void aimCamera(const Vec3& target, float matrix[3][3]) {
+    float x = target.x;
+    const float y = target.y;
+    const float z = target.z;
+    if (x == 0) x = nearZeroX;
+
+    const Extended azimuth = directionAngle(y, -x);
+    const float horizontal =
+        static_cast<float>(std::sqrt(static_cast<double>(Extended{x} * x + Extended{y} * y)));
+    const Extended elevation = directionAngle(-z, horizontal);
+
+    const float sinE = static_cast<float>(std::sin(static_cast<double>(elevation)));
+    const float cosE = static_cast<float>(std::cos(static_cast<double>(elevation)));
+    const double sinA = std::sin(static_cast<double>(azimuth));
+    const double cosA = std::cos(static_cast<double>(azimuth));
+
+    matrix[0][0] = static_cast<float>(cosA);
+    matrix[0][1] = static_cast<float>(sinA);
+    matrix[0][2] = 0;
+    matrix[1][0] = static_cast<float>(-Extended{sinA} * cosE);
+    matrix[1][1] = static_cast<float>(Extended{cosA} * cosE);
+    matrix[1][2] = sinE;
+    matrix[2][0] = static_cast<float>(-Extended{sinA} * sinE);
+    matrix[2][1] = static_cast<float>(Extended{cosA} * sinE);
+    matrix[2][2] = -cosE;
+}
+
+// The determinant expanded along the first column, in this order, in extended precision. The rows are
+// passed one by one so that worldToCamera can swap one of them for the point.
+static Extended determinant(const float r0[3], const float r1[3], const float r2[3]) {
+    return Extended{r0[0]} * (Extended{r1[1]} * r2[2] - Extended{r2[1]} * r1[2]) -
+           Extended{r1[0]} * (Extended{r0[1]} * r2[2] - Extended{r2[1]} * r0[2]) +
+           Extended{r2[0]} * (Extended{r0[1]} * r1[2] - Extended{r1[1]} * r0[2]);
+}
+
+// Solves point = out.x row 0 + out.y row 1 + out.z row 2 by Cramer's rule. The matrices aimCamera
+// builds have determinant -1, so the division is always defined. Called 34 times per step.
+void worldToCamera(const Vec3& point, const float matrix[3][3], Vec3& out) {
+    const float p[3] = {point.x, point.y, point.z};
+    const double d = static_cast<double>(determinant(matrix[0], matrix[1], matrix[2]));
+    out.x = static_cast<float>(determinant(p, matrix[1], matrix[2]) / d);
+    out.y = static_cast<float>(determinant(matrix[0], p, matrix[2]) / d);
+    out.z = static_cast<float>(determinant(matrix[0], matrix[1], p) / d);
+}
