@@ -1,0 +1,73 @@
+// sdlbackend.h -- what the desktop backend's own files share: the window, its pacing and its statistics.
+//
+// Private to src/platform/sdl/ (and the backend's unit tests); the rest of the program sees only
+// device.h and joyservice.h. The window file owns the SDL video subsystem, the key file turns SDL
+// events into console bytes, the joystick file owns the joystick and game-controller subsystems.
+//
+// Environment, read by the backend only (diagnostics and fixes for odd machines, not program options):
+//   SDL_VIDEODRIVER      when set, SDL uses exactly that driver (the tests use dummy / offscreen);
+//                        otherwise only drivers that show a real window are tried (x11, wayland,
+//                        kmsdrm), so that a machine without a display fails to open.
+//   AEROVANT_PRESENT     "software" or "accelerated": forces the present path. Without it the window
+//                        uses an accelerated renderer only where OpenGL runs on a real GPU, and SDL's
+//                        software path (the window surface) otherwise.
+//   AEROVANT_STATS=FILE  at closeDevice the display writes its figures to FILE as "name value" lines:
+//                        pages, seconds, paced_seconds, pages_per_second, missed_ticks, present.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+
+#include "platform/device.h"
+
+// The display's steady "retrace": one tick every 1/60 s.
+constexpr int displayHz = 60;
+// Logical size of what the user sees: the 640 x 350 page stretched to 4:3, as on an EGA monitor.
+constexpr int logicalWidth = 640;
+constexpr int logicalHeight = 480;
+
+// sdlwindow.cpp: the window. Called by the key handling of sdlkeys.cpp.
+bool windowIsOpen();
+// Notes an expose or resize: the window's picture must be shown again.
+void handleWindowEvent(const SDL_WindowEvent& event);
+// Shows the last page again, at once, if the window was exposed or resized since it was shown. Called
+// while the program waits for a key (the title screen), when no new page comes by itself.
+void repairWindow();
+void toggleFullScreen();      // Alt+Enter, F11
+// After a wait for a key: the next page is shown at once and starts the ticks afresh; the wait counts
+// neither as missed ticks nor as paced time.
+void restartPacing();
+
+// What the display has done since openDevice (also what AEROVANT_STATS writes).
+struct PresentStats {
+    long pages;            // pages shown at a tick (showPage calls)
+    long missedTicks;      // ticks at which a page was due but none was shown
+    double seconds;        // wall time since openDevice
+    double pacedSeconds;   // time between consecutive pages, not counting waits for a key
+    long pacedPages;       // pages that ended such an interval: pacedPages / pacedSeconds is the rate
+    bool accelerated;      // the present path in use
+};
+PresentStats presentStats();
+
+// sdlpresent.cpp: how a page reaches the window. Called by sdlwindow.cpp.
+// Whether OpenGL runs on a real GPU here (not a software rasteriser). Loads and unloads the GL driver.
+bool openGlOnGpu();
+// Prepares the chosen path for this window; false when it cannot be used. The software path draws
+// into the window surface; the accelerated one streams a texture to an SDL renderer.
+bool openPresenter(SDL_Window* window, bool accelerated);
+void closePresenter();
+// Converts the page through the palette and scales it into the window's back buffer (letterboxed
+// 4:3, nearest pixel); flipPage then makes it visible.
+void drawPage(const std::uint8_t* indices, const Rgb palette[16]);
+void flipPage();
+
+// sdlkeys.cpp: turns one SDL event into queued console bytes (queueKey). Returns false when the
+// event asks the program to quit (window closed). Called by pumpDeviceKeys.
+bool handleEvent(const SDL_Event& event);
+// Whether the window has been closed since openDevice; cleared by openDevice.
+bool quitWasRequested();
+void clearQuitRequest();
+
+// sdljoystick.cpp: closes the joystick and its subsystems (the next read opens them again).
+void closeJoystickService();

@@ -1,0 +1,129 @@
+// sdljoystick.cpp -- the joystick service on SDL's joystick and game-controller devices.
+//
+// The first device plugged in is the joystick; when it is unplugged the readings fail until a device
+// is there again. SDL's readings are scaled to the counts of the PC service, which the program's
+// constants (8, 40, 60) are made for:
+// - first stick X and Y: SDL -32768..32767 to 0..100 counts, centred near 50; pushed forward (SDL's
+//   negative Y) and moved left give the smaller counts;
+// - throttle (second stick's Y): idle 60 counts, full power 0. On a game controller it is the right
+//   trigger (released 60, fully pressed 0), so that a self-centring stick never holds half power. On a
+//   plain joystick, flight stick or RC-transmitter interface it is the third axis, a lever: the end
+//   SDL reports as -32768 is full power (lever pushed forward, the same sense as the stick's Y), the
+//   other end idle; a device with only two axes reads idle;
+// - second stick's X (unused by the program): the right stick's X or the fourth axis, else 50;
+// - buttons 1 and 2: the controller's A and B, or the joystick's first two buttons; bits 4 and 5 of
+//   the switches, 0 while held (bits 6 and 7, the second stick's buttons, always read released).
+// The subsystems start on the first reading, whether or not the window is open; every reading
+// updates SDL's devices first, so that each frame sees fresh positions and plugged devices.
+#include "platform/joyservice.h"
+#include "platform/sdl/sdlbackend.h"
+
+namespace {
+
+constexpr int stickSpan = 100;       // counts over the full travel of a stick axis
+constexpr int stickCentre = 50;      // counts of an absent centring axis
+constexpr int throttleIdle = 60;     // counts of the throttle at idle; 0 is full power
+constexpr std::uint8_t allReleased = 0xF0;
+constexpr std::uint8_t button1Bit = 0x10;
+constexpr std::uint8_t button2Bit = 0x20;
+
+bool serviceStarted = false;
+SDL_GameController* controller = nullptr;   // set when the device has a game-controller mapping
+SDL_Joystick* joystick = nullptr;           // the device (the controller's own joystick, if any)
+
+bool startService() {
+    if (serviceStarted) return true;
+    // Read the stick whether or not the window has the keyboard focus, as the PC service did.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return false;
+    // Polled, not evented: the key queue and the wait for a key stay free of stick traffic.
+    SDL_JoystickEventState(SDL_IGNORE);
+    SDL_GameControllerEventState(SDL_IGNORE);
+    serviceStarted = true;
+    return true;
+}
+
+void closeCurrent() {
+    if (controller != nullptr) SDL_GameControllerClose(controller);
+    else if (joystick != nullptr) SDL_JoystickClose(joystick);
+    controller = nullptr;
+    joystick = nullptr;
+}
+
+// Fresh readings of the device in use; drops an unplugged one and takes the first one present.
+SDL_Joystick* currentDevice() {
+    if (!startService()) return nullptr;
+    SDL_JoystickUpdate();
+    if (joystick != nullptr && !SDL_JoystickGetAttached(joystick)) closeCurrent();
+    if (joystick == nullptr && SDL_NumJoysticks() > 0) {
+        if (SDL_IsGameController(0)) {
+            controller = SDL_GameControllerOpen(0);
+            if (controller != nullptr) joystick = SDL_GameControllerGetJoystick(controller);
+        }
+        if (joystick == nullptr) {
+            controller = nullptr;
+            joystick = SDL_JoystickOpen(0);
+        }
+    }
+    return joystick;
+}
+
+// A centring axis: -32768..32767 to 0..100.
+std::int16_t stickCount(Sint16 value) {
+    return static_cast<std::int16_t>((static_cast<long>(value) + 32768) * stickSpan / 65535);
+}
+
+// A trigger: released 0 to idle, fully pressed 32767 to 0.
+std::int16_t triggerCount(Sint16 value) {
+    const long pressed = value < 0 ? 0 : value;
+    return static_cast<std::int16_t>(throttleIdle - pressed * throttleIdle / 32767);
+}
+
+// A throttle lever: -32768 (full power) to 0, 32767 (idle) to 60.
+std::int16_t leverCount(Sint16 value) {
+    return static_cast<std::int16_t>((static_cast<long>(value) + 32768) * throttleIdle / 65535);
+}
+
+}  // namespace
+
+bool readJoystickSwitches(std::uint8_t& switches) {
+    SDL_Joystick* device = currentDevice();
+    if (device == nullptr) return false;
+    bool held1, held2;
+    if (controller != nullptr) {
+        held1 = SDL_GameControllerGetButton(controller, SDL_CONTROLLER_BUTTON_A) != 0;
+        held2 = SDL_GameControllerGetButton(controller, SDL_CONTROLLER_BUTTON_B) != 0;
+    } else {
+        held1 = SDL_JoystickGetButton(device, 0) != 0;
+        held2 = SDL_JoystickGetButton(device, 1) != 0;
+    }
+    switches = allReleased;
+    if (held1) switches &= static_cast<std::uint8_t>(~button1Bit);
+    if (held2) switches &= static_cast<std::uint8_t>(~button2Bit);
+    return true;
+}
+
+bool readJoystickPositions(std::int16_t& ax, std::int16_t& bx, std::int16_t& cx, std::int16_t& dx) {
+    SDL_Joystick* device = currentDevice();
+    if (device == nullptr) return false;
+    if (controller != nullptr) {
+        ax = stickCount(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX));
+        bx = stickCount(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
+        cx = stickCount(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTX));
+        dx = triggerCount(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+        return true;
+    }
+    const int axes = SDL_JoystickNumAxes(device);
+    ax = axes > 0 ? stickCount(SDL_JoystickGetAxis(device, 0)) : static_cast<std::int16_t>(stickCentre);
+    bx = axes > 1 ? stickCount(SDL_JoystickGetAxis(device, 1)) : static_cast<std::int16_t>(stickCentre);
+    dx = axes > 2 ? leverCount(SDL_JoystickGetAxis(device, 2)) : static_cast<std::int16_t>(throttleIdle);
+    cx = axes > 3 ? stickCount(SDL_JoystickGetAxis(device, 3)) : static_cast<std::int16_t>(stickCentre);
+    return true;
+}
+
+void closeJoystickService() {
+    if (!serviceStarted) return;
+    closeCurrent();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    serviceStarted = false;
+}

@@ -1,0 +1,260 @@
+// sdlwindow.cpp -- the desktop window "Aerovant": opens and closes the display and shows each page at
+// the next tick of a steady 60 Hz retrace.
+//
+// Pacing belongs to the display, as on the original monitor: the frame loop has no timer, only
+// showPage waits. The ticks come from the performance counter, one period after the other, not from
+// the monitor's vertical sync (which may run at 62.5 Hz under a virtual X server or 144 Hz on a fast
+// monitor). A page that comes late is shown at once and the ticks that passed without a page are
+// counted as missed; far behind (more than two periods), the ticks start afresh from now.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/graphics.h"
+#include "platform/sdl/sdlbackend.h"
+
+namespace {
+
+SDL_Window* window = nullptr;
+bool accelerated = false;
+bool fullScreen = false;
+
+// The page last shown, kept for showing it again after an expose or a resize.
+std::uint8_t shownIndices[screenWidth * screenHeight];
+Rgb shownPalette[16];
+bool havePage = false;
+bool damaged = false;
+
+// Pacing, in performance-counter units.
+Uint64 counterHz = 1;
+Uint64 tickBase = 0;      // the time of tick 0
+Uint64 nextTick = 0;      // number of the tick the next page is due at
+bool pacingFresh = true;  // no page is due yet: the next one is shown at once and is tick 0
+Uint64 openedAt = 0;
+Uint64 lastShownAt = 0;
+bool lastShownCounts = false;   // whether the time since the last page is paced time
+
+long pagesShown = 0;
+long ticksMissed = 0;
+Uint64 pacedCounts = 0;
+long pacedPages = 0;
+
+Uint64 tickTime(Uint64 tick) {
+    return tickBase + tick * counterHz / displayHz;
+}
+
+double toSeconds(Uint64 counts) {
+    return static_cast<double>(counts) / static_cast<double>(counterHz);
+}
+
+// The drivers that show a window a user can see, unless the user named one. SDL would otherwise fall
+// back to its invisible "offscreen" driver and pretend to succeed on a machine without a display.
+void chooseVideoDrivers() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && *chosen != '\0') return;
+    std::string drivers = "x11";
+    // Without a runtime directory no Wayland compositor can be reached, and the library says so on
+    // the terminal.
+    if (std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr) drivers += ",wayland";
+    drivers += ",kmsdrm";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+// "software", "accelerated", or the choice by what the machine has.
+bool chooseAccelerated() {
+    const char* forced = std::getenv("AEROVANT_PRESENT");
+    if (forced != nullptr && std::strcmp(forced, "software") == 0) return false;
+    if (forced != nullptr && std::strcmp(forced, "accelerated") == 0) return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) return false;
+    return openGlOnGpu();
+}
+
+// The largest whole multiple of 640 x 480 that fits the desktop with room for the window's frame.
+void initialWindowSize(int& w, int& h) {
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        constexpr int frameRoom = 48;
+        const int across = usable.w / logicalWidth;
+        const int down = (usable.h - frameRoom) / logicalHeight;
+        scale = across < down ? across : down;
+        if (scale < 1) scale = 1;
+    }
+    w = logicalWidth * scale;
+    h = logicalHeight * scale;
+}
+
+void writeStats() {
+    const char* path = std::getenv("AEROVANT_STATS");
+    if (path == nullptr || *path == '\0') return;
+    std::FILE* file = std::fopen(path, "w");
+    if (file == nullptr) return;
+    const PresentStats s = presentStats();
+    std::fprintf(file, "pages %ld\nseconds %.3f\npaced_seconds %.3f\npages_per_second %.3f\nmissed_ticks %ld\npresent %s\n",
+                 s.pages, s.seconds, s.pacedSeconds, s.pacedSeconds > 0 ? s.pacedPages / s.pacedSeconds : 0.0,
+                 s.missedTicks, s.accelerated ? "accelerated" : "software");
+    std::fclose(file);
+}
+
+// Waits for the tick the next page is due at; counts the ticks passed when it is late.
+void waitForTick() {
+    if (pacingFresh) {
+        tickBase = SDL_GetPerformanceCounter();
+        nextTick = 0;
+        pacingFresh = false;
+        return;
+    }
+    const Uint64 period = counterHz / displayHz;
+    const Uint64 due = tickTime(nextTick);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (now < due) {
+        const double seconds = toSeconds(due - now);
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        return;
+    }
+    // Within a quarter period the page still makes its tick (the sleep's own lateness).
+    const Uint64 late = now - due;
+    if (late > period / 4) ticksMissed += 1 + static_cast<long>((late - period / 4) / period);
+    if (late > 2 * period) {
+        tickBase = now;
+        nextTick = 0;
+    }
+}
+
+void notePageShown() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (lastShownCounts) {
+        pacedCounts += now - lastShownAt;
+        ++pacedPages;
+    }
+    lastShownAt = now;
+    lastShownCounts = true;
+    ++pagesShown;
+    ++nextTick;
+}
+
+}  // namespace
+
+bool openDevice() {
+    if (window != nullptr) return true;
+    chooseVideoDrivers();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    static bool quitAtExit = false;
+    if (!quitAtExit) {
+        std::atexit(SDL_Quit);
+        quitAtExit = true;
+    }
+
+    accelerated = chooseAccelerated();
+    int w = 0, h = 0;
+    initialWindowSize(w, h);
+    window = SDL_CreateWindow("Aerovant", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, logicalWidth / 4, logicalHeight / 4);
+    // Either path stands in for the other where it cannot be had (no GPU renderer; no window surface,
+    // as under Wayland).
+    if (!openPresenter(window, accelerated)) {
+        closePresenter();
+        accelerated = !accelerated;
+        if (!openPresenter(window, accelerated)) {
+            closePresenter();
+            SDL_DestroyWindow(window);
+            window = nullptr;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+    }
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    SDL_StartTextInput();
+
+    fullScreen = false;
+    havePage = false;
+    damaged = false;
+    clearQuitRequest();
+    counterHz = SDL_GetPerformanceFrequency();
+    openedAt = SDL_GetPerformanceCounter();
+    pacingFresh = true;
+    lastShownCounts = false;
+    pagesShown = 0;
+    ticksMissed = 0;
+    pacedCounts = 0;
+    pacedPages = 0;
+    return true;
+}
+
+void closeDevice() {
+    if (window == nullptr) return;
+    writeStats();
+    closePresenter();
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void showPage(const std::uint8_t* indices, const Rgb palette[16]) {
+    if (window == nullptr) return;
+    std::memcpy(shownIndices, indices, sizeof shownIndices);
+    std::memcpy(shownPalette, palette, sizeof shownPalette);
+    havePage = true;
+    damaged = false;
+    drawPage(indices, palette);
+    waitForTick();
+    flipPage();
+    notePageShown();
+}
+
+bool windowIsOpen() {
+    return window != nullptr;
+}
+
+void handleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        damaged = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void repairWindow() {
+    if (window == nullptr || !havePage || !damaged) return;
+    damaged = false;
+    drawPage(shownIndices, shownPalette);
+    flipPage();
+}
+
+void toggleFullScreen() {
+    if (window == nullptr) return;
+    fullScreen = !fullScreen;
+    SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    damaged = true;
+}
+
+void restartPacing() {
+    pacingFresh = true;
+    lastShownCounts = false;
+}
+
+PresentStats presentStats() {
+    PresentStats s;
+    s.pages = pagesShown;
+    s.missedTicks = ticksMissed;
+    s.seconds = window != nullptr ? toSeconds(SDL_GetPerformanceCounter() - openedAt) : 0.0;
+    s.pacedSeconds = toSeconds(pacedCounts);
+    s.pacedPages = pacedPages;
+    s.accelerated = accelerated;
+    return s;
+}
