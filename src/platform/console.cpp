@@ -1,11 +1,63 @@
-// console.cpp -- placeholder until this part is built.
+// console.cpp -- the keyboard: the queue of typed bytes and kbhit/getch over the display or the text
+// console, whichever is in force.
 #include "platform/console.h"
-#include "platform/device.h"
 
-static std::uint8_t q[256]; static int head = 0, tail = 0;
-void queueKey(std::uint8_t b) { q[tail++ & 255] = b; }
-bool keyQueued() { return head != tail; }
-std::uint8_t takeQueuedKey() { return q[head++ & 255]; }
-void clearKeyQueue() { head = tail = 0; }
-int kbhit() { pumpDeviceKeys(false); return keyQueued(); }
-int getch() { if (!keyQueued()) pumpDeviceKeys(true); return keyQueued() ? takeQueuedKey() : 27; }
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/device.h"
+#include "platform/raster.h"
+
+namespace {
+
+constexpr int escapeKey = 27;               // what getch gives once no key can come any more
+constexpr std::size_t queueCapacity = 4096; // bytes typed ahead; a byte beyond these is dropped
+
+std::uint8_t queue[queueCapacity];
+std::size_t queueHead = 0;    // index of the oldest byte
+std::size_t queueLength = 0;
+
+}  // namespace
+
+void queueKey(std::uint8_t byte) {
+    if (queueLength == queueCapacity) return;
+    queue[(queueHead + queueLength) % queueCapacity] = byte;
+    ++queueLength;
+}
+
+bool keyQueued() { return queueLength != 0; }
+
+std::uint8_t takeQueuedKey() {
+    if (queueLength == 0) return escapeKey;   // callers check keyQueued first; this only guards
+    const std::uint8_t byte = queue[queueHead];
+    queueHead = (queueHead + 1) % queueCapacity;
+    --queueLength;
+    return byte;
+}
+
+void clearKeyQueue() {
+    queueHead = 0;
+    queueLength = 0;
+}
+
+int kbhit() {
+    if (!graphicsModeOpen()) return textKeyWaiting() ? 1 : 0;
+    if (displayClosed()) return 1;
+    if (!pumpDeviceKeys(false)) {
+        noteDisplayClosed();
+        return 1;
+    }
+    return keyQueued() ? 1 : 0;
+}
+
+int getch() {
+    if (!graphicsModeOpen()) return readTextKey();
+    if (displayClosed()) return escapeKey;
+    if (keyQueued()) return takeQueuedKey();
+    if (!pumpDeviceKeys(true)) {
+        noteDisplayClosed();
+        return escapeKey;
+    }
+    // A display that can give no more keys (headless) returns without one.
+    return keyQueued() ? takeQueuedKey() : escapeKey;
+}

@@ -13,7 +13,8 @@ bool openDevice();
 // Closes the display again: the program is back in text mode.
 void closeDevice();
 // Shows a page of screenWidth x screenHeight colour indices, row by row, with this palette. The
-// desktop shows it at the next tick of its steady 60 Hz display; headless at once.
+// desktop shows it at the next tick of its steady 60 Hz display; headless at once. Also called for
+// a setvisualpage before initgraph or after a failed one; a backend without an open display ignores it.
 void showPage(const std::uint8_t* indices, const Rgb palette[16]);
 // Graphics-mode keyboard: moves the keys the display has gathered into the console queue
 // (queueKey). With wait, blocks until at least one key has been queued or no key can come any more.
@@ -23,7 +24,8 @@ bool pumpDeviceKeys(bool wait);
 bool textKeyWaiting();
 std::uint8_t readTextKey();
 
-// Provided by console.cpp for the backends: the queue of typed bytes.
+// Provided by console.cpp for the backends: the queue of typed bytes, oldest first. It holds 4096
+// bytes; a byte queued while it is full is dropped.
 void queueKey(std::uint8_t byte);
 bool keyQueued();
 std::uint8_t takeQueuedKey();   // only when keyQueued()

@@ -1,22 +1,132 @@
-// headless.cpp -- placeholder until this part is built.
+// headless.cpp -- the in-memory backend: records what is shown, types scripted keys, fakes a joystick
+// and writes pages as PNG pictures.
 #include "platform/headless/headless.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/graphics.h"
 #include "platform/joyservice.h"
+#include "platform/raster.h"
+
+void (*onPageShown)() = nullptr;
+bool headlessFailOpen = false;
+
+namespace {
+
+constexpr std::uint8_t escapeKey = 27;
+
+// Joystick switch bits: 1 while released, 0 while held.
+constexpr std::uint8_t stickAButton1 = 0x10;
+constexpr std::uint8_t stickAButton2 = 0x20;
+constexpr std::uint8_t stickBButtons = 0xC0;   // the second stick's buttons, always released
+
+const std::uint8_t* shownIndices = nullptr;
+Rgb shownPalette[16];
+int shownCount = 0;
+
+struct HeadlessJoystick {
+    bool present = false;
+    std::uint8_t switches = 0;
+    std::int16_t ax = 0, bx = 0, cx = 0, dx = 0;
+};
+HeadlessJoystick joystick;
+
+}  // namespace
+
+// --- device.h ---
 
 bool openDevice() { return !headlessFailOpen; }
 void closeDevice() {}
-void showPage(const std::uint8_t*, const Rgb*) {}
+
+// Keeps the page's address, not a copy: the page stays live and later drawing shows through.
+void showPage(const std::uint8_t* indices, const Rgb palette[16]) {
+    shownIndices = indices;
+    std::memcpy(shownPalette, palette, sizeof shownPalette);
+    ++shownCount;
+    if (onPageShown != nullptr) onPageShown();
+}
+
+// Every key is already in the queue: nothing to gather and nothing to wait for.
 bool pumpDeviceKeys(bool) { return true; }
+
 bool textKeyWaiting() { return keyQueued(); }
-std::uint8_t readTextKey() { return keyQueued() ? takeQueuedKey() : 27; }
-void typeKeys(const std::uint8_t* b, std::size_t n) { for (std::size_t i = 0; i < n; ++i) queueKey(b[i]); }
-void typeKeys(const char*) {}
-const std::uint8_t* shownPageIndices() { return nullptr; }
-const Rgb* shownPagePalette() { return nullptr; }
-int shownPageCount() { return 0; }
-void (*onPageShown)() = nullptr;
-bool writePagePng(const char*, const std::uint8_t*, const Rgb*) { return false; }
-bool headlessFailOpen = false;
-void setHeadlessJoystick(bool, std::int16_t, std::int16_t, std::int16_t, bool, bool) {}
-void resetHeadless() {}
-bool readJoystickSwitches(std::uint8_t&) { return false; }
-bool readJoystickPositions(std::int16_t&, std::int16_t&, std::int16_t&, std::int16_t&) { return false; }
+std::uint8_t readTextKey() { return keyQueued() ? takeQueuedKey() : escapeKey; }
+
+// --- joyservice.h ---
+
+bool readJoystickSwitches(std::uint8_t& switches) {
+    if (!joystick.present) return false;
+    switches = joystick.switches;
+    return true;
+}
+
+bool readJoystickPositions(std::int16_t& ax, std::int16_t& bx, std::int16_t& cx, std::int16_t& dx) {
+    if (!joystick.present) return false;
+    ax = joystick.ax;
+    bx = joystick.bx;
+    cx = joystick.cx;
+    dx = joystick.dx;
+    return true;
+}
+
+// --- headless.h ---
+
+void typeKeys(const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) queueKey(bytes[i]);
+}
+
+void typeKeys(const char* text) {
+    if (text == nullptr) return;
+    typeKeys(reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
+}
+
+const std::uint8_t* shownPageIndices() { return shownIndices; }
+const Rgb* shownPagePalette() { return shownIndices != nullptr ? shownPalette : nullptr; }
+int shownPageCount() { return shownCount; }
+
+bool writePagePng(const char* path, const std::uint8_t* indices, const Rgb palette[16]) {
+    if (path == nullptr || indices == nullptr || palette == nullptr) return false;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pageSize) * 3);
+    for (int i = 0; i < pageSize; ++i) {
+        const Rgb& c = palette[indices[i] & 15];
+        rgb[3 * i] = c.r;
+        rgb[3 * i + 1] = c.g;
+        rgb[3 * i + 2] = c.b;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = screenWidth;
+    image.height = screenHeight;
+    image.format = PNG_FORMAT_RGB;
+    const bool written = png_image_write_to_file(&image, path, 0, rgb.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return written;
+}
+
+void setHeadlessJoystick(bool present, std::int16_t ax, std::int16_t ay, std::int16_t by,
+                         bool button1Held, bool button2Held) {
+    joystick = HeadlessJoystick{};
+    if (!present) return;
+    joystick.present = true;
+    joystick.switches = static_cast<std::uint8_t>(stickBButtons | (button1Held ? 0 : stickAButton1) |
+                                                  (button2Held ? 0 : stickAButton2));
+    joystick.ax = ax;
+    joystick.bx = ay;
+    joystick.cx = 0;
+    joystick.dx = by;
+}
+
+void resetHeadless() {
+    clearKeyQueue();
+    shownIndices = nullptr;
+    std::memset(shownPalette, 0, sizeof shownPalette);
+    shownCount = 0;
+    joystick = HeadlessJoystick{};
+    onPageShown = nullptr;
+    headlessFailOpen = false;
+    resetGraphicsState();
+}

@@ -1,0 +1,180 @@
+// font8x8.cpp -- the glyphs of the 8 x 8 font, drawn as pixel art, and text drawing with them.
+#include "platform/font8x8.h"
+
+#include <cstddef>
+
+#include "platform/graphics.h"
+
+namespace {
+
+constexpr int glyphCount = lastGlyph - firstGlyph + 1;   // 95
+constexpr int glyphsPerBlock = 8;
+
+// The glyphs in character order, eight to a block; each string is one pixel row of the block's
+// glyphs side by side, separated by a blank. 'X' is a set pixel, '.' a clear one.
+constexpr const char* glyphArt[] = {
+    // ' '      '!'      '"'      '#'      '$'      '%'      '&'      '\''
+    "........ ..XX.... .XX.XX.. .XX.XX.. ..XX.... ........ ..XXX... ..XX....",
+    "........ .XXXX... .XX.XX.. .XX.XX.. .XXXXX.. XX...XX. .XX.XX.. ..XX....",
+    "........ .XXXX... .XX.XX.. XXXXXXX. XX...... XX..XX.. ..XXX... .XX.....",
+    "........ ..XX.... ........ .XX.XX.. .XXXX... ...XX... .XXX.XX. ........",
+    "........ ..XX.... ........ XXXXXXX. ....XX.. ..XX.... XX.XXX.. ........",
+    "........ ........ ........ .XX.XX.. XXXXX... .XX..XX. XX..XX.. ........",
+    "........ ..XX.... ........ .XX.XX.. ..XX.... XX...XX. .XXX.XX. ........",
+    "........ ........ ........ ........ ........ ........ ........ ........",
+    // '('      ')'      '*'      '+'      ','      '-'      '.'      '/'
+    "...XX... .XX..... ........ ........ ........ ........ ........ ......X.",
+    "..XX.... ..XX.... .XX..XX. ..XX.... ........ ........ ........ .....XX.",
+    ".XX..... ...XX... ..XXXX.. ..XX.... ........ ........ ........ ....XX..",
+    ".XX..... ...XX... XXXXXXXX XXXXXX.. ........ XXXXXX.. ........ ...XX...",
+    ".XX..... ...XX... ..XXXX.. ..XX.... ........ ........ ........ ..XX....",
+    "..XX.... ..XX.... .XX..XX. ..XX.... ..XX.... ........ ..XX.... .XX.....",
+    "...XX... .XX..... ........ ........ ..XX.... ........ ..XX.... XX......",
+    "........ ........ ........ ........ .XX..... ........ ........ ........",
+    // '0'      '1'      '2'      '3'      '4'      '5'      '6'      '7'
+    ".XXXXX.. ..XX.... .XXXX... .XXXX... ...XXX.. XXXXXX.. ..XXX... XXXXXX..",
+    "XX...XX. .XXX.... XX..XX.. XX..XX.. ..XXXX.. XX...... .XX..... XX..XX..",
+    "XX..XXX. ..XX.... ....XX.. ....XX.. .XX.XX.. XXXXX... XX...... ....XX..",
+    "XX.X.XX. ..XX.... ..XXX... ..XXX... XX..XX.. ....XX.. XXXXX... ...XX...",
+    "XXX..XX. ..XX.... .XX..... ....XX.. XXXXXXX. ....XX.. XX..XX.. ..XX....",
+    "XX...XX. ..XX.... XX..XX.. XX..XX.. ....XX.. XX..XX.. XX..XX.. ..XX....",
+    ".XXXXX.. XXXXXX.. XXXXXX.. .XXXX... ...XXXX. .XXXX... .XXXX... ..XX....",
+    "........ ........ ........ ........ ........ ........ ........ ........",
+    // '8'      '9'      ':'      ';'      '<'      '='      '>'      '?'
+    ".XXXX... .XXXX... ........ ........ ...XX... ........ .XX..... .XXXX...",
+    "XX..XX.. XX..XX.. ..XX.... ..XX.... ..XX.... ........ ..XX.... XX..XX..",
+    "XX..XX.. XX..XX.. ..XX.... ..XX.... .XX..... XXXXXX.. ...XX... ....XX..",
+    ".XXXX... .XXXXX.. ........ ........ XX...... ........ ....XX.. ...XX...",
+    "XX..XX.. ....XX.. ........ ........ .XX..... ........ ...XX... ..XX....",
+    "XX..XX.. ...XX... ..XX.... ..XX.... ..XX.... XXXXXX.. ..XX.... ........",
+    ".XXXX... .XXX.... ..XX.... ..XX.... ...XX... ........ .XX..... ..XX....",
+    "........ ........ ........ .XX..... ........ ........ ........ ........",
+    // '@'      'A'      'B'      'C'      'D'      'E'      'F'      'G'
+    ".XXXXX.. ..XX.... XXXXXX.. ..XXXX.. XXXXX... XXXXXXX. XXXXXXX. ..XXXX..",
+    "XX...XX. .XXXX... .XX..XX. .XX..XX. .XX.XX.. .XX...X. .XX...X. .XX..XX.",
+    "XX.XXXX. XX..XX.. .XX..XX. XX...... .XX..XX. .XX.X... .XX.X... XX......",
+    "XX.XXXX. XX..XX.. .XXXXX.. XX...... .XX..XX. .XXXX... .XXXX... XX......",
+    "XX.XXX.. XXXXXX.. .XX..XX. XX...... .XX..XX. .XX.X... .XX.X... XX..XXX.",
+    "XX...... XX..XX.. .XX..XX. .XX..XX. .XX.XX.. .XX...X. .XX..... .XX..XX.",
+    ".XXXX... XX..XX.. XXXXXX.. ..XXXX.. XXXXX... XXXXXXX. XXXX.... ..XXXXX.",
+    "........ ........ ........ ........ ........ ........ ........ ........",
+    // 'H'      'I'      'J'      'K'      'L'      'M'      'N'      'O'
+    "XX..XX.. .XXXX... ...XXXX. XXX..XX. XXXX.... XX...XX. XX...XX. ..XXX...",
+    "XX..XX.. ..XX.... ....XX.. .XX..XX. .XX..... XXX.XXX. XXX..XX. .XX.XX..",
+    "XX..XX.. ..XX.... ....XX.. .XX.XX.. .XX..... XXXXXXX. XXXX.XX. XX...XX.",
+    "XXXXXX.. ..XX.... ....XX.. .XXXX... .XX..... XX.X.XX. XX.XXXX. XX...XX.",
+    "XX..XX.. ..XX.... XX..XX.. .XX.XX.. .XX...X. XX...XX. XX..XXX. XX...XX.",
+    "XX..XX.. ..XX.... XX..XX.. .XX..XX. .XX..XX. XX...XX. XX...XX. .XX.XX..",
+    "XX..XX.. .XXXX... .XXXX... XXX..XX. XXXXXXX. XX...XX. XX...XX. ..XXX...",
+    "........ ........ ........ ........ ........ ........ ........ ........",
+    // 'P'      'Q'      'R'      'S'      'T'      'U'      'V'      'W'
+    "XXXXXX.. .XXXX... XXXXXX.. .XXXX... XXXXXX.. XX..XX.. XX..XX.. XX...XX.",
+    ".XX..XX. XX..XX.. .XX..XX. XX..XX.. X.XX.X.. XX..XX.. XX..XX.. XX...XX.",
+    ".XX..XX. XX..XX.. .XX..XX. XXX..... ..XX.... XX..XX.. XX..XX.. XX...XX.",
+    ".XXXXX.. XX..XX.. .XXXXX.. .XXX.... ..XX.... XX..XX.. XX..XX.. XX.X.XX.",
+    ".XX..... XX.XXX.. .XX.XX.. ...XXX.. ..XX.... XX..XX.. XX..XX.. XXXXXXX.",
+    ".XX..... .XXXX... .XX..XX. XX..XX.. ..XX.... XX..XX.. .XXXX... XXX.XXX.",
+    "XXXX.... ...XXX.. XXX..XX. .XXXX... .XXXX... .XXXX... ..XX.... XX...XX.",
+    "........ ........ ........ ........ ........ ........ ........ ........",
+    // 'X'      'Y'      'Z'      '['      '\\'     ']'      '^'      '_'
+    "XX...XX. XX..XX.. XXXXXXX. .XXXX... XX...... .XXXX... ...X.... ........",
+    "XX...XX. XX..XX.. XX...XX. .XX..... .XX..... ...XX... ..XXX... ........",
+    ".XX.XX.. XX..XX.. X...XX.. .XX..... ..XX.... ...XX... .XX.XX.. ........",
+    "..XXX... .XXXX... ...XX... .XX..... ...XX... ...XX... XX...XX. ........",
+    ".XX.XX.. ..XX.... ..XX..X. .XX..... ....XX.. ...XX... ........ ........",
+    "XX...XX. ..XX.... .XX..XX. .XX..... .....XX. ...XX... ........ ........",
+    "XX...XX. .XXXX... XXXXXXX. .XXXX... ......X. .XXXX... ........ ........",
+    "........ ........ ........ ........ ........ ........ ........ XXXXXXXX",
+    // '`'      'a'      'b'      'c'      'd'      'e'      'f'      'g'
+    "..XX.... ........ XXX..... ........ ...XXX.. ........ ..XXX... ........",
+    "..XX.... ........ .XX..... ........ ....XX.. ........ .XX.XX.. ........",
+    "...XX... .XXXX... .XX..... .XXXX... ....XX.. .XXXX... .XX..... .XXX.XX.",
+    "........ ....XX.. .XXXXX.. XX..XX.. .XXXXX.. XX..XX.. XXXX.... XX..XX..",
+    "........ .XXXXX.. .XX..XX. XX...... XX..XX.. XXXXXX.. .XX..... XX..XX..",
+    "........ XX..XX.. .XX..XX. XX..XX.. XX..XX.. XX...... .XX..... .XXXXX..",
+    "........ .XXX.XX. XX.XXX.. .XXXX... .XXX.XX. .XXXX... XXXX.... ....XX..",
+    "........ ........ ........ ........ ........ ........ ........ XXXXX...",
+    // 'h'      'i'      'j'      'k'      'l'      'm'      'n'      'o'
+    "XXX..... ..XX.... ....XX.. XXX..... .XXX.... ........ ........ ........",
+    ".XX..... ........ ........ .XX..... ..XX.... ........ ........ ........",
+    ".XX.XX.. .XXX.... ...XXX.. .XX..XX. ..XX.... XX..XX.. XXXXX... .XXXX...",
+    ".XXX.XX. ..XX.... ....XX.. .XX.XX.. ..XX.... XXXXXXX. XX..XX.. XX..XX..",
+    ".XX..XX. ..XX.... ....XX.. .XXXX... ..XX.... XXXXXXX. XX..XX.. XX..XX..",
+    ".XX..XX. ..XX.... XX..XX.. .XX.XX.. ..XX.... XX.X.XX. XX..XX.. XX..XX..",
+    "XXX..XX. .XXXX... XX..XX.. XXX..XX. .XXXX... XX...XX. XX..XX.. .XXXX...",
+    "........ ........ .XXXX... ........ ........ ........ ........ ........",
+    // 'p'      'q'      'r'      's'      't'      'u'      'v'      'w'
+    "........ ........ ........ ........ ...X.... ........ ........ ........",
+    "........ ........ ........ ........ ..XX.... ........ ........ ........",
+    "XX.XXX.. .XXX.XX. XX.XXX.. .XXXXX.. .XXXXX.. XX..XX.. XX..XX.. XX...XX.",
+    ".XX..XX. XX..XX.. .XXX.XX. XX...... ..XX.... XX..XX.. XX..XX.. XX.X.XX.",
+    ".XX..XX. XX..XX.. .XX..... .XXXX... ..XX.... XX..XX.. XX..XX.. XXXXXXX.",
+    ".XXXXX.. .XXXXX.. .XX..... ....XX.. ..XX.X.. XX..XX.. .XXXX... XXXXXXX.",
+    ".XX..... ....XX.. XXXX.... XXXXX... ...XX... .XXX.XX. ..XX.... .XX.XX..",
+    "XXXX.... ...XXXX. ........ ........ ........ ........ ........ ........",
+    // 'x'      'y'      'z'      '{'      '|'      '}'      '~'
+    "........ ........ ........ ...XXX.. ...XX... XXX..... .XXX.XX.",
+    "........ ........ ........ ..XX.... ...XX... ..XX.... XX.XXX..",
+    "XX...XX. XX..XX.. XXXXXX.. ..XX.... ...XX... ..XX.... ........",
+    ".XX.XX.. XX..XX.. X..XX... XXX..... ...XX... ...XXX.. ........",
+    "..XXX... XX..XX.. ..XX.... ..XX.... ...XX... ..XX.... ........",
+    ".XX.XX.. .XXXXX.. .XX..X.. ..XX.... ...XX... ..XX.... ........",
+    "XX...XX. ....XX.. XXXXXX.. ...XXX.. ...XX... XXX..... ........",
+    "........ XXXXX... ........ ........ ........ ........ ........",
+};
+
+constexpr int artRows = sizeof(glyphArt) / sizeof(glyphArt[0]);
+static_assert(artRows == (glyphCount + glyphsPerBlock - 1) / glyphsPerBlock * glyphSize,
+              "one block of 8 rows for every 8 glyphs");
+
+struct GlyphTable {
+    std::uint8_t rows[glyphCount][glyphSize];
+};
+
+// Turns the art into row bytes at compile time; a malformed row stops the build.
+constexpr GlyphTable buildGlyphs() {
+    GlyphTable table{};
+    for (int g = 0; g < glyphCount; ++g) {
+        const int block = g / glyphsPerBlock, slot = g % glyphsPerBlock;
+        for (int r = 0; r < glyphSize; ++r) {
+            const char* row = glyphArt[block * glyphSize + r];
+            std::uint8_t bits = 0;
+            for (int c = 0; c < glyphSize; ++c) {
+                const char pixel = row[slot * (glyphSize + 1) + c];
+                if (pixel != 'X' && pixel != '.') throw "glyph art: only 'X' and '.' in a glyph";
+                bits = static_cast<std::uint8_t>(bits << 1 | (pixel == 'X' ? 1 : 0));
+            }
+            table.rows[g][r] = bits;
+        }
+    }
+    return table;
+}
+
+constexpr GlyphTable glyphs = buildGlyphs();
+
+}  // namespace
+
+const std::uint8_t* glyphRows(unsigned char c) {
+    if (c < firstGlyph || c > lastGlyph) return nullptr;
+    return glyphs.rows[c - firstGlyph];
+}
+
+void rasterText(std::uint8_t* page, std::int64_t left, std::int64_t top, const char* text,
+                std::uint8_t color) {
+    if (text == nullptr || top > screenHeight - 1 || top + glyphSize - 1 < 0) return;
+    const int firstRow = top < 0 ? static_cast<int>(-top) : 0;
+    const int endRow = top + glyphSize > screenHeight ? static_cast<int>(screenHeight - top) : glyphSize;
+    for (std::int64_t cell = left; *text != '\0'; ++text, cell += glyphSize) {
+        if (cell > screenWidth - 1) break;                 // this and every later cell is off to the right
+        if (cell + glyphSize - 1 < 0) continue;
+        const std::uint8_t* rows = glyphRows(static_cast<unsigned char>(*text));
+        if (rows == nullptr) continue;
+        for (int r = firstRow; r < endRow; ++r) {
+            std::uint8_t* out = page + (top + r) * screenWidth;
+            for (int c = 0; c < glyphSize; ++c) {
+                const std::int64_t x = cell + c;
+                if ((rows[r] >> (glyphSize - 1 - c) & 1) && x >= 0 && x < screenWidth) out[x] = color;
+            }
+        }
+    }
+}

@@ -1,0 +1,186 @@
+// raster.cpp -- the software rasterizer: lines, bars, filled polygons and ellipses on one page.
+//
+// Coordinates are taken as int and widened at once, so every argument from the 16-bit range and far
+// beyond is safe; the clipping works out which part of a shape is on the screen first and then walks
+// only those pixels.
+#include "platform/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Products of two coordinate differences of full int range need more than 64 bits.
+__extension__ typedef __int128 Wide;
+
+constexpr std::int64_t lastColumn = screenWidth - 1;
+constexpr std::int64_t lastRow = screenHeight - 1;
+
+// The largest radius an ellipse is drawn with; larger ones (a thousand million pixels and more) are
+// drawn as this, which keeps the exact arithmetic below within 128 bits.
+constexpr std::int64_t largestRadius = std::int64_t{1} << 30;
+
+inline void fillRow(std::uint8_t* page, std::int64_t y, std::int64_t from, std::int64_t to,
+                    std::uint8_t color) {
+    from = std::max<std::int64_t>(from, 0);
+    to = std::min(to, lastColumn);
+    if (y < 0 || y > lastRow || from > to) return;
+    std::memset(page + y * screenWidth + from, color, static_cast<std::size_t>(to - from + 1));
+}
+
+// Smallest whole number not below num / den, den > 0.
+inline Wide ceilDiv(Wide num, Wide den) {
+    const Wide q = num / den;
+    return (num % den != 0 && num > 0) ? q + 1 : q;
+}
+
+}  // namespace
+
+void rasterClear(std::uint8_t* page, std::uint8_t color) {
+    std::memset(page, color, pageSize);
+}
+
+// The line is walked along its major axis a (x for flat lines, y for steep ones) from a0 to a0 + len;
+// step i has the minor coordinate b0 + step * f(i) with f(i) = floor((2 i rise + len) / (2 len)), the
+// nearest whole number to i rise / len. f never decreases, so the on-screen steps form one run whose
+// ends follow from the clip bounds by exact division; the walk then starts at the first of them with
+// Bresenham's error term set to what it would have been there.
+void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t color) {
+    const std::int64_t dx = std::int64_t{x2} - x1;
+    const std::int64_t dy = std::int64_t{y2} - y1;
+    const bool steep = (dy < 0 ? -dy : dy) > (dx < 0 ? -dx : dx);
+    std::int64_t a0 = steep ? y1 : x1, b0 = steep ? x1 : y1;
+    std::int64_t a1 = steep ? y2 : x2, b1 = steep ? x2 : y2;
+    if (a0 > a1) {
+        std::swap(a0, a1);
+        std::swap(b0, b1);
+    }
+    const std::int64_t aLast = steep ? lastRow : lastColumn;
+    const std::int64_t bLast = steep ? lastColumn : lastRow;
+    const std::int64_t len = a1 - a0;
+    const std::int64_t rise = b1 >= b0 ? b1 - b0 : b0 - b1;
+    const std::int64_t step = b1 >= b0 ? 1 : -1;
+
+    auto plot = [&](std::int64_t a, std::int64_t b) {
+        const std::int64_t x = steep ? b : a, y = steep ? a : b;
+        page[y * screenWidth + x] = color;
+    };
+    if (len == 0) {   // a single point
+        if (a0 >= 0 && a0 <= aLast && b0 >= 0 && b0 <= bLast) plot(a0, b0);
+        return;
+    }
+
+    // Steps on the screen along the major axis.
+    std::int64_t first = std::max<std::int64_t>(0, -a0);
+    std::int64_t last = std::min(len, aLast - a0);
+    if (first > last) return;
+    // The range f must keep to for the minor coordinate to stay on the screen.
+    const std::int64_t fLow = step > 0 ? -b0 : b0 - bLast;
+    const std::int64_t fHigh = step > 0 ? bLast - b0 : b0;
+    if (fHigh < 0 || fLow > rise) return;
+    // f(i) >= k  <=>  i >= len (2k - 1) / (2 rise);   f(i) <= m  <=>  i < len (2m + 1) / (2 rise).
+    if (fLow > 0) {
+        const Wide i = ceilDiv(Wide{len} * (2 * Wide{fLow} - 1), 2 * Wide{rise});
+        if (i > last) return;
+        first = std::max(first, static_cast<std::int64_t>(i));
+    }
+    if (fHigh < rise) {
+        const Wide i = ceilDiv(Wide{len} * (2 * Wide{fHigh} + 1), 2 * Wide{rise}) - 1;
+        if (i < first) return;
+        last = std::min(last, static_cast<std::int64_t>(i));
+    }
+
+    const Wide start = 2 * Wide{first} * rise + len;
+    std::int64_t f = static_cast<std::int64_t>(start / (2 * Wide{len}));
+    std::int64_t error = static_cast<std::int64_t>(start % (2 * Wide{len}));
+    for (std::int64_t i = first; i <= last; ++i) {
+        plot(a0 + i, b0 + step * f);
+        error += 2 * rise;
+        if (error >= 2 * len) {   // rise <= len: at most one carry per step
+            error -= 2 * len;
+            ++f;
+        }
+    }
+}
+
+void rasterBar(std::uint8_t* page, int left, int top, int right, int bottom, std::uint8_t color) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    const std::int64_t firstRow = std::max(top, 0);
+    const std::int64_t endRow = std::min<std::int64_t>(bottom, lastRow);
+    for (std::int64_t y = firstRow; y <= endRow; ++y) fillRow(page, y, left, right, color);
+}
+
+// Scanline fill: for each screen row inside the polygon's vertical extent, every non-horizontal edge
+// that spans the row's centre line (lower end included, upper end not) crosses it once; the crossings,
+// each rounded up to the first pixel centre at or right of it, sorted, pair up into spans of pixels
+// from one crossing up to but not including the next.
+void rasterPolygonFill(std::uint8_t* page, int numpoints, const ScreenPoint* points, std::uint8_t color) {
+    if (points == nullptr || numpoints < 3 || numpoints > maxPolygonPoints) return;
+    int top = points[0].y, bottom = points[0].y;
+    for (int i = 1; i < numpoints; ++i) {
+        top = std::min<int>(top, points[i].y);
+        bottom = std::max<int>(bottom, points[i].y);
+    }
+    const int firstRow = std::max(top, 0);
+    const int endRow = std::min<int>(bottom, lastRow);
+    std::int64_t crossings[maxPolygonPoints];
+    for (int y = firstRow; y <= endRow; ++y) {
+        int count = 0;
+        for (int i = 0; i < numpoints; ++i) {
+            const ScreenPoint& p = points[i];
+            const ScreenPoint& q = points[(i + 1) % numpoints];
+            if (p.y == q.y) continue;
+            const ScreenPoint& low = p.y < q.y ? p : q;
+            const ScreenPoint& high = p.y < q.y ? q : p;
+            if (y < low.y || y >= high.y) continue;
+            // x = low.x + (y - low.y) (high.x - low.x) / (high.y - low.y), rounded up.
+            const std::int64_t num = std::int64_t{y - low.y} * (high.x - low.x);
+            const std::int64_t den = high.y - low.y;
+            crossings[count++] = low.x + static_cast<std::int64_t>(ceilDiv(num, den));
+        }
+        std::sort(crossings, crossings + count);
+        for (int k = 0; k + 1 < count; k += 2) fillRow(page, y, crossings[k], crossings[k + 1] - 1, color);
+    }
+}
+
+// Half-width of the ellipse on the row dy from its centre: the largest w >= 0 with
+// (2w)^2 (2ry + 1)^2 + (2dy)^2 (2rx + 1)^2 <= (2rx + 1)^2 (2ry + 1)^2, or -1 when the row lies outside.
+static std::int64_t ellipseHalfWidth(std::int64_t rx, std::int64_t ry, std::int64_t dy) {
+    if (dy < 0) dy = -dy;
+    if (dy > ry) return -1;
+    const Wide across = Wide{2 * rx + 1} * (2 * rx + 1);
+    const Wide down = Wide{2 * ry + 1} * (2 * ry + 1);
+    const Wide room = across * down - Wide{2 * dy} * (2 * dy) * across;   // >= 0 since dy <= ry
+    auto fits = [&](std::int64_t w) { return Wide{2 * w} * (2 * w) * down <= room; };
+    // A floating first guess, made exact by stepping.
+    std::int64_t w = static_cast<std::int64_t>(
+        std::sqrt(static_cast<long double>(room) / static_cast<long double>(down)) / 2);
+    w = std::clamp<std::int64_t>(w, 0, rx);
+    while (w < rx && fits(w + 1)) ++w;
+    while (w > 0 && !fits(w)) --w;
+    return w;
+}
+
+// Row by row, only the rows on the screen. A pixel belongs to the outline when a pixel beside it, above
+// or below it lies outside the ellipse: on each row those are the ends of the row's span and the part
+// of it that reaches beyond the span of the next row outward.
+void rasterEllipse(std::uint8_t* page, int x, int y, int xradius, int yradius, std::uint8_t fillColor,
+                   std::uint8_t outlineColor) {
+    const std::int64_t rx = std::min(std::abs(std::int64_t{xradius}), largestRadius);
+    const std::int64_t ry = std::min(std::abs(std::int64_t{yradius}), largestRadius);
+    const std::int64_t cx = x, cy = y;
+    const std::int64_t firstRow = std::max<std::int64_t>(cy - ry, 0);
+    const std::int64_t endRow = std::min(cy + ry, lastRow);
+    for (std::int64_t row = firstRow; row <= endRow; ++row) {
+        const std::int64_t dy = row - cy;
+        const std::int64_t w = ellipseHalfWidth(rx, ry, dy);
+        const std::int64_t outer = ellipseHalfWidth(rx, ry, dy < 0 ? dy - 1 : dy + 1);
+        const std::int64_t inner = std::min(outer + 1, w);   // outline where |dx| is inner .. w
+        fillRow(page, row, cx - w, cx + w, fillColor);
+        fillRow(page, row, cx - w, cx - inner, outlineColor);
+        fillRow(page, row, cx + inner, cx + w, outlineColor);
+    }
+}

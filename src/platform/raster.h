@@ -1,0 +1,58 @@
+// raster.h -- the insides of the graphics layer: the two pages in memory, the software rasterizer that
+// draws into them, and the graphics-mode state that the console and the headless backend consult.
+//
+// The system's own code draws only through graphics.h. This header is for graphics.cpp (which keeps
+// the state and calls the rasterizer), console.cpp, the headless backend and the tests, which look at
+// the pages directly.
+//
+// Pixel model: a pixel (x, y) is the unit square centred on the whole-numbered point (x, y); a page is
+// screenWidth x screenHeight one-byte colour indices, row by row. Every rasterizer call clips to the
+// screen and walks only pixels that are on it, so far-off coordinates cost nothing extra. None of
+// them allocates memory.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/graphics.h"
+
+constexpr int pageCount = 2;
+constexpr int pageSize = screenWidth * screenHeight;   // bytes per page
+constexpr int maxPolygonPoints = 16;                  // fillpoly with more vertices draws nothing
+
+// --- The graphics-mode state, kept by graphics.cpp ---
+
+// The indices of page 0 or 1 (any other number gives page 0). Drawing goes to the active page.
+std::uint8_t* pagePixels(int page);
+// True between a successful initgraph and restorecrtmode: the console then reads the display's keys.
+bool graphicsModeOpen();
+// The display's window has been closed by the user (noted by the console when pumpDeviceKeys says
+// so); cleared by the next initgraph. getch then gives Esc for ever and kbhit stays non-zero.
+bool displayClosed();
+void noteDisplayClosed();
+// Back to the program-start state: both pages 0, page 0 active and shown, colour 15, solid fill 15,
+// background 0, text left/top, text mode (not open, not closed), graphresult 0. Called by
+// resetHeadless and so by every test's restoreProgramStart.
+void resetGraphicsState();
+
+// --- The rasterizer (raster.cpp); each call draws into one page with the colour index given ---
+
+// Every pixel of the page.
+void rasterClear(std::uint8_t* page, std::uint8_t color);
+// The line from (x1, y1) to (x2, y2), one pixel wide, both end points included. It steps one pixel at
+// a time along its longer axis from the end point with the smaller coordinate on that axis and takes
+// the nearest row (or column) on the other, a half rounding away from that end point; so the same
+// pixels come out whichever way round the end points are given, and a clipped line covers exactly the
+// on-screen pixels of the whole line.
+void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t color);
+// The filled rectangle with both corners included; the corners may come in any order.
+void rasterBar(std::uint8_t* page, int left, int top, int right, int bottom, std::uint8_t color);
+// The interior of the closed polygon by the even-odd rule: a pixel is filled when its centre lies
+// inside, a centre on a left or top edge counting as inside and one on a right or bottom edge as
+// outside. No outline. Fewer than 3 or more than maxPolygonPoints vertices fill nothing.
+void rasterPolygonFill(std::uint8_t* page, int numpoints, const ScreenPoint* points, std::uint8_t color);
+// The ellipse centred on (x, y) with the radii given (their sign is ignored): filled with fillColor,
+// its boundary pixels in outlineColor. It covers the pixels whose centres lie in the ellipse with
+// half a pixel added to each radius, which is the shape the midpoint algorithm traces: 2 xradius + 1
+// pixels across, 2 yradius + 1 down; radius 0 gives a line or a single pixel.
+void rasterEllipse(std::uint8_t* page, int x, int y, int xradius, int yradius, std::uint8_t fillColor,
+                   std::uint8_t outlineColor);
