@@ -1,0 +1,167 @@
+// test_airplane_file.cpp -- reading the airplane file: numbers at the start of lines, the joystick
+// line, short files, over-long lines, CR LF line ends, and the missing-file prompt.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "airplane/airplanefile.h"
+#include "fixture.h"
+#include "flight/state.h"
+#include "platform/headless/headless.h"
+#include "test_airplane_support.h"
+
+namespace {
+
+struct Params {
+    double values[7];
+};
+constexpr Params defaults = {{0.005, 0.01, 0.001, 0.01, 0.2, 0.1, 256}};
+
+struct FileCase {
+    const char* what;
+    std::string contents;
+    Params expected;
+    std::int16_t joystick;
+};
+
+const std::string sevenLines = "0.004\n0.02\n0.0015\n0.02\n0.3\n0.2\n300\n";
+constexpr Params sevenValues = {{0.004, 0.02, 0.0015, 0.02, 0.3, 0.2, 300}};
+
+// A first line of the given length: the number 0.003, then filler, ending in lastChar.
+std::string longLine(std::size_t length, char lastChar) {
+    std::string line = "0.003";
+    line.resize(length - 1, 'x');
+    line += lastChar;
+    return line;
+}
+
+const FileCase fileCases[] = {
+    {"comments after numbers",
+     "0.005 engine power\n0.02 drag\n  0.0015\tlift\n+2e-2 gravity\n.3 roll\n2E-1 pitch\n300. zoom\nF joystick off\n",
+     {{0.005, 0.02, 0.0015, 0.02, 0.3, 0.2, 300}}, 0},
+    {"a line of letters keeps its value, the next line is still read",
+     "0.004\ndrag\n0.0015\n0.02\n0.3\n0.2\n300\n", {{0.004, 0.01, 0.0015, 0.02, 0.3, 0.2, 300}}, 0},
+    {"three lines: the last one is converted again for lines 4 to 7",
+     "0.005\n0.01\n0.002\n", {{0.005, 0.01, 0.002, 0.002, 0.002, 0.002, 0.002}}, 0},
+    {"a short file whose last line has no number", "0.004\n0.02\nlift\n",
+     {{0.004, 0.02, 0.001, 0.01, 0.2, 0.1, 256}}, 0},
+    {"seven lines, no eighth: joystick off", sevenLines, sevenValues, 0},
+    {"eighth line F: off", sevenLines + "F\n", sevenValues, 0},
+    {"eighth line False without a line end: off", sevenLines + "False", sevenValues, 0},
+    {"eighth line f: on", sevenLines + "f\n", sevenValues, 1},
+    {"eighth line T: on", sevenLines + "T\n", sevenValues, 1},
+    {"eighth line 0: on", sevenLines + "0\n", sevenValues, 1},
+    {"eighth line blank then F: on", sevenLines + " F\n", sevenValues, 1},
+    {"empty eighth line: on", sevenLines + "\n", sevenValues, 1},
+    {"a ninth line changes nothing", sevenLines + "F\n0.5\n", sevenValues, 0},
+    {"last line without a line end", "0.004\n0.02\n0.0015\n0.02\n0.3\n0.2\n300", sevenValues, 0},
+    {"253 characters and the line end fit one read",
+     longLine(253, 'x') + "\n0.02\n0.0015\n0.02\n0.3\n0.2\n300\nF\n", {{0.003, 0.02, 0.0015, 0.02, 0.3, 0.2, 300}}, 0},
+    {"254 characters: the bare line end is the next line and everything shifts down",
+     longLine(254, 'x') + "\n0.02\n0.0015\n0.02\n0.3\n0.2\n300\nF\n", {{0.003, 0.01, 0.02, 0.0015, 0.02, 0.3, 0.2}}, 1},
+    {"255 characters: the last one is the next line",
+     longLine(255, '7') + "\n0.02\n0.0015\n0.02\n0.3\n0.2\n300\nF\n", {{0.003, 7, 0.02, 0.0015, 0.02, 0.3, 0.2}}, 1},
+    {"CR LF line ends", "0.004\r\n0.02\r\n0.0015\r\n0.02\r\n0.3\r\n0.2\r\n300\r\nF\r\n", sevenValues, 0},
+    {"CR LF: the CR does not count toward the 254",
+     longLine(253, 'x') + "\r\n0.02\r\n0.0015\r\n0.02\r\n0.3\r\n0.2\r\n300\r\nF\r\n",
+     {{0.003, 0.02, 0.0015, 0.02, 0.3, 0.2, 300}}, 0},
+    {"CR LF empty eighth line: on", "0.004\r\n0.02\r\n0.0015\r\n0.02\r\n0.3\r\n0.2\r\n300\r\n\r\n", sevenValues, 1},
+    {"a lone CR is an ordinary character", "0.004\r0.02\n0.0015\n0.02\n0.3\n0.2\n300\nF\n",
+     {{0.004, 0.0015, 0.02, 0.3, 0.2, 300, 256}}, 0},
+    {"words and bare signs are not numbers", "inf\nnan\n-inf\ninfinity\n.e5\n-\n+-1\n",
+     defaults, 0},
+    {"a hexadecimal form is the number 0 followed by a comment", "x10\n0x10\n0X1p3\n0.01\n0.2\n0.1\n256\n",
+     {{0.005, 0, 0, 0.01, 0.2, 0.1, 256}}, 0},
+    {"exponents", "1e\n1e+\n2E3\n-1.5e-2x\n1e999\n-1e999\n1e-999\n",
+     {{1, 1, 2000, -0.015, HUGE_VAL, -HUGE_VAL, 0}}, 0},
+    // No character at all: no read ever fills the line buffer, so every default stays.
+    {"an empty file keeps the defaults", "", defaults, 0},
+    {"a file of one empty line keeps the defaults", "\n", defaults, 0},
+};
+
+}  // namespace
+
+TEST(AirplaneFile, LinesToParameters) {
+    int index = 0;
+    for (const FileCase& c : fileCases) {
+        SCOPED_TRACE(c.what);
+        restoreProgramStart();
+        const std::string path = testfiles::writeFile("case" + std::to_string(index++) + ".txt", c.contents);
+        readAirplaneFile(path.c_str());
+        const double actual[7] = {enginePower, dragFactor, liftFactor, gravity, rollRate, pitchRate, zoom};
+        for (int line = 0; line < 7; ++line) {
+            EXPECT_EQ(actual[line], c.expected.values[line]) << "line " << line + 1;
+            EXPECT_EQ(std::signbit(actual[line]), std::signbit(c.expected.values[line])) << "line " << line + 1;
+        }
+        EXPECT_EQ(joystickEnabled, c.joystick);
+    }
+}
+
+// The joystick line only switches when it is there: without one the flag keeps what it had.
+TEST(AirplaneFile, NoEighthLineLeavesJoystickAlone) {
+    restoreProgramStart();
+    joystickEnabled = 1;
+    readAirplaneFile(testfiles::writeFile("seven.txt", sevenLines).c_str());
+    EXPECT_EQ(joystickEnabled, 1);
+}
+
+namespace {
+
+std::string promptFor(const std::string& name) {
+    return "Could not find file " + name + "\nUse default airplane? (y/n): ";
+}
+
+}  // namespace
+
+// 'y' flies the default airplane with the joystick off; the whole question was printed first and
+// nothing after the key.
+TEST(AirplaneFile, MissingFileAnsweredYes) {
+    struct YesCase { bool nullName; };
+    for (const YesCase c : {YesCase{false}, YesCase{true}}) {
+        SCOPED_TRACE(c.nullName ? "no name" : "missing file");
+        restoreProgramStart();
+        const std::string path = testfiles::missingPath("nowhere.txt");
+        typeKeys("y");
+        testfiles::CapturedStdout output(testfiles::directory() + "/prompt.txt");
+        readAirplaneFile(c.nullName ? nullptr : path.c_str());
+        EXPECT_EQ(output.finish(), promptFor(c.nullName ? "(null)" : path));
+        const double actual[7] = {enginePower, dragFactor, liftFactor, gravity, rollRate, pitchRate, zoom};
+        for (int line = 0; line < 7; ++line) EXPECT_EQ(actual[line], defaults.values[line]);
+        EXPECT_EQ(joystickEnabled, 0);
+    }
+}
+
+// Any other answer ends the program at once with status 0: capital Y, n, Esc (what an empty key
+// queue gives), Enter.
+TEST(AirplaneFileDeathTest, MissingFileAnsweredOtherwiseExits) {
+    const std::string path = testfiles::missingPath("nowhere.txt");
+    const std::string outPath = testfiles::directory() + "/declined.txt";
+    for (const char* keys : {"Y", "n", "", "\r"}) {
+        SCOPED_TRACE(testing::Message() << "keys \"" << keys << "\"");
+        restoreProgramStart();
+        typeKeys(keys);
+        EXPECT_EXIT(
+            {
+                testfiles::sendStdoutTo(outPath);
+                readAirplaneFile(path.c_str());
+                std::printf("returned");
+            },
+            testing::ExitedWithCode(0), "");
+        EXPECT_EQ(testfiles::readFile(outPath), promptFor(path));
+    }
+}
+
+// No command-line argument: the name prints as "(null)".
+TEST(AirplaneFileDeathTest, NullNamePromptsWithNull) {
+    restoreProgramStart();
+    const std::string outPath = testfiles::directory() + "/null.txt";
+    typeKeys("n");
+    EXPECT_EXIT(
+        {
+            testfiles::sendStdoutTo(outPath);
+            readAirplaneFile(nullptr);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(testfiles::readFile(outPath), "Could not find file (null)\nUse default airplane? (y/n): ");
+}
