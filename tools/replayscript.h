@@ -120,7 +120,7 @@ inline bool parseWholeNumber(const std::string& text, long max, long& out) {
     for (char c : text) {
         if (c < '0' || c > '9') return false;
         int digit = c - '0';
-        if (value > (max - digit) / 10) return false;
+        if (digit > max || value > (max - digit) / 10) return false;
         value = value * 10 + digit;
     }
     out = value;
