@@ -29,6 +29,7 @@ constexpr int logicalHeight = 480;
 
 // sdlwindow.cpp: the window. Called by the key handling of sdlkeys.cpp.
 bool windowIsOpen();
+SDL_Window* deviceWindow();   // null while closed; for the backend's tests
 // Notes an expose or resize: the window's picture must be shown again.
 void handleWindowEvent(const SDL_WindowEvent& event);
 // Shows the last page again, at once, if the window was exposed or resized since it was shown. Called

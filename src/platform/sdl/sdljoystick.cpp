@@ -68,20 +68,25 @@ SDL_Joystick* currentDevice() {
     return joystick;
 }
 
-// A centring axis: -32768..32767 to 0..100.
-std::int16_t stickCount(Sint16 value) {
-    return static_cast<std::int16_t>((static_cast<long>(value) + 32768) * stickSpan / 65535);
+// A value of 0..range as the nearest whole count of 0..span.
+std::int16_t scaled(long value, long range, long span) {
+    return static_cast<std::int16_t>((value * span + range / 2) / range);
 }
 
-// A trigger: released 0 to idle, fully pressed 32767 to 0.
+// A centring axis: -32768..32767 to 0..100.
+std::int16_t stickCount(Sint16 value) {
+    return scaled(static_cast<long>(value) + 32768, 65535, stickSpan);
+}
+
+// A trigger: released (0) to idle, fully pressed (32767) to 0.
 std::int16_t triggerCount(Sint16 value) {
     const long pressed = value < 0 ? 0 : value;
-    return static_cast<std::int16_t>(throttleIdle - pressed * throttleIdle / 32767);
+    return static_cast<std::int16_t>(throttleIdle - scaled(pressed, 32767, throttleIdle));
 }
 
 // A throttle lever: -32768 (full power) to 0, 32767 (idle) to 60.
 std::int16_t leverCount(Sint16 value) {
-    return static_cast<std::int16_t>((static_cast<long>(value) + 32768) * throttleIdle / 65535);
+    return scaled(static_cast<long>(value) + 32768, 65535, throttleIdle);
 }
 
 }  // namespace

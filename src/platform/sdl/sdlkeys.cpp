@@ -148,10 +148,10 @@ bool handleEvent(const SDL_Event& event) {
         else handleWindowEvent(event.window);
         break;
     case SDL_KEYDOWN:
-        keyDown(event.key);
+        if (!windowClosed) keyDown(event.key);
         break;
     case SDL_TEXTINPUT:
-        textInput(event.text);
+        if (!windowClosed) textInput(event.text);
         break;
     default:
         break;

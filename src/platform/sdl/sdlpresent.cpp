@@ -133,8 +133,12 @@ void drawAccelerated(const std::uint8_t* indices, const Rgb palette[16]) {
 }
 
 bool openAccelerated(SDL_Window* window) {
+    // No wait for the monitor's vertical sync: the display's own ticks pace the pages, and a second
+    // wait at a slightly different rate would make them miss ticks.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == nullptr) return false;
+    SDL_RenderSetVSync(renderer, 0);
     SDL_RenderSetLogicalSize(renderer, logicalWidth, logicalHeight);
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenWidth, screenHeight);
     if (texture == nullptr) {

@@ -214,6 +214,10 @@ bool windowIsOpen() {
     return window != nullptr;
 }
 
+SDL_Window* deviceWindow() {
+    return window;
+}
+
 void handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_EXPOSED:

@@ -1,0 +1,71 @@
+// sdlfixture.h -- the desktop backend's test fixtures: a graphics mode opened on SDL's dummy video
+// driver (ctest sets SDL_VIDEODRIVER=dummy), and helpers that feed it synthetic SDL events.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/graphics.h"
+#include "platform/raster.h"
+#include "platform/sdl/sdlbackend.h"
+
+// Puts the platform back to its program-start state: text mode, empty key queue. The SDL binary
+// cannot link the headless backend, so this stands in for restoreProgramStart here.
+inline void restorePlatformStart() {
+    if (graphicsModeOpen()) restorecrtmode();
+    resetGraphicsState();
+    clearKeyQueue();
+}
+
+// The graphics mode open in a window of the dummy driver.
+class SdlWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 1);
+        restorePlatformStart();
+        int driver = 3, mode = 1;
+        initgraph(&driver, &mode, "");
+        ASSERT_EQ(graphresult(), 0) << SDL_GetError();
+        ASSERT_NE(deviceWindow(), nullptr);
+    }
+    void TearDown() override { restorePlatformStart(); }
+
+    static Uint32 windowId() { return SDL_GetWindowID(deviceWindow()); }
+
+    static void pushKey(SDL_Scancode key, SDL_Keycode sym = SDLK_UNKNOWN, Uint16 mod = KMOD_NONE, bool repeat = false) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = windowId();
+        e.key.state = SDL_PRESSED;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.scancode = key;
+        e.key.keysym.sym = sym == SDLK_UNKNOWN ? SDL_GetKeyFromScancode(key) : sym;
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    static void pushText(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = windowId();
+        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    static void pushWindowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowId();
+        e.window.event = what;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    // Everything the display has queued so far, as bytes.
+    static std::vector<int> pumpedBytes() {
+        pumpDeviceKeys(false);
+        std::vector<int> bytes;
+        while (keyQueued()) bytes.push_back(takeQueuedKey());
+        return bytes;
+    }
+};

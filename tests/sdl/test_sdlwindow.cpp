@@ -1,0 +1,231 @@
+// test_sdlwindow.cpp -- the desktop window: opening and closing, the picture it shows (scaled,
+// letterboxed, through the palette), and the 60 Hz pacing of showPage.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/console.h"
+#include "sdlfixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr Rgb egaPalette[16] = {
+    {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+};
+
+// A page where neighbouring pixels differ, so that every scaling mistake shows.
+std::vector<std::uint8_t> patternPage() {
+    std::vector<std::uint8_t> page(screenWidth * screenHeight);
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x) page[y * screenWidth + x] = static_cast<std::uint8_t>((x * 7 + y * 3 + x / 5) % 16);
+    return page;
+}
+
+// The colour the window must show at (x, y), worked out pixel by pixel: the largest centred 4:3
+// picture, each pixel the page pixel under its centre, black around it.
+Rgb expectedColour(int x, int y, int w, int h, const std::vector<std::uint8_t>& page, const Rgb* palette) {
+    int pw = w, ph = h;
+    if (w * 3 > h * 4) pw = h * 4 / 3;
+    else ph = w * 3 / 4;
+    const int px = (w - pw) / 2, py = (h - ph) / 2;
+    if (x < px || x >= px + pw || y < py || y >= py + ph) return {0, 0, 0};
+    const double cx = (x - px + 0.5) * screenWidth / pw;
+    const double cy = (y - py + 0.5) * screenHeight / ph;
+    return palette[page[static_cast<int>(cy) * screenWidth + static_cast<int>(cx)]];
+}
+
+Rgb shownColour(SDL_Surface* surface, int x, int y) {
+    Uint32 pixel = 0;
+    std::memcpy(&pixel, static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel,
+                surface->format->BytesPerPixel);
+    Rgb c{};
+    SDL_GetRGB(pixel, surface->format, &c.r, &c.g, &c.b);
+    return c;
+}
+
+// Counts the window pixels that differ from the reference; reports the first.
+int wrongPixels(const std::vector<std::uint8_t>& page, const Rgb* palette) {
+    SDL_Surface* surface = SDL_GetWindowSurface(deviceWindow());
+    if (surface == nullptr) return -1;
+    int wrong = 0;
+    for (int y = 0; y < surface->h; ++y)
+        for (int x = 0; x < surface->w; ++x) {
+            const Rgb want = expectedColour(x, y, surface->w, surface->h, page, palette);
+            const Rgb got = shownColour(surface, x, y);
+            if (want.r != got.r || want.g != got.g || want.b != got.b) {
+                if (wrong == 0)
+                    ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << ") in " << surface->w << " x " << surface->h
+                                  << ": got " << int(got.r) << "," << int(got.g) << "," << int(got.b) << " want "
+                                  << int(want.r) << "," << int(want.g) << "," << int(want.b);
+                ++wrong;
+            }
+        }
+    return wrong;
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+using SdlWindow = SdlWindowTest;
+
+TEST_F(SdlWindow, OpensAWindowTitledAerovantAndClosesIt) {
+    EXPECT_STREQ(SDL_GetWindowTitle(deviceWindow()), "Aerovant");
+    EXPECT_NE(SDL_GetWindowFlags(deviceWindow()) & SDL_WINDOW_RESIZABLE, 0u);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(deviceWindow(), &w, &h);
+    EXPECT_EQ(w * 3, h * 4);
+    EXPECT_GE(w, 640);
+    restorecrtmode();
+    EXPECT_EQ(deviceWindow(), nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST_F(SdlWindow, ShowsThePageStretchedToFourByThreeAndLetterboxed) {
+    const auto page = patternPage();
+    // Window sizes: the logical size, twice it, pillarbox, letterbox, and odd sizes that do not divide.
+    const int sizes[][2] = {{640, 480}, {1280, 960}, {1000, 480}, {640, 700}, {333, 257}, {1921, 1079}};
+    for (const auto& size : sizes) {
+        SDL_SetWindowSize(deviceWindow(), size[0], size[1]);
+        pumpDeviceKeys(false);
+        showPage(page.data(), egaPalette);
+        SDL_Surface* surface = SDL_GetWindowSurface(deviceWindow());
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->w, size[0]);
+        ASSERT_EQ(surface->h, size[1]);
+        EXPECT_EQ(wrongPixels(page, egaPalette), 0) << size[0] << " x " << size[1];
+    }
+}
+
+TEST_F(SdlWindow, ColoursComeFromThePaletteShownWith) {
+    SDL_SetWindowSize(deviceWindow(), 640, 480);
+    const auto page = patternPage();
+    Rgb flight[16];
+    std::memcpy(flight, egaPalette, sizeof flight);
+    flight[0] = egaPalette[7];   // background colour 7: index 0 shows light grey
+    showPage(page.data(), egaPalette);
+    EXPECT_EQ(wrongPixels(page, egaPalette), 0);
+    showPage(page.data(), flight);
+    EXPECT_EQ(wrongPixels(page, flight), 0);
+}
+
+TEST_F(SdlWindow, WaitingForAKeyShowsThePageAgainAfterAnExpose) {
+    SDL_SetWindowSize(deviceWindow(), 640, 480);
+    const auto page = patternPage();
+    showPage(page.data(), egaPalette);
+    SDL_Surface* surface = SDL_GetWindowSurface(deviceWindow());
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 1, 2, 3));   // the window system lost it
+    pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        SdlWindowTest::pushText("k");
+    });
+    EXPECT_EQ(getch(), 'k');
+    typist.join();
+    EXPECT_EQ(wrongPixels(page, egaPalette), 0);
+}
+
+TEST_F(SdlWindow, PagesComeAtSixtyAPageNeverEarly) {
+    const auto page = patternPage();
+    showPage(page.data(), egaPalette);   // the first page starts the ticks
+    const auto start = Clock::now();
+    constexpr int pages = 30;
+    for (int i = 0; i < pages; ++i) showPage(page.data(), egaPalette);
+    const double elapsed = secondsSince(start);
+    EXPECT_GE(elapsed, (pages - 0.5) / 60.0);
+    EXPECT_LT(elapsed, 2.0);   // generous: a loaded test machine
+    const PresentStats s = presentStats();
+    EXPECT_EQ(s.pages, pages + 1);
+    EXPECT_EQ(s.pacedPages, pages);
+    EXPECT_NEAR(s.pacedPages / s.pacedSeconds, 60.0, 15.0);
+    EXPECT_FALSE(s.accelerated);
+}
+
+TEST_F(SdlWindow, ALatePageIsShownAtOnceAndTheTicksStartAfresh) {
+    const auto page = patternPage();
+    showPage(page.data(), egaPalette);
+    showPage(page.data(), egaPalette);
+    const long missedBefore = presentStats().missedTicks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(110));   // more than six ticks
+    auto start = Clock::now();
+    showPage(page.data(), egaPalette);
+    EXPECT_LT(secondsSince(start), 0.012);
+    EXPECT_GE(presentStats().missedTicks - missedBefore, 5);
+    // Afresh from the late page: the next one a full tick later, not at once to catch up.
+    start = Clock::now();
+    showPage(page.data(), egaPalette);
+    EXPECT_GE(secondsSince(start), 0.012);
+}
+
+TEST_F(SdlWindow, AWaitForAKeyIsNeitherMissedTicksNorPacedTime) {
+    const auto page = patternPage();
+    showPage(page.data(), egaPalette);
+    showPage(page.data(), egaPalette);
+    const PresentStats before = presentStats();
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        SdlWindowTest::pushText("k");
+    });
+    EXPECT_EQ(getch(), 'k');
+    typist.join();
+    const auto start = Clock::now();
+    showPage(page.data(), egaPalette);
+    EXPECT_LT(secondsSince(start), 0.012);
+    const PresentStats after = presentStats();
+    EXPECT_EQ(after.missedTicks, before.missedTicks);
+    EXPECT_EQ(after.pacedPages, before.pacedPages);
+    EXPECT_LT(after.pacedSeconds - before.pacedSeconds, 0.001);
+}
+
+TEST_F(SdlWindow, StatsFileHoldsTheDisplaysFigures) {
+    const std::string path = ::testing::TempDir() + "aerovant_stats_test.txt";
+    std::remove(path.c_str());
+    setenv("AEROVANT_STATS", path.c_str(), 1);
+    const auto page = patternPage();
+    for (int i = 0; i < 4; ++i) showPage(page.data(), egaPalette);
+    restorecrtmode();
+    unsetenv("AEROVANT_STATS");
+    std::ifstream file(path);
+    ASSERT_TRUE(file.good());
+    std::map<std::string, std::string> figures;
+    std::string key, value;
+    while (file >> key >> value) figures[key] = value;
+    EXPECT_EQ(figures["pages"], "4");
+    EXPECT_EQ(figures["present"], "software");
+    EXPECT_TRUE(figures.count("missed_ticks"));
+    EXPECT_TRUE(figures.count("seconds"));
+    EXPECT_TRUE(figures.count("paced_seconds"));
+    EXPECT_NEAR(std::stod(figures["pages_per_second"]), 60.0, 15.0);
+    std::remove(path.c_str());
+}
+
+// Without any display the graphics mode cannot be opened, even though SDL has invisible drivers.
+TEST(SdlNoDisplay, OpeningFailsWhereNoDisplayCanBeOpened) {
+    restorePlatformStart();
+    std::map<std::string, std::string> saved;
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) {
+        if (const char* v = std::getenv(name)) saved[name] = v;
+        unsetenv(name);
+    }
+    int driver = 3, mode = 1;
+    initgraph(&driver, &mode, "");
+    const int result = graphresult();
+    const bool opened = deviceWindow() != nullptr;
+    restorePlatformStart();
+    for (const auto& [name, v] : saved) setenv(name.c_str(), v.c_str(), 1);
+    EXPECT_NE(result, 0);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
