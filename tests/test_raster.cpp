@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "fixture.h"
 #include "platform/font8x8.h"
 #include "platform/graphics.h"
@@ -33,11 +35,15 @@ protected:
         initgraph(&driver, &mode, "");
         ASSERT_EQ(graphresult(), 0);
     }
-    // A failing picture test leaves the page beside the test binary as raster_<test>.png.
+    // A failing picture test leaves the page beside the test binary, in the build tree, as
+    // raster_<test>.png.
     void TearDown() override {
         if (!HasFailure()) return;
-        const std::string name =
-            std::string("raster_") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
+        char binary[4096] = {};
+        if (readlink("/proc/self/exe", binary, sizeof binary - 1) <= 0) return;
+        std::string name = binary;
+        name = name.substr(0, name.rfind('/') + 1) + "raster_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
         setvisualpage(0);
         writePagePng(name.c_str(), page(), shownPagePalette());
     }
