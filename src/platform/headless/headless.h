@@ -9,6 +9,7 @@
 
 // Appends bytes to the keyboard queue, as if typed. The text-mode console and the graphics mode both
 // read this queue; getch on an empty queue returns Esc (27), kbhit on it reports nothing waiting.
+// The queue holds 4096 bytes; bytes typed while it is full are dropped.
 void typeKeys(const std::uint8_t* bytes, std::size_t count);
 void typeKeys(const char* text);
 
