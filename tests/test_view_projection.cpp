@@ -12,6 +12,7 @@
 #include "flight/state.h"
 #include "platform/headless/headless.h"
 #include "view/camera.h"
+#include "view/frame.h"
 #include "view/projection.h"
 
 namespace {
@@ -180,15 +181,18 @@ TEST(ProjectToScreen, TruncatesWrapsAndSurvivesDegenerateInput) {
     }
 }
 
-// A whole view update with the zoom driven to either end stays well defined.
+// A whole view update and frame with the zoom driven to either end stays well defined.
 TEST(UpdateView, ExtremeZoomDoesNotFail) {
     for (double z : {0.0, std::numeric_limits<double>::infinity(), 1e-320, 1e300}) {
         SCOPED_TRACE(testing::Message() << "zoom " << z);
         groundStart();
         zoom = z;
+        updateMarkerSizes();
         updateView();
         EXPECT_GE(horizonY, 0);
         EXPECT_LE(horizonY, 480);
+        drawFrame();
+        EXPECT_EQ(frameCount, 1);
     }
 }
 
