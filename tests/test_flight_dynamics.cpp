@@ -276,3 +276,18 @@ TEST(StepFlight, CrashDragAboveOneBounces) {
     EXPECT_EQ(dragFactor, savedDragFactor);
     EXPECT_EQ(crashed, 1);
 }
+
+// Standing on the ice with the engine idle the airplane creeps ever slower but never stops dead: its
+// speed bottoms out among the smallest floats, so the nose never becomes the direction of a zero
+// vector (which would be NaN).
+TEST(StepFlight, IdleOnTheIceNeverStopsDead) {
+    restoreProgramStart();
+    prepareAirplane();
+    resetFlight();
+    for (int i = 0; i < 20000; ++i) stepFlight();
+    EXPECT_GT(velocity.y, 0);
+    EXPECT_LT(velocity.y, 1e-40f);
+    expectBits(noseAxis, 0, 1, 0);
+    EXPECT_EQ(position.z, static_cast<float>(restingHeight));
+    EXPECT_EQ(airborne, 0);
+}

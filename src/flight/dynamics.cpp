@@ -33,50 +33,52 @@ float moved(float positionPart, float velocityPart) {
 }  // namespace
 
 void stepFlight() {
-    // 1. Thrust along the nose.
+    // Thrust along the nose.
     const double thrustFactor = static_cast<double>(Extended(throttle) * enginePower);
     const Vec3 thrustForce = scaled(noseAxis, thrustFactor);
 
-    // 2. The speed before the step: used by lift, drag, the elevator and the roll, and shown by the panel.
+    // The speed before the step: used by lift, drag, the elevator and the roll, and shown by the panel.
     speed = vecLength(velocity);
 
-    // 3. Lift along the up axis, proportional to the speed.
+    // Lift along the up axis, proportional to the speed (not to its square).
     const double liftStep = static_cast<double>(Extended(speed) * liftFactor);
     const Vec3 liftForce = scaled(upAxis, liftStep);
 
-    // 4. Drag against the nose.
+    // Drag against the nose.
     const double dragStep = static_cast<double>(Extended(speed) * dragFactor);
     const Vec3 dragForce{static_cast<float>(-Extended(noseAxis.x) * dragStep),
                          static_cast<float>(-Extended(noseAxis.y) * dragStep),
                          static_cast<float>(-Extended(noseAxis.z) * dragStep)};
 
-    // 5. Elevator force along the up axis; a positive elevator pushes the path toward the underside.
+    // Elevator force along the up axis; a positive elevator pushes the path toward the underside.
     const double elevatorStep = static_cast<double>(-Extended(elevator) * speed * pitchRate);
     const Vec3 elevatorForce = scaled(upAxis, elevatorStep);
 
-    // 6. The new velocity.
+    // The new velocity; gravity is the vector the setup built.
     Vec3 newVelocity{
         velocitySum(velocity.x, thrustForce.x, liftForce.x, dragForce.x, gravityVector.x, elevatorForce.x),
         velocitySum(velocity.y, thrustForce.y, liftForce.y, dragForce.y, gravityVector.y, elevatorForce.y),
         velocitySum(velocity.z, thrustForce.z, liftForce.z, dragForce.z, gravityVector.z, elevatorForce.z)};
 
-    // 7. Move.
+    // Move.
     position = Vec3{moved(position.x, newVelocity.x), moved(position.y, newVelocity.y),
                     moved(position.z, newVelocity.z)};
 
-    // 8. The ice: may hold the airplane, zero the sink, change the drag and the controls, crash it.
+    // The ice may hold the airplane, zero its sink, change the drag and the controls, or crash it.
+    // Of what it changes, only the sink and the aileron act on the axes below; the drag, elevator
+    // and throttle act from the next step on.
     groundContact(newVelocity);
 
-    // 9. The nose follows the new velocity.
+    // The nose follows the new velocity.
     vecNormalize(newVelocity, noseAxis);
 
-    // 10. The right wing: across the new nose and the previous up axis (upAxis is still the
-    // previous one until step 12).
+    // The right wing: across the new nose and the previous up axis (upAxis is still the previous
+    // one until it is rebuilt below).
     Vec3 work;
     vecCross(noseAxis, upAxis, work);
     vecNormalize(work, rightAxis);
 
-    // 11. Roll: the right wing turns toward the previous up axis by the angle whose tangent is the
+    // Roll: the right wing turns toward the previous up axis by the angle whose tangent is the
     // factor. Any aileron other than exactly 0 rolls, including the 1 a crash set in this same step.
     if (aileron != 0) {
         const double rollStep = static_cast<double>(Extended(speed) * aileron * rollRate);
@@ -86,10 +88,9 @@ void stepFlight() {
         vecNormalize(work, rightAxis);
     }
 
-    // 12. Up: perpendicular to the right wing and the nose.
+    // Up: perpendicular to the right wing and the nose.
     vecCross(rightAxis, noseAxis, work);
     vecNormalize(work, upAxis);
 
-    // 13.
     velocity = newVelocity;
 }
