@@ -117,15 +117,15 @@ std::string promptFor(const std::string& name) {
 // 'y' flies the default airplane with the joystick off; the whole question was printed first and
 // nothing after the key.
 TEST(AirplaneFile, MissingFileAnsweredYes) {
-    struct YesCase { bool nullName; };
-    for (const YesCase c : {YesCase{false}, YesCase{true}}) {
-        SCOPED_TRACE(c.nullName ? "no name" : "missing file");
+    // A directory cannot be opened as an airplane file either.
+    const std::string cases[] = {testfiles::missingPath("nowhere.txt"), testfiles::directory()};
+    for (const char* name : {cases[0].c_str(), cases[1].c_str(), static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(name != nullptr ? name : "no name");
         restoreProgramStart();
-        const std::string path = testfiles::missingPath("nowhere.txt");
         typeKeys("y");
         testfiles::CapturedStdout output(testfiles::directory() + "/prompt.txt");
-        readAirplaneFile(c.nullName ? nullptr : path.c_str());
-        EXPECT_EQ(output.finish(), promptFor(c.nullName ? "(null)" : path));
+        readAirplaneFile(name);
+        EXPECT_EQ(output.finish(), promptFor(name != nullptr ? name : "(null)"));
         const double actual[7] = {enginePower, dragFactor, liftFactor, gravity, rollRate, pitchRate, zoom};
         for (int line = 0; line < 7; ++line) EXPECT_EQ(actual[line], defaults.values[line]);
         EXPECT_EQ(joystickEnabled, 0);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "flight/state.h"
 #include "platform/console.h"
@@ -92,10 +94,17 @@ void offerDefaultAirplane(const char* name) {
     if (getch() != 'y') std::exit(0);
 }
 
+// A directory is no airplane file: on this system fopen would open it and then read nothing, which
+// would fly the default airplane without asking. It counts as a file that cannot be opened.
+bool isDirectory(const char* name) {
+    std::error_code ignored;
+    return std::filesystem::is_directory(name, ignored);
+}
+
 }  // namespace
 
 void readAirplaneFile(const char* name) {
-    std::FILE* const file = name != nullptr ? std::fopen(name, "r") : nullptr;
+    std::FILE* const file = name != nullptr && !isDirectory(name) ? std::fopen(name, "r") : nullptr;
     if (file == nullptr) {
         offerDefaultAirplane(name);
         return;
