@@ -1,0 +1,87 @@
+// test_shell.cpp -- the start-up sequence and the frame loop, run whole on the headless backend.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "fixture.h"
+#include "flight/state.h"
+#include "platform/headless/headless.h"
+#include "shell/program.h"
+#include "view/frame.h"
+
+namespace {
+
+long passesRun = 0;
+void countPass(long) { ++passesRun; }
+
+// Runs the program with the given arguments after typing keys; returns the number of passes.
+long runWith(const char* keys, std::initializer_list<const char*> args) {
+    restoreProgramStart();
+    passesRun = 0;
+    frameHooks = FrameHooks{countPass, nullptr, nullptr};
+    typeKeys(keys);
+    char* argv[8] = {};
+    int argc = 0;
+    static std::string storage[8];
+    for (const char* a : args) {
+        storage[argc] = a;
+        argv[argc] = storage[argc].data();
+        ++argc;
+    }
+    EXPECT_EQ(runProgram(argc, argv), 0);
+    frameHooks = FrameHooks{nullptr, nullptr, nullptr};
+    return passesRun;
+}
+
+std::string writeAirplane(const char* name, const char* text) {
+    const std::string path = testing::TempDir() + name;
+    FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(text, f);
+    std::fclose(f);
+    return path;
+}
+
+}  // namespace
+
+TEST(Program, QuitAtTheFirstOpportunityStillRunsOneWholePass) {
+    // 'y' takes the default airplane, the blank passes the title, 'q' quits in the first pass.
+    EXPECT_EQ(runWith("y q", {"aerovant"}), 1);
+    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(frameCount, 1);              // the pass was drawn and shown
+    EXPECT_EQ(shownPageCount(), 3);        // title: page 1, then page 0; the one frame
+    EXPECT_NE(speed, 0.0);                 // and stepped
+}
+
+TEST(Program, EscapeQuitsAfterTheKeysBeforeIt) {
+    // Three keys act in three passes; Esc in the fourth ends the loop after that pass.
+    EXPECT_EQ(runWith("y aaa\x1b", {"aerovant"}), 4);
+    EXPECT_DOUBLE_EQ(throttle, 0.30000000000000004);
+}
+
+TEST(Program, OnlyTheFirstArgumentNamesTheAirplane) {
+    const std::string glider = writeAirplane("shell-glider.txt", "0.001\n0.01\n0.0015\n0.01\n0.2\n0.1\n300\n");
+    runWith(" q", {"aerovant", glider.c_str(), "no-such-file", "--other"});
+    EXPECT_DOUBLE_EQ(enginePower, 0.001);
+    EXPECT_DOUBLE_EQ(zoom, 1024);   // a hand launch
+    EXPECT_DOUBLE_EQ(throttle, 1);
+}
+
+TEST(Program, ResetKeyRestartsTheFlightWithinThePass) {
+    // Full throttle for a while, then 'i': the pass that reads it steps from the start position.
+    restoreProgramStart();
+    typeKeys("y s");
+    long resetPass = -1;
+    static long* seen = &resetPass;
+    frameHooks = FrameHooks{[](long pass) { if (pass == 30) typeKeys("i"); if (pass == 31) typeKeys("q"); },
+                            [](long pass) { if (pass == 30) *seen = pass; }, nullptr};
+    char name[] = "aerovant";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(runProgram(1, argv), 0);
+    frameHooks = FrameHooks{nullptr, nullptr, nullptr};
+    EXPECT_EQ(resetPass, 30);
+    // After the reset in pass 30 and one more step in pass 31 the airplane is back near its start.
+    EXPECT_FLOAT_EQ(position.x, 4.5f);
+    EXPECT_LT(position.y, -3.9f);
+    EXPECT_DOUBLE_EQ(throttle, 0);
+}
