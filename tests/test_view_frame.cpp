@@ -253,6 +253,16 @@ TEST(DrawFrame, MarkersWithinTheDrawRangeIncludingItsBounds) {
     EXPECT_EQ(pixelOf(0, 200, 200), blue);
 }
 
+TEST(DrawFrame, MarkerCornersWrapAsSixteenBitCoordinates) {
+    // A size grown by the zoom: 100 + 32700 wraps to -32736, so the square's right edge lies left of
+    // its left edge, far off the screen, and nothing blue is drawn. Unwrapped, it would fill the screen.
+    emptyScene();
+    sceneryScreen[4] = ScreenPoint{100, 100};
+    markerSizes[0] = 32700;
+    drawFrame();
+    EXPECT_EQ(countColour(0, blue), 0);
+}
+
 TEST(DrawFrame, HorizonOnlyWhenNotZero) {
     emptyScene();
     drawFrame();

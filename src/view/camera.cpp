@@ -19,7 +19,8 @@ float cameraMatrix[3][3] = {};
 
 Extended directionAngle(double u, double v) {
     if (u == 0) return v < 0 ? threeQuarterTurn : quarterTurn;
-    const double t = std::atan(v / u);   // -pi/2 .. pi/2
+    // The quotient is formed in extended precision and rounded once, to the double the arctangent takes.
+    const double t = std::atan(static_cast<double>(Extended{v} / u));   // -pi/2 .. pi/2
     if (u < 0 && v < 0) return Extended{halfTurn} + t;
     if (t < 0 && v >= 0) return Extended{halfTurn} + t;
     if (t < 0) return Extended{fullTurn} + t;

@@ -71,6 +71,12 @@ static void drawAirplane() {
     }
 }
 
+// Screen coordinates are 16-bit numbers: a marker corner beyond 32767 (a size grown with the zoom)
+// wraps around like every other coordinate.
+static int corner(int centre, int offset) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(centre + offset));
+}
+
 // Parity of the frame counter, well defined for every value it takes, also after it wraps.
 static int pageOf(std::int16_t count) {
     return static_cast<int>(static_cast<std::uint16_t>(count) & 1u);
@@ -105,7 +111,7 @@ void drawFrame() {
     for (int k = 0; k < 8; ++k) {
         const ScreenPoint& p = sceneryScreen[4 + k];
         const int s = markerSizes[k];
-        if (inDrawRange(p)) bar(p.x - s, p.y - s, p.x + s, p.y + s);
+        if (inDrawRange(p)) bar(corner(p.x, -s), corner(p.y, -s), corner(p.x, s), corner(p.y, s));
     }
 
     setcolor(darkGrey);
