@@ -161,12 +161,12 @@ TEST_F(SdlWindow, ALatePageIsShownAtOnceAndTheTicksStartAfresh) {
     std::this_thread::sleep_for(std::chrono::milliseconds(110));   // more than six ticks
     auto start = Clock::now();
     showPage(page.data(), egaPalette);
-    EXPECT_LT(secondsSince(start), 0.012);
+    EXPECT_LT(secondsSince(start), 1.0 / 60);   // less than a tick: not held back
     EXPECT_GE(presentStats().missedTicks - missedBefore, 5);
     // Afresh from the late page: the next one a full tick later, not at once to catch up.
     start = Clock::now();
     showPage(page.data(), egaPalette);
-    EXPECT_GE(secondsSince(start), 0.012);
+    EXPECT_GE(secondsSince(start), 0.75 / 60);
 }
 
 TEST_F(SdlWindow, AWaitForAKeyIsNeitherMissedTicksNorPacedTime) {
@@ -182,7 +182,7 @@ TEST_F(SdlWindow, AWaitForAKeyIsNeitherMissedTicksNorPacedTime) {
     typist.join();
     const auto start = Clock::now();
     showPage(page.data(), egaPalette);
-    EXPECT_LT(secondsSince(start), 0.012);
+    EXPECT_LT(secondsSince(start), 1.0 / 60);   // less than a tick: not held back
     const PresentStats after = presentStats();
     EXPECT_EQ(after.missedTicks, before.missedTicks);
     EXPECT_EQ(after.pacedPages, before.pacedPages);

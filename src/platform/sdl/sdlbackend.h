@@ -63,11 +63,10 @@ void closePresenter();
 void drawPage(const std::uint8_t* indices, const Rgb palette[16]);
 void flipPage();
 
-// sdlkeys.cpp: turns one SDL event into queued console bytes (queueKey). Returns false when the
-// event asks the program to quit (window closed). Called by pumpDeviceKeys.
-bool handleEvent(const SDL_Event& event);
-// Whether the window has been closed since openDevice; cleared by openDevice.
-bool quitWasRequested();
+// sdlkeys.cpp: turns one SDL event into queued console bytes (queueKey), or notes that the window
+// was closed. Called by pumpDeviceKeys for every event taken.
+void handleEvent(const SDL_Event& event);
+// Forgets a close of an earlier window. Called by openDevice.
 void clearQuitRequest();
 
 // sdljoystick.cpp: closes the joystick and its subsystems (the next read opens them again).

@@ -138,7 +138,7 @@ void drainEvents() {
 
 }  // namespace
 
-bool handleEvent(const SDL_Event& event) {
+void handleEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
         windowClosed = true;
@@ -156,11 +156,6 @@ bool handleEvent(const SDL_Event& event) {
     default:
         break;
     }
-    return !windowClosed;
-}
-
-bool quitWasRequested() {
-    return windowClosed;
 }
 
 void clearQuitRequest() {

@@ -1,7 +1,7 @@
 // sdlwindow.cpp -- the desktop window "Aerovant": opens and closes the display and shows each page at
 // the next tick of a steady 60 Hz retrace.
 //
-// Pacing belongs to the display, as on the original monitor: the frame loop has no timer, only
+// Pacing belongs to the display, as with a monitor's retrace: the frame loop has no timer, only
 // showPage waits. The ticks come from the performance counter, one period after the other, not from
 // the monitor's vertical sync (which may run at 62.5 Hz under a virtual X server or 144 Hz on a fast
 // monitor). A page that comes late is shown at once and the ticks that passed without a page are
