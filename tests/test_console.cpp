@@ -2,6 +2,8 @@
 // console of standard input, and the headless backend's joystick, shown pages and PNG pictures.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
@@ -197,16 +199,26 @@ TEST(TerminalOnTty, RawForEachReadOnly) {
     char echoed[16];
     for (pollfd out{master, POLLIN, 0}; poll(&out, 1, 0) > 0;) (void)!read(master, echoed, sizeof echoed);
     // Keys typed while the read waits: Enter and Ctrl-C come as bytes, not as a line end and a signal.
-    std::thread typist([master] {
-        termios now{};
-        do std::this_thread::sleep_for(std::chrono::milliseconds(5));   // until the read is waiting raw
-        while (tcgetattr(STDIN_FILENO, &now) == 0 && (now.c_lflag & ICANON) != 0);
-        EXPECT_EQ(write(master, "\r\x03", 2), 2);
+    // Each is typed only once its own read has put the terminal into raw mode: a Ctrl-C that reached
+    // the terminal between the two reads, with line editing back on, would be taken as a signal.
+    std::atomic<bool> firstTaken{false};
+    std::thread typist([master, &firstTaken] {
+        const auto typeWhenRaw = [master](const char* key) {
+            termios now{};
+            do std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (tcgetattr(STDIN_FILENO, &now) == 0 && (now.c_lflag & ICANON) != 0);
+            EXPECT_EQ(write(master, key, 1), 1);
+        };
+        typeWhenRaw("\r");
+        while (!firstTaken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        typeWhenRaw("\x03");
     });
     const int enter = terminalReadKey();
+    firstTaken = true;
+    const int interrupt = terminalReadKey();
     typist.join();
     EXPECT_EQ(enter, 13);
-    EXPECT_EQ(terminalReadKey(), 3);
+    EXPECT_EQ(interrupt, 3);
     termios after{};
     ASSERT_EQ(tcgetattr(STDIN_FILENO, &after), 0);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
