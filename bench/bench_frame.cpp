@@ -5,8 +5,9 @@
 // centred, joystick calibration, first reset) on the headless backend, and then flown by a key script
 // that climbs and turns, reset with 'i' after a crash or after a while, so the stages see a realistic
 // mix of poses. Every benchmark runs whole passes and times its own stage only (manual timing with the
-// steady clock; "clock read" is what two clock reads cost, contained in every figure). The last line
-// of the output is `whole pass / page clear: R`, for scripts.
+// steady clock; "clock read" is what two clock reads cost, contained in every figure). The Time column
+// is the stage's; the CPU column is the whole iteration's (a full pass and the key typing). The last
+// line of the output is `whole pass / page clear: R`, for scripts.
 //
 //   aerovant-bench [AIRPLANE-FILE] [benchmark options]
 // Without a file it takes planes/default.txt when there is one, otherwise the default airplane.
