@@ -3,17 +3,39 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // Intermediate results are carried in the x87's 80-bit format (64-bit significand) and rounded only
 // where a value is stored into a float or a double.
 using Extended = long double;
 
+static_assert(sizeof(Extended) >= 10 && __LDBL_MANT_DIG__ == 64, "Extended must be the x87 80-bit format");
+
 // Truncates toward zero and keeps the low 16 bits as a signed value (so 40000 becomes -25536).
 // A value that is NaN, infinite or outside the 64-bit integer range has no whole part to keep: it
 // becomes -32768, a point far off the screen to the left and above it.
-inline std::int16_t truncToInt16(Extended value) {
+//
+// The frame makes some seventy of these conversions. A plain cast switches the x87 rounding mode
+// twice per conversion, which costs more than the arithmetic around it, so values below 2^62 in
+// magnitude (every one that lands near the screen) take a path that stays in the round-to-nearest
+// mode: adding 1.5 * 2^63 leaves no fraction bits, the sum's significand is the whole number plus that
+// bias, and its low 16 bits are the result. Both paths give the same value for every input.
+inline std::int16_t truncToInt16Slow(Extended value) {
     constexpr Extended limit = 9223372036854775808.0L;  // 2^63
     if (!(value > -limit && value < limit)) return INT16_MIN;
     const auto whole = static_cast<std::int64_t>(value);
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(whole));
+}
+
+inline std::int16_t truncToInt16(Extended value) {
+    constexpr Extended fastLimit = 4611686018427387904.0L;   // 2^62
+    constexpr Extended bias = 13835058055282163712.0L;       // 1.5 * 2^63: the sums lie in [2^63, 2^64)
+    if (!(value > -fastLimit && value < fastLimit)) return truncToInt16Slow(value);
+    const Extended rounded = value + bias;      // no fraction bits are left: rounded to a whole number
+    Extended whole = rounded - bias;            // nearest whole number (exact)
+    if (value >= 0 ? whole > value : whole < value) whole += value >= 0 ? -1 : 1;   // toward zero
+    const Extended biased = whole + bias;       // exact; significand = whole + 1.5 * 2^63
+    std::uint64_t significand;
+    std::memcpy(&significand, &biased, sizeof significand);   // the low 8 bytes hold the significand
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(significand));
 }

@@ -169,11 +169,13 @@ void rasterText(std::uint8_t* page, std::int64_t left, std::int64_t top, const c
         if (cell + glyphSize - 1 < 0) continue;
         const std::uint8_t* rows = glyphRows(static_cast<unsigned char>(*text));
         if (rows == nullptr) continue;
+        const bool wholeCell = cell >= 0 && cell + glyphSize <= screenWidth;
         for (int r = firstRow; r < endRow; ++r) {
+            if (rows[r] == 0) continue;   // a blank pixel row of the glyph
             std::uint8_t* out = page + (top + r) * screenWidth;
             for (int c = 0; c < glyphSize; ++c) {
                 const std::int64_t x = cell + c;
-                if ((rows[r] >> (glyphSize - 1 - c) & 1) && x >= 0 && x < screenWidth) out[x] = color;
+                if ((rows[r] >> (glyphSize - 1 - c) & 1) && (wholeCell || (x >= 0 && x < screenWidth))) out[x] = color;
             }
         }
     }

@@ -92,9 +92,22 @@ void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t
         last = std::min(last, static_cast<std::int64_t>(i));
     }
 
-    const Wide start = 2 * Wide{first} * rise + len;
-    std::int64_t f = static_cast<std::int64_t>(start / (2 * Wide{len}));
-    std::int64_t error = static_cast<std::int64_t>(start % (2 * Wide{len}));
+    if (rise == 0) {   // horizontal or vertical: a run of pixels
+        if (!steep) {
+            std::memset(page + b0 * screenWidth + a0 + first, color, static_cast<std::size_t>(last - first + 1));
+        } else {
+            for (std::int64_t i = first; i <= last; ++i) page[(a0 + i) * screenWidth + b0] = color;
+        }
+        return;
+    }
+    // The Bresenham state at the first step on the screen; from the line's own start it is f 0, error len.
+    std::int64_t f = 0;
+    std::int64_t error = len;
+    if (first > 0) {
+        const Wide start = 2 * Wide{first} * rise + len;
+        f = static_cast<std::int64_t>(start / (2 * Wide{len}));
+        error = static_cast<std::int64_t>(start % (2 * Wide{len}));
+    }
     for (std::int64_t i = first; i <= last; ++i) {
         plot(a0 + i, b0 + step * f);
         error += 2 * rise;

@@ -57,20 +57,31 @@ void aimCamera(const Vec3& target, float matrix[3][3]) {
     matrix[2][2] = -cosE;
 }
 
-// The determinant expanded along the first column, in this order, in extended precision. The rows are
-// passed one by one so that worldToCamera can swap one of them for the point.
-static Extended determinant(const float r0[3], const float r1[3], const float r2[3]) {
-    return Extended{r0[0]} * (Extended{r1[1]} * r2[2] - Extended{r2[1]} * r1[2]) -
-           Extended{r1[0]} * (Extended{r0[1]} * r2[2] - Extended{r2[1]} * r0[2]) +
-           Extended{r2[0]} * (Extended{r0[1]} * r1[2] - Extended{r1[1]} * r0[2]);
+// The determinant is expanded along the first column in extended precision, in this order:
+//   N[0][0] (N[1][1] N[2][2] - N[2][1] N[1][2]) - N[1][0] (N[0][1] N[2][2] - N[2][1] N[0][2])
+//     + N[2][0] (N[0][1] N[1][2] - N[1][1] N[0][2]).
+// Cramer's rule replaces one row by the point; the cofactor of that row's first element does not
+// involve the row, so each of the four determinants shares one cofactor with the matrix's own, which
+// is formed once (the same expression, hence the same extended value).
+static Extended cofactor(const float a[3], const float b[3]) {
+    return Extended{a[1]} * b[2] - Extended{b[1]} * a[2];
+}
+
+static Extended expand(Extended first0, Extended cof0, Extended first1, Extended cof1, Extended first2,
+                       Extended cof2) {
+    return first0 * cof0 - first1 * cof1 + first2 * cof2;
 }
 
 // Solves point = out.x row 0 + out.y row 1 + out.z row 2 by Cramer's rule. The matrices aimCamera
 // builds have determinant -1, so the division is always defined. Called 34 times per step.
 void worldToCamera(const Vec3& point, const float matrix[3][3], Vec3& out) {
+    const float* r0 = matrix[0];
+    const float* r1 = matrix[1];
+    const float* r2 = matrix[2];
     const float p[3] = {point.x, point.y, point.z};
-    const double d = static_cast<double>(determinant(matrix[0], matrix[1], matrix[2]));
-    out.x = static_cast<float>(determinant(p, matrix[1], matrix[2]) / d);
-    out.y = static_cast<float>(determinant(matrix[0], p, matrix[2]) / d);
-    out.z = static_cast<float>(determinant(matrix[0], matrix[1], p) / d);
+    const Extended c12 = cofactor(r1, r2), c02 = cofactor(r0, r2), c01 = cofactor(r0, r1);
+    const double d = static_cast<double>(expand(r0[0], c12, r1[0], c02, r2[0], c01));
+    out.x = static_cast<float>(expand(p[0], c12, r1[0], cofactor(p, r2), r2[0], cofactor(p, r1)) / d);
+    out.y = static_cast<float>(expand(r0[0], cofactor(p, r2), p[0], c02, r2[0], cofactor(r0, p)) / d);
+    out.z = static_cast<float>(expand(r0[0], cofactor(r1, p), r1[0], cofactor(r0, p), p[0], c01) / d);
 }
