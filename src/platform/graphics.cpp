@@ -1,4 +1,4 @@
-// graphics.cpp -- the graphics mode's state (pages, colours, justification) and the BGI-named calls,
+// graphics.cpp -- the graphics mode's state (pages, colours, justification) and the classic DOS graphics calls,
 // each handing its work to the rasterizer or the font.
 #include "platform/graphics.h"
 

@@ -1,4 +1,4 @@
-// graphics.h -- the graphics mode: 640 x 350 pixels, 16 colours, two pages, under the BGI names.
+// graphics.h -- the graphics mode: 640 x 350 pixels, 16 colours, two pages, under the classic DOS graphics names.
 //
 // Every operation draws into the active page in memory; a page reaches the screen only through
 // setvisualpage. Coordinates are pixels, x to the right from 0 to 639, y downward from 0 to 349; any
