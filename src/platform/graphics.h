@@ -15,6 +15,19 @@
 constexpr int screenWidth = 640;
 constexpr int screenHeight = 350;
 
+// The numbers of the 16-colour palette that the program draws with.
+namespace colour {
+constexpr int black = 0;
+constexpr int blue = 1;
+constexpr int green = 2;
+constexpr int red = 4;
+constexpr int lightGrey = 7;
+constexpr int darkGrey = 8;
+constexpr int lightRed = 12;
+constexpr int white = 15;
+}  // namespace colour
+constexpr int solidFill = 1;   // the fill pattern of every setfillstyle call
+
 // A vertex of fillpoly: two 16-bit coordinates, stored with nothing between them, so that a run of
 // projected points is directly a polygon.
 struct ScreenPoint {

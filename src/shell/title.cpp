@@ -9,15 +9,7 @@
 
 namespace {
 
-constexpr int black = 0;
-constexpr int blue = 1;
-constexpr int green = 2;
-constexpr int red = 4;
-constexpr int lightGrey = 7;
-constexpr int darkGrey = 8;
-constexpr int lightRed = 12;
-constexpr int white = 15;
-constexpr int solidFill = 1;
+using namespace colour;
 
 struct TitleText {
     int x, y;

@@ -10,12 +10,11 @@
 #include "view/panel.h"
 #include "view/projection.h"
 
-// Colours of the flight view (the background, index 0, shows light grey since the title screen).
-constexpr int darkGrey = 8;   // horizon, shadow, poles, outlines of the faces
-constexpr int blue = 1;       // ground markers
-constexpr int red = 4;        // fuselage, fin, undersides
-constexpr int white = 15;     // top of the wing and the tail plane
-constexpr int solidFill = 1;
+// Colours of the flight view: the background (index 0) shows light grey since the title screen; dark
+// grey for the horizon, the shadow, the poles and the outlines of the faces; blue for the ground
+// markers; red for the fuselage, the fin and the undersides; white for the top of the wing and the
+// tail plane.
+using namespace colour;
 
 constexpr int poleLength = 50;   // pixels a pole hangs below its projected point
 // A projected shadow row must lie strictly inside 0..480 for the shadow to be drawn.

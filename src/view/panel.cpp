@@ -8,7 +8,7 @@
 #include "flight/state.h"
 #include "platform/graphics.h"
 
-constexpr int panelColour = 4;            // red
+constexpr int panelColour = colour::red;
 constexpr float speedScale = 100.0f;      // read-out units per world unit per step
 constexpr double altitudeBase = 1.8;      // the resting height of -1.8 reads 0
 constexpr std::int16_t altitudeStep = 5;  // read-out units per whole world unit above it
