@@ -11,7 +11,7 @@ namespace {
 
 // The reference: truncation of the exact value, by long division of the whole part.
 std::int16_t reference(Extended v) {
-    if (std::isnan(v) || !(std::fabs(v) < 9223372036854775808.0L)) return INT16_MIN;
+    if (!(v >= -9223372036854775808.0L && v < 9223372036854775808.0L)) return INT16_MIN;
     const Extended whole = std::trunc(v);
     const Extended low = std::fmod(whole, 65536.0L);                 // exact, sign of whole
     const long bits = static_cast<long>(low < 0 ? low + 65536.0L : low);
@@ -33,7 +33,8 @@ TEST(TruncToInt16, TruncatesTowardZeroAndWrapsSixteenBits) {
         {119.99999999999999556L, 119},            {-0.999999999L, 0}, {32767.9L, 32767},
         {32768.0L, -32768}, {40000.0L, -25536},   {-32769.0L, 32767}, {65536.5L, 0},
         {4611686018427387903.0L, -1},             {4611686018427387904.0L, 0},
-        {-9223372036854775807.0L, 1},             {9223372036854775808.0L, INT16_MIN},
+        {-9223372036854775807.0L, 1},             {-9223372036854775808.0L, 0},
+        {9223372036854775808.0L, INT16_MIN},
         {inf, INT16_MIN},   {-inf, INT16_MIN},    {std::numeric_limits<Extended>::quiet_NaN(), INT16_MIN},
         {1e4000L, INT16_MIN},
     };

@@ -22,7 +22,7 @@ static_assert(sizeof(Extended) >= 10 && __LDBL_MANT_DIG__ == 64, "Extended must 
 // bias, and its low 16 bits are the result. Both paths give the same value for every input.
 inline std::int16_t truncToInt16Slow(Extended value) {
     constexpr Extended limit = 9223372036854775808.0L;  // 2^63
-    if (!(value > -limit && value < limit)) return INT16_MIN;
+    if (!(value >= -limit && value < limit)) return INT16_MIN;
     const auto whole = static_cast<std::int64_t>(value);
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(whole));
 }
