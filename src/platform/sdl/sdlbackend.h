@@ -7,7 +7,7 @@
 // Environment, read by the backend only (diagnostics and fixes for odd machines, not program options):
 //   SDL_VIDEODRIVER      when set, SDL uses exactly that driver (the tests use dummy / offscreen);
 //                        otherwise only drivers that show a real window are tried (x11, wayland,
-//                        kmsdrm), so that a machine without a display fails to open.
+//                        kmsdrm only when named), so that a machine without a display fails to open.
 //   AEROVANT_PRESENT     "software" or "accelerated": forces the present path. Without it the window
 //                        uses an accelerated renderer only where OpenGL runs on a real GPU, and SDL's
 //                        software path (the window surface) otherwise.

@@ -59,7 +59,9 @@ void chooseVideoDrivers() {
     // Without a runtime directory no Wayland compositor can be reached, and the library says so on
     // the terminal.
     if (std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr) drivers += ",wayland";
-    drivers += ",kmsdrm";
+    // Not the bare console's DRM driver: run as root on a machine with a graphics card it would take
+    // over the screen where the user expects the message that there is no display. A console user
+    // asks for it with SDL_VIDEODRIVER=kmsdrm.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
@@ -116,9 +118,15 @@ void waitForTick() {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         return;
     }
-    // Within a quarter period the page still makes its tick (the sleep's own lateness).
+    // Within a quarter period the page still makes its tick (the sleep's own lateness). Later, every
+    // tick passed without a page is missed once: the page shown now takes the last of them, and the
+    // next page is due at the tick after it.
     const Uint64 late = now - due;
-    if (late > period / 4) ticksMissed += 1 + static_cast<long>((late - period / 4) / period);
+    if (late > period / 4) {
+        const auto behind = static_cast<long>(1 + (late - period / 4) / period);
+        ticksMissed += behind;
+        nextTick += behind - 1;
+    }
     if (late > 2 * period) {
         tickBase = now;
         nextTick = 0;
