@@ -42,13 +42,34 @@ TEST(ReplayKeyScript, EscapesDecodeToBytes) {
 
 TEST(ReplayKeyScript, BadEscapesAndFrameTokensAreRejected) {
     const char* bad[] = {"\\", "ab\\", "\\q", "\\E", "\\x", "\\x4", "\\xg1", "\\x4 ",
-                         "@", "@x", "@-1", "@+1", "@1.5", "@12a", "@99999999999999999999999"};
+                         "@99999999999999999999999"};
     for (const char* script : bad) {
         KeyScript keys;
         std::string error;
         EXPECT_FALSE(parseKeyScript(script, keys, error)) << script;
         EXPECT_FALSE(error.empty()) << script;
     }
+}
+
+TEST(ReplayKeyScript, OnlyAtSignAndDigitsMarkAFrame) {
+    // Every other token is typed, an '@' in it too.
+    KeyScript keys;
+    std::string error;
+    ASSERT_TRUE(parseKeyScript("@ @x @3 @-1 @1.5 @12a", keys, error)) << error;
+    EXPECT_EQ(keys.beforeStart, "@@x");
+    ASSERT_EQ(keys.groups.size(), 1u);
+    EXPECT_EQ(keys.groups[0].frame, 3);
+    EXPECT_EQ(keys.groups[0].bytes, "@-1@1.5@12a");
+}
+
+TEST(ReplayKeyScript, MoreKeysAtOneMomentThanTheQueueHoldsAreRejected) {
+    KeyScript keys;
+    std::string error;
+    const std::string full(keyQueueCapacity, 'x');
+    EXPECT_TRUE(parseKeyScript(full + " @1 " + full, keys, error)) << error;
+    EXPECT_FALSE(parseKeyScript(full + "x", keys, error));
+    EXPECT_FALSE(parseKeyScript("@2 " + full + " @1 a @2 b", keys, error)) << "two groups of one frame";
+    EXPECT_NE(error.find("keys typed at one moment"), std::string::npos) << error;
 }
 
 TEST(ReplayKeyScript, KeysBeforeTheFirstFrameAreTypedBeforeTheStart) {
@@ -201,7 +222,7 @@ TEST(ReplayArguments, BadArgumentsSayWhatIsWrong) {
         {{"--trace", ""}, "empty file name"},
         {{"--keys", "@1 \\q"}, "bad escape \\q"},
         {{"--keys", "\\x9"}, "bad \\x escape"},
-        {{"--keys", "@one"}, "bad frame token '@one'"},
+        {{"--keys", "@99999999999999999999"}, "frame number too large"},
         {{"--joystick", "1,2,3"}, "bad joystick reading '1,2,3'"},
         {{"a.txt", "b.txt"}, "more than one airplane file"},
         {{"--stats", "--stats"}, "--stats given twice"},

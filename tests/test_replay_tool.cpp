@@ -59,7 +59,7 @@ TEST(ReplayTool, BadArgumentsExitWithStatusTwoBeforeTheProgramStarts) {
         {"--every", "-2"},
         {"--keys", "@1 \\q"},
         {"--keys", "\\xZZ"},
-        {"--keys", "@"},
+        {"--keys", "@99999999999999999999"},
         {"--joystick", "1,2"},
         {"--png", "/no/such/directory"},
         {"--trace", "/no/such/directory/trace.csv"},

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/device.h"
+
 // Keys typed at the start of one pass of the frame loop, before its readControls.
 struct KeyGroup {
     long frame;          // pass number, from 0
@@ -179,10 +181,13 @@ inline bool parseKeyScript(const std::string& text, KeyScript& out, std::string&
     KeyScript script;
     KeyGroup* current = nullptr;   // null: still before the first @N
     for (const std::string& token : replayscript::splitTokens(text)) {
-        if (token[0] == '@') {
+        // @N with N a whole number marks a frame; any other token, "@x" or "@" among them, is typed.
+        const bool frameMark = token.size() > 1 && token[0] == '@' &&
+                               token.find_first_not_of("0123456789", 1) == std::string::npos;
+        if (frameMark) {
             long frame = 0;
             if (!parseWholeNumber(token.substr(1), LONG_MAX, frame)) {
-                error = "bad frame token '" + token + "' (want @N with N a whole number; type @ as \\x40)";
+                error = "frame number too large in '" + token + "'";
                 return false;
             }
             script.groups.push_back(KeyGroup{frame, std::string()});
@@ -193,6 +198,16 @@ inline bool parseKeyScript(const std::string& text, KeyScript& out, std::string&
     }
     std::stable_sort(script.groups.begin(), script.groups.end(),
                      [](const KeyGroup& a, const KeyGroup& b) { return a.frame < b.frame; });
+    // The keyboard queue holds keyQueueCapacity bytes: more typed at one moment would be lost.
+    std::size_t atOnce = script.beforeStart.size();
+    for (std::size_t g = 0; g < script.groups.size() && atOnce <= keyQueueCapacity; ++g) {
+        const bool sameFrame = g > 0 && script.groups[g].frame == script.groups[g - 1].frame;
+        atOnce = (sameFrame ? atOnce : 0) + script.groups[g].bytes.size();
+    }
+    if (atOnce > keyQueueCapacity) {
+        error = "more than " + std::to_string(keyQueueCapacity) + " keys typed at one moment";
+        return false;
+    }
     out = std::move(script);
     return true;
 }

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int escapeKey = 27;               // what getch gives once no key can come any more
-constexpr std::size_t queueCapacity = 4096; // bytes typed ahead; a byte beyond these is dropped
+constexpr std::size_t queueCapacity = keyQueueCapacity;   // bytes typed ahead; a byte beyond these is dropped
 
 std::uint8_t queue[queueCapacity];
 std::size_t queueHead = 0;    // index of the oldest byte

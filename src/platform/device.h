@@ -2,6 +2,7 @@
 // Called only by platform/graphics.cpp and platform/console.cpp; each backend implements all of it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct Rgb {
@@ -24,8 +25,9 @@ bool pumpDeviceKeys(bool wait);
 bool textKeyWaiting();
 std::uint8_t readTextKey();
 
-// Provided by console.cpp for the backends: the queue of typed bytes, oldest first. It holds 4096
-// bytes; a byte queued while it is full is dropped.
+// Provided by console.cpp for the backends: the queue of typed bytes, oldest first. It holds
+// keyQueueCapacity bytes; a byte queued while it is full is dropped.
+constexpr std::size_t keyQueueCapacity = 4096;
 void queueKey(std::uint8_t byte);
 bool keyQueued();
 std::uint8_t takeQueuedKey();   // only when keyQueued()
