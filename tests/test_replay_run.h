@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/replayscript.h"
+
 extern char** environ;
 
 struct ReplayResult {
@@ -83,16 +85,6 @@ inline std::vector<std::vector<std::string>> csvRows(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream lines(text);
     std::string line;
-    while (std::getline(lines, line)) {
-        std::vector<std::string> cells;
-        std::size_t start = 0;
-        for (;;) {
-            std::size_t comma = line.find(',', start);
-            cells.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
-        rows.push_back(cells);
-    }
+    while (std::getline(lines, line)) rows.push_back(replayscript::splitAtCommas(line));
     return rows;
 }

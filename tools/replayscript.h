@@ -106,6 +106,18 @@ inline std::vector<std::string> splitTokens(const std::string& text) {
     return tokens;
 }
 
+// The fields of a line between its commas ("a,,b" has three, the middle one empty).
+inline std::vector<std::string> splitAtCommas(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) return fields;
+        start = comma + 1;
+    }
+}
+
 inline int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -218,14 +230,7 @@ inline bool parseJoystickReading(const std::string& token, JoystickReading& out)
         out = JoystickReading{};
         return true;
     }
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t comma = token.find(',', start);
-        fields.push_back(token.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
+    const std::vector<std::string> fields = replayscript::splitAtCommas(token);
     if (fields.size() != 5) return false;
     JoystickReading reading;
     reading.present = true;
