@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# test.sh -- installs what is missing, builds, and runs every test twice: in the release build and in a
-# debug build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# test.sh -- installs what is missing, builds, and runs every test: the release build, a debug build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each further stage (a script of its own in
+# scripts/). Each stage prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-test -j "$jobs"
-(cd build-test && ctest --output-on-failure -j "$jobs")
+stage() {
+    local name=$1 start=$SECONDS
+    shift
+    echo "== stage $name"
+    "$@"
+    echo "== stage $name: passed in $((SECONDS - start)) s"
+}
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DAEROVANT_SANITIZE=ON >/dev/null
-cmake --build build-asan -j "$jobs"
-(cd build-asan && ctest --output-on-failure -j "$jobs")
+native() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    (cd "$dir" && ctest --output-on-failure -j "$jobs")
+}
+
+stage release native build-test -DCMAKE_BUILD_TYPE=Release
+stage sanitizers native build-asan -DCMAKE_BUILD_TYPE=Debug -DAEROVANT_SANITIZE=ON

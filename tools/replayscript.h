@@ -1,6 +1,6 @@
 // replayscript.h -- the replay tool's command line: its options, the key script and the joystick script.
 //
-// Header-only so that the tests parse exactly what the tool parses. Everything here runs before the
+// The tool and the tests link the same parser (replayscript.cpp). Everything here runs before the
 // program starts; the frame loop only walks the finished, frame-ordered lists.
 //
 //   KeyScript      "y @0 s @40 2222 @300 \e"  keys before the first @N, then groups per frame
@@ -8,13 +8,8 @@
 //   parseReplayArguments(argc, argv, options, error)  the whole command line; false with a message
 #pragma once
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,308 +59,24 @@ struct ReplayOptions {
     bool stats = false;
 };
 
-inline const char* replayUsage =
-    "usage: aerovant-replay [AIRPLANE-FILE] [options]\n"
-    "\n"
-    "Runs the simulator headless: the whole start-up (file prompt, title screen) and the frame loop,\n"
-    "with keys and joystick readings from scripts. Without AIRPLANE-FILE the file prompt appears and\n"
-    "takes its answer from the keys typed before the first @N.\n"
-    "\n"
-    "  --keys SCRIPT      keystrokes: tokens separated by blanks. '@N' types the keys that follow at\n"
-    "                     the start of pass N (from 0), before its controls are read; keys before the\n"
-    "                     first @N are typed before the program starts. Other tokens are typed byte by\n"
-    "                     byte, with the escapes \\e (Esc), \\0 (zero byte), \\s (blank), \\\\ (backslash)\n"
-    "                     and \\xHH (any byte, two hex digits). An empty queue reads as Esc.\n"
-    "  --frames N         stop after N passes (fewer when q or Esc is read); N >= 1, default 600\n"
-    "  --trace FILE       CSV, one row per pass after its view update: position, velocity, speed,\n"
-    "                     axes, controls, zoom, drag, flags, horizon and draw-order flags\n"
-    "  --png DIR          write DIR/title.png and DIR/frame-NNNNNN.png (640 x 350, as shown)\n"
-    "  --every K          with --png, only frames whose number is a multiple of K (default 1)\n"
-    "  --joystick SCRIPT  a joystick: 'AX,AY,BY,B1,B2' (raw counts; buttons 1 released, 0 held) or\n"
-    "                     'off' for the start-up calibration, then '@N AX,AY,BY,B1,B2' or '@N off'\n"
-    "                     from pass N on. Without this option no joystick can be read.\n"
-    "  --stats            print the frames, the frame loop's wall time and frames per second on\n"
-    "                     standard error\n"
-    "  --help             print this text\n"
-    "\n"
-    "Exit status: the program's own (0), 2 for bad arguments, 1 when a picture cannot be written.\n";
+extern const char* const replayUsage;   // the --help text
+
 
 namespace replayscript {
-
-inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-inline std::vector<std::string> splitTokens(const std::string& text) {
-    std::vector<std::string> tokens;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isBlank(text[i])) ++i;
-        std::size_t start = i;
-        while (i < text.size() && !isBlank(text[i])) ++i;
-        if (i > start) tokens.push_back(text.substr(start, i - start));
-    }
-    return tokens;
-}
-
+std::vector<std::string> splitTokens(const std::string& text);   // at blanks, tabs and line ends
 // The fields of a line between its commas ("a,,b" has three, the middle one empty).
-inline std::vector<std::string> splitAtCommas(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) return fields;
-        start = comma + 1;
-    }
-}
-
-inline int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
+std::vector<std::string> splitAtCommas(const std::string& line);
 }  // namespace replayscript
 
 // A whole number in decimal digits only (no sign, no blanks), at most max.
-inline bool parseWholeNumber(const std::string& text, long max, long& out) {
-    if (text.empty()) return false;
-    long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        int digit = c - '0';
-        if (digit > max || value > (max - digit) / 10) return false;
-        value = value * 10 + digit;
-    }
-    out = value;
-    return true;
-}
-
+bool parseWholeNumber(const std::string& text, long max, long& out);
 // A signed 16-bit integer: an optional '-' and decimal digits.
-inline bool parseInt16(const std::string& text, std::int16_t& out) {
-    bool negative = !text.empty() && text[0] == '-';
-    long magnitude = 0;
-    if (!parseWholeNumber(negative ? text.substr(1) : text, 32768, magnitude)) return false;
-    if (!negative && magnitude > 32767) return false;
-    out = static_cast<std::int16_t>(negative ? -magnitude : magnitude);
-    return true;
-}
-
+bool parseInt16(const std::string& text, std::int16_t& out);
 // Decodes one key token (not an @N) into bytes.
-inline bool decodeKeyToken(const std::string& token, std::string& bytes, std::string& error) {
-    for (std::size_t i = 0; i < token.size(); ++i) {
-        char c = token[i];
-        if (c != '\\') {
-            bytes.push_back(c);
-            continue;
-        }
-        if (i + 1 >= token.size()) {
-            error = "key token '" + token + "' ends in a lone backslash (type a backslash as \\\\)";
-            return false;
-        }
-        char e = token[++i];
-        switch (e) {
-            case 'e': bytes.push_back('\x1b'); break;
-            case '0': bytes.push_back('\0'); break;
-            case 's': bytes.push_back(' '); break;
-            case '\\': bytes.push_back('\\'); break;
-            case 'x': {
-                int hi = i + 1 < token.size() ? replayscript::hexValue(token[i + 1]) : -1;
-                int lo = i + 2 < token.size() ? replayscript::hexValue(token[i + 2]) : -1;
-                if (hi < 0 || lo < 0) {
-                    error = "bad \\x escape in key token '" + token + "' (needs two hex digits, as \\x1b)";
-                    return false;
-                }
-                bytes.push_back(static_cast<char>(hi * 16 + lo));
-                i += 2;
-                break;
-            }
-            default:
-                error = std::string("bad escape \\") + e + " in key token '" + token +
-                        "' (known: \\e \\0 \\s \\\\ \\xHH)";
-                return false;
-        }
-    }
-    return true;
-}
-
-inline bool parseKeyScript(const std::string& text, KeyScript& out, std::string& error) {
-    KeyScript script;
-    KeyGroup* current = nullptr;   // null: still before the first @N
-    for (const std::string& token : replayscript::splitTokens(text)) {
-        // @N with N a whole number marks a frame; any other token, "@x" or "@" among them, is typed.
-        const bool frameMark = token.size() > 1 && token[0] == '@' &&
-                               token.find_first_not_of("0123456789", 1) == std::string::npos;
-        if (frameMark) {
-            long frame = 0;
-            if (!parseWholeNumber(token.substr(1), LONG_MAX, frame)) {
-                error = "frame number too large in '" + token + "'";
-                return false;
-            }
-            script.groups.push_back(KeyGroup{frame, std::string()});
-            current = &script.groups.back();
-            continue;
-        }
-        if (!decodeKeyToken(token, current ? current->bytes : script.beforeStart, error)) return false;
-    }
-    std::stable_sort(script.groups.begin(), script.groups.end(),
-                     [](const KeyGroup& a, const KeyGroup& b) { return a.frame < b.frame; });
-    // The keyboard queue holds keyQueueCapacity bytes: more typed at one moment would be lost.
-    std::size_t atOnce = script.beforeStart.size();
-    for (std::size_t g = 0; g < script.groups.size() && atOnce <= keyQueueCapacity; ++g) {
-        const bool sameFrame = g > 0 && script.groups[g].frame == script.groups[g - 1].frame;
-        atOnce = (sameFrame ? atOnce : 0) + script.groups[g].bytes.size();
-    }
-    if (atOnce > keyQueueCapacity) {
-        error = "more than " + std::to_string(keyQueueCapacity) + " keys typed at one moment";
-        return false;
-    }
-    out = std::move(script);
-    return true;
-}
-
+bool decodeKeyToken(const std::string& token, std::string& bytes, std::string& error);
+bool parseKeyScript(const std::string& text, KeyScript& out, std::string& error);
 // "off" or "AX,AY,BY,B1,B2".
-inline bool parseJoystickReading(const std::string& token, JoystickReading& out) {
-    if (token == "off") {
-        out = JoystickReading{};
-        return true;
-    }
-    const std::vector<std::string> fields = replayscript::splitAtCommas(token);
-    if (fields.size() != 5) return false;
-    JoystickReading reading;
-    reading.present = true;
-    long b1 = 0, b2 = 0;
-    if (!parseInt16(fields[0], reading.ax) || !parseInt16(fields[1], reading.ay) ||
-        !parseInt16(fields[2], reading.by) || !parseWholeNumber(fields[3], 1, b1) ||
-        !parseWholeNumber(fields[4], 1, b2))
-        return false;
-    reading.button1Held = b1 == 0;
-    reading.button2Held = b2 == 0;
-    out = reading;
-    return true;
-}
-
-inline bool parseJoystickScript(const std::string& text, JoystickScript& out, std::string& error) {
-    JoystickScript script;
-    bool haveInitial = false;
-    bool inChange = false;          // an @N has been read
-    bool changeHasReading = false;  // ... and its reading
-    long frame = 0;
-    for (const std::string& token : replayscript::splitTokens(text)) {
-        if (token[0] == '@') {
-            if (inChange && !changeHasReading) {
-                error = "joystick @" + std::to_string(frame) + " has no reading before '" + token + "'";
-                return false;
-            }
-            if (!parseWholeNumber(token.substr(1), LONG_MAX, frame)) {
-                error = "bad frame token '" + token + "' in the joystick script (want @N)";
-                return false;
-            }
-            inChange = true;
-            changeHasReading = false;
-            continue;
-        }
-        JoystickReading reading;
-        if (!parseJoystickReading(token, reading)) {
-            error = "bad joystick reading '" + token +
-                    "' (want AX,AY,BY,B1,B2 with 16-bit counts and buttons 0 or 1, or off)";
-            return false;
-        }
-        if (inChange) {
-            if (changeHasReading) {
-                error = "joystick @" + std::to_string(frame) + " has more than one reading";
-                return false;
-            }
-            script.changes.push_back(JoystickChange{frame, reading});
-            changeHasReading = true;
-        } else {
-            if (haveInitial) {
-                error = "more than one start-up joystick reading before the first @N";
-                return false;
-            }
-            script.initial = reading;
-            haveInitial = true;
-        }
-    }
-    if (inChange && !changeHasReading) {
-        error = "joystick @" + std::to_string(frame) + " has no reading";
-        return false;
-    }
-    std::stable_sort(script.changes.begin(), script.changes.end(),
-                     [](const JoystickChange& a, const JoystickChange& b) { return a.frame < b.frame; });
-    out = std::move(script);
-    return true;
-}
-
+bool parseJoystickReading(const std::string& token, JoystickReading& out);
+bool parseJoystickScript(const std::string& text, JoystickScript& out, std::string& error);
 // The whole command line (argv[0] is the tool). false: error holds what was wrong.
-inline bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out, std::string& error) {
-    ReplayOptions options;
-    std::vector<std::string> seen;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            out = ReplayOptions{};
-            out.help = true;
-            return true;
-        }
-        if (arg.size() < 2 || arg[0] != '-') {
-            if (options.hasAirplaneFile) {
-                error = "more than one airplane file: '" + options.airplaneFile + "' and '" + arg + "'";
-                return false;
-            }
-            options.hasAirplaneFile = true;
-            options.airplaneFile = arg;
-            continue;
-        }
-        static const char* const known[] = {"--keys", "--frames", "--trace", "--png",
-                                            "--every", "--joystick", "--stats"};
-        if (std::find(std::begin(known), std::end(known), arg) == std::end(known)) {
-            error = "unknown option '" + arg + "'";
-            return false;
-        }
-        if (std::find(seen.begin(), seen.end(), arg) != seen.end()) {
-            error = "option " + arg + " given twice";
-            return false;
-        }
-        seen.push_back(arg);
-        if (arg == "--stats") {
-            options.stats = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            error = "option " + arg + " needs a value";
-            return false;
-        }
-        const std::string value = argv[++i];
-        if (arg == "--keys") {
-            if (!parseKeyScript(value, options.keys, error)) return false;
-        } else if (arg == "--joystick") {
-            if (!parseJoystickScript(value, options.joystick, error)) return false;
-            options.hasJoystick = true;
-        } else if (arg == "--frames" || arg == "--every") {
-            long n = 0;
-            if (!parseWholeNumber(value, LONG_MAX, n) || n < 1) {
-                error = "bad number '" + value + "' for " + arg + " (want a whole number of at least 1)";
-                return false;
-            }
-            (arg == "--frames" ? options.frames : options.every) = n;
-        } else if (arg == "--trace") {
-            if (value.empty()) {
-                error = "empty file name for --trace";
-                return false;
-            }
-            options.hasTrace = true;
-            options.traceFile = value;
-        } else {   // --png
-            struct stat info;
-            if (value.empty() || stat(value.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-                error = "no such directory '" + value + "' for --png";
-                return false;
-            }
-            options.hasPng = true;
-            options.pngDir = value;
-        }
-    }
-    out = std::move(options);
-    return true;
-}
+bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out, std::string& error);
