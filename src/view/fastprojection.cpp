@@ -160,49 +160,61 @@ void beginFilteredFrame(const float matrix[3][3]) {
     frame.usable = true;
 }
 
+bool cameraCandidates(const Vec3& point, BoundedValue out[3]) {
+    if (!frame.usable) return false;
+    const float* r0 = frame.m[0];
+    const float* r1 = frame.m[1];
+    const float* r2 = frame.m[2];
+    const float p[3] = {point.x, point.y, point.z};
+    const double d = frame.d;
+    const double x = expand(p[0], frame.c12, r1[0], cofactor(p, r2), r2[0], cofactor(p, r1)) / d;
+    const double y = expand(r0[0], cofactor(p, r2), p[0], frame.c02, r2[0], cofactor(r0, p)) / d;
+    const double z = expand(r0[0], cofactor(r1, p), r1[0], cofactor(r0, p), p[0], frame.c01) / d;
+    const double reach =
+        (std::fabs(double{p[0]}) + std::fabs(double{p[1]}) + std::fabs(double{p[2]})) / std::fabs(d);
+    const double k = frame.cameraBound;
+    out[0] = {x, k * (reach + std::fabs(x))};
+    out[1] = {y, k * (reach + std::fabs(y))};
+    out[2] = {z, k * (reach + std::fabs(z))};
+    return true;
+}
+
+bool screenCandidates(const Vec3& c, BoundedValue out[2]) {
+    if (!frame.usable) return false;
+    const double q = double{c.z} / zoom;
+    const double size = std::fabs(q);
+    if (!(size >= smallestQuotient && size <= largestQuotient)) return false;
+    const double tx = double{c.x} / q;
+    const double x = tx + centreX;
+    const double ty = double{c.y} / q;
+    const double y = ty * verticalScale + centreY;
+    const double k = frame.screenBound;
+    out[0] = {x, k * (std::fabs(tx) + std::fabs(x)) + belowNormal};
+    out[1] = {y, k * (std::fabs(ty) + std::fabs(y)) + belowNormal};
+    return true;
+}
+
 void filteredWorldToCamera(const Vec3& point, Vec3& out) {
-    if (frame.usable) {
-        const float* r0 = frame.m[0];
-        const float* r1 = frame.m[1];
-        const float* r2 = frame.m[2];
-        const float p[3] = {point.x, point.y, point.z};
-        const double d = frame.d;
-        const double x = expand(p[0], frame.c12, r1[0], cofactor(p, r2), r2[0], cofactor(p, r1)) / d;
-        const double y = expand(r0[0], cofactor(p, r2), p[0], frame.c02, r2[0], cofactor(r0, p)) / d;
-        const double z = expand(r0[0], cofactor(r1, p), r1[0], cofactor(r0, p), p[0], frame.c01) / d;
-        const double reach =
-            (std::fabs(double{p[0]}) + std::fabs(double{p[1]}) + std::fabs(double{p[2]})) / std::fabs(d);
-        const double k = frame.cameraBound;
-        Vec3 kept;
-        if (keepFloat(x, k * (reach + std::fabs(x)), kept.x) && keepFloat(y, k * (reach + std::fabs(y)), kept.y) &&
-            keepFloat(z, k * (reach + std::fabs(z)), kept.z)) {
-            out = kept;
-            ++counts.kept;
-            return;
-        }
+    BoundedValue v[3];
+    Vec3 kept;
+    if (cameraCandidates(point, v) && keepFloat(v[0].value, v[0].bound, kept.x) &&
+        keepFloat(v[1].value, v[1].bound, kept.y) && keepFloat(v[2].value, v[2].bound, kept.z)) {
+        out = kept;
+        ++counts.kept;
+        return;
     }
     ++counts.fellBack;
     worldToCamera(point, frame.m, out);
 }
 
 void filteredProjectToScreen(const Vec3& c, ScreenPoint& out) {
-    if (frame.usable) {
-        const double q = double{c.z} / zoom;
-        const double size = std::fabs(q);
-        if (size >= smallestQuotient && size <= largestQuotient) {
-            const double tx = double{c.x} / q;
-            const double x = tx + centreX;
-            const double ty = double{c.y} / q;
-            const double y = ty * verticalScale + centreY;
-            const double k = frame.screenBound;
-            ScreenPoint kept;
-            if (keepTruncated(x, k * (std::fabs(tx) + std::fabs(x)) + belowNormal, kept.x) &&
-                keepTruncated(y, k * (std::fabs(ty) + std::fabs(y)) + belowNormal, kept.y)) {
-                out = kept;
-                ++counts.kept;
-                return;
-            }
-        }
+    BoundedValue v[2];
+    ScreenPoint kept;
+    if (screenCandidates(c, v) && keepTruncated(v[0].value, v[0].bound, kept.x) &&
+        keepTruncated(v[1].value, v[1].bound, kept.y)) {
+        out = kept;
+        ++counts.kept;
+        return;
     }
     ++counts.fellBack;
     projectToScreen(c, out);

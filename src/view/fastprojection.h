@@ -25,6 +25,15 @@ void setFilteredProjection(bool on);
 // Multiplies both error bounds (1 by default). A tiny factor makes the check accept results it has
 // no right to; a huge one sends every point to the extended path. For the tests.
 void setProjectionBoundScale(double scale);
+// The double results before the check, each with its bound on the distance to the extended value
+// (before that is rounded to float or truncated). False when the frame or the point rules the double
+// path out. For the tests, which measure the true distances against the bounds.
+struct BoundedValue {
+    double value;
+    double bound;
+};
+bool cameraCandidates(const Vec3& point, BoundedValue out[3]);
+bool screenCandidates(const Vec3& c, BoundedValue out[2]);
 // Points (camera and screen conversions) that kept the double result, and that fell back.
 struct FilterCounts {
     long kept;
