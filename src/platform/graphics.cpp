@@ -106,26 +106,38 @@ void markDrawn(std::int64_t left, std::int64_t top, std::int64_t right, std::int
 
 void markWhole(int page) { std::fill(dirtyRows[page], dirtyRows[page] + screenHeight, wholeRow); }
 
-// Zeroes the marked pieces of the active page, each run of neighbouring pieces with one call.
+// Sixteen bytes stored at once (a vector register wherever the processor has one); pieces start on
+// a 64-byte boundary, since rows are 640 bytes and the pages start on one.
+typedef std::uint8_t Block __attribute__((vector_size(16), aligned(16), may_alias));
+static_assert(screenWidth == piecesPerRow * pieceBytes && pageSize % pieceBytes == 0,
+              "rows and pages are whole pieces");
+
+// The pieces of one row that the mask marks, as stores of 16 bytes. (Written as a loop of stores
+// rather than memset: the compiler would expand memset into a string instruction that costs more than
+// the piece or two of a typical run.)
+void zeroPieces(std::uint8_t* row, unsigned mask) {
+    const Block zero = {};
+    while (mask != 0) {
+        const int piece = __builtin_ctz(mask);
+        mask &= mask - 1;
+        Block* out = reinterpret_cast<Block*>(row + piece * pieceBytes);
+        out[0] = zero;
+        out[1] = zero;
+        out[2] = zero;
+        out[3] = zero;
+        __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
+    }
+}
+
+// Zeroes the marked pieces of the active page.
 void clearDrawn() {
     std::uint8_t* page = active();
     RowMask* rows = dirtyRows[activePage];
     for (int y = 0; y < screenHeight; ++y) {
-        unsigned mask = rows[y];
+        const unsigned mask = rows[y];
         if (mask == 0) continue;
         rows[y] = 0;
-        std::uint8_t* row = page + y * screenWidth;
-        if (mask == wholeRow) {
-            std::memset(row, 0, screenWidth);
-            continue;
-        }
-        while (mask != 0) {
-            const int first = __builtin_ctz(mask);
-            const int end = first + __builtin_ctz(~(mask >> first));   // one past the run
-            mask &= ~((1u << end) - 1);
-            const int to = std::min(end * pieceBytes, screenWidth);
-            std::memset(row + first * pieceBytes, 0, static_cast<std::size_t>(to - first * pieceBytes));
-        }
+        zeroPieces(page + y * screenWidth, mask);
     }
 }
 
