@@ -7,6 +7,11 @@
 // stopped by setting quitRequested after the last wanted pass, so that the program ends as it always
 // does (text mode back, status 0). The program's own exits (file prompt declined, no graphics) also
 // leave a complete trace and the statistics: both are finished from an atexit handler.
+//
+// --record writes a flight recording with the recorder the window uses; --flight turns a recording
+// into the same key and joystick scripts, flies its own airplane and checks every check value.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +21,7 @@
 #include "platform/headless/headless.h"
 #include "replayscript.h"
 #include "shell/program.h"
+#include "shell/recorder.h"
 #include "view/projection.h"
 
 namespace {
@@ -32,6 +38,8 @@ Clock::time_point loopStart, loopEnd;
 std::FILE* trace = nullptr;
 char traceBuffer[1 << 16];           // the trace's stdio buffer: no allocation per row
 char pngPath[4096];
+bool finished = false;
+bool replayExact = true;             // --flight: every check agreed
 
 void applyJoystick(const JoystickReading& r) {
     setHeadlessJoystick(r.present, r.ax, r.ay, r.by, r.button1Held, r.button2Held);
@@ -65,6 +73,7 @@ void beforePass(long pass) {
     for (; nextJoystickChange < changes.size() && changes[nextJoystickChange].frame <= pass;
          ++nextJoystickChange)
         applyJoystick(changes[nextJoystickChange].reading);
+    recordBeforePass(pass);
 }
 
 const char traceHeader[] =
@@ -93,11 +102,18 @@ void afterDraw(long pass) {
         std::snprintf(pngPath, sizeof pngPath, "%s/frame-%06ld.png", options.pngDir.c_str(), pass);
         writePicture(pngPath);
     }
+    recordAfterPass(pass);
+    checkAfterPass(pass);
     if (passesDone >= options.frames) quitRequested = 1;   // after the pass: the loop ends normally
 }
 
-// Runs on every way out: after main returns and on the program's own exit(0).
+// Runs once, on every way out: from main after the program returns, or at the program's own exit(0).
 void finish() {
+    if (finished) return;
+    finished = true;
+    if (!finishRecording()) replayExact = false;
+    if (options.hasFlight && !finishChecking(passesDone, options.framesGiven ? options.frames : -1, "aerovant-replay"))
+        replayExact = false;
     if (trace) {
         if (std::fclose(trace) != 0) std::fprintf(stderr, "aerovant-replay: cannot write the trace\n");
         trace = nullptr;
@@ -132,7 +148,39 @@ int main(int argc, char** argv) {
         std::setvbuf(trace, traceBuffer, _IOFBF, sizeof traceBuffer);
         std::fputs(traceHeader, trace);
     }
-    std::atexit(finish);
+    // The program's own exits end here; a replay that failed its checks still says so by its status.
+    std::atexit([] {
+        if (finished) return;
+        finish();
+        if (!replayExact) {
+            std::fflush(nullptr);
+            _exit(1);
+        }
+    });
+
+    Recording recording;
+    if (options.hasFlight) {
+        std::string airplane;
+        if (!readRecording(options.flightFile, recording, error) || !airplaneForReplay(recording, airplane, error)) {
+            std::fprintf(stderr, "aerovant-replay: %s\n", error.c_str());
+            return 2;
+        }
+        options.keys = recording.keys;
+        options.joystick = recording.joystick;
+        options.hasJoystick = true;
+        options.hasAirplaneFile = !airplane.empty();
+        options.airplaneFile = airplane;
+        const long passes = recordedPasses(recording);
+        if (!options.framesGiven || options.frames > passes) options.frames = passes > 0 ? passes : 1;
+        startChecking(recording);
+    }
+    if (options.hasRecord &&
+        !startRecording(options.recordFile.c_str(), options.hasAirplaneFile ? options.airplaneFile.c_str() : nullptr,
+                        options.hasFlight && !recording.airplaneName.empty() ? recording.airplaneName.c_str() : nullptr,
+                        false, false, error)) {
+        std::fprintf(stderr, "aerovant-replay: %s\n", error.c_str());
+        return 2;
+    }
 
     resetHeadless();
     if (options.hasJoystick) applyJoystick(options.joystick.initial);
@@ -144,5 +192,7 @@ int main(int argc, char** argv) {
     // The program sees its own name and the airplane file only, as when started by hand.
     char* programArgv[] = {argv[0], options.hasAirplaneFile ? options.airplaneFile.data() : nullptr,
                            nullptr};
-    return runProgram(options.hasAirplaneFile ? 2 : 1, programArgv);
+    const int status = runProgram(options.hasAirplaneFile ? 2 : 1, programArgv);
+    finish();
+    return replayExact ? status : 1;
 }

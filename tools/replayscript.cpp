@@ -9,6 +9,7 @@
 
 const char* const replayUsage =
     "usage: aerovant-replay [AIRPLANE-FILE] [options]\n"
+    "       aerovant-replay --flight FLIGHT [options]\n"
     "\n"
     "Runs the simulator headless: the whole start-up (file prompt, title screen) and the frame loop,\n"
     "with keys and joystick readings from scripts. Without AIRPLANE-FILE the file prompt appears and\n"
@@ -27,11 +28,16 @@ const char* const replayUsage =
     "  --joystick SCRIPT  a joystick: 'AX,AY,BY,B1,B2' (raw counts; buttons 1 released, 0 held) or\n"
     "                     'off' for the start-up calibration, then '@N AX,AY,BY,B1,B2' or '@N off'\n"
     "                     from pass N on. Without this option no joystick can be read.\n"
+    "  --record FILE      write a flight recording of this replay to FILE\n"
+    "  --flight FILE      replay the recording FILE (its airplane, keys and joystick) and check every\n"
+    "                     check value; says on standard error whether it replays exactly. Not with\n"
+    "                     an airplane file, --keys or --joystick; --frames limits the replay\n"
     "  --stats            print the frames, the frame loop's wall time and frames per second on\n"
     "                     standard error\n"
     "  --help             print this text\n"
     "\n"
-    "Exit status: the program's own (0), 2 for bad arguments, 1 when a picture cannot be written.\n";
+    "Exit status: the program's own (0), 2 for bad arguments (a recording that cannot be read among\n"
+    "them), 1 when a picture cannot be written or a recording does not replay exactly.\n";
 
 namespace replayscript {
 
@@ -261,7 +267,7 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
             continue;
         }
         static const char* const known[] = {"--keys", "--frames", "--trace", "--png",
-                                            "--every", "--joystick", "--stats"};
+                                            "--every", "--joystick", "--stats", "--record", "--flight"};
         if (std::find(std::begin(known), std::end(known), arg) == std::end(known)) {
             error = "unknown option '" + arg + "'";
             return false;
@@ -292,6 +298,7 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
                 return false;
             }
             (arg == "--frames" ? options.frames : options.every) = n;
+            if (arg == "--frames") options.framesGiven = true;
         } else if (arg == "--trace") {
             if (value.empty()) {
                 error = "empty file name for --trace";
@@ -299,6 +306,13 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
             }
             options.hasTrace = true;
             options.traceFile = value;
+        } else if (arg == "--record" || arg == "--flight") {
+            if (value.empty()) {
+                error = "empty file name for " + arg;
+                return false;
+            }
+            (arg == "--record" ? options.hasRecord : options.hasFlight) = true;
+            (arg == "--record" ? options.recordFile : options.flightFile) = value;
         } else {   // --png
             struct stat info;
             if (value.empty() || stat(value.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -308,6 +322,12 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
             options.hasPng = true;
             options.pngDir = value;
         }
+    }
+    if (options.hasFlight && (options.hasAirplaneFile || options.hasJoystick ||
+                              std::find(seen.begin(), seen.end(), "--keys") != seen.end())) {
+        error = "--flight replays the recording's own airplane, keys and joystick: not with an airplane "
+                "file, --keys or --joystick";
+        return false;
     }
     out = std::move(options);
     return true;

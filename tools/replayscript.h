@@ -57,6 +57,11 @@ struct ReplayOptions {
     bool hasJoystick = false;
     JoystickScript joystick;
     bool stats = false;
+    bool hasRecord = false;      // --record FILE: write a recording of this replay
+    std::string recordFile;
+    bool hasFlight = false;      // --flight FILE: replay a recording (keys, joystick, airplane) and check it
+    std::string flightFile;
+    bool framesGiven = false;    // --frames was on the command line
 };
 
 extern const char* const replayUsage;   // the --help text
