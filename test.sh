@@ -26,3 +26,5 @@ native() {
 
 stage release native build-test -DCMAKE_BUILD_TYPE=Release
 stage sanitizers native build-asan -DCMAKE_BUILD_TYPE=Debug -DAEROVANT_SANITIZE=ON
+stage portable scripts/test-portable.sh
+stage arm scripts/test-arm.sh
