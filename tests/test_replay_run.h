@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/replayscript.h"
@@ -55,7 +56,16 @@ private:
 inline ReplayResult runReplay(const std::vector<std::string>& args, const ScratchDir& scratch) {
     ReplayResult result;
     const std::string outPath = scratch / ".stdout", errPath = scratch / ".stderr";
-    std::vector<std::string> all = {AEROVANT_REPLAY};
+    std::vector<std::string> all;
+#ifdef AEROVANT_EMULATOR
+    // The emulator and its options, separated by '|', go before the tool.
+    for (std::string_view rest = AEROVANT_EMULATOR; !rest.empty();) {
+        const std::size_t bar = rest.find('|');
+        all.emplace_back(rest.substr(0, bar));
+        rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+    }
+#endif
+    all.push_back(AEROVANT_REPLAY);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
