@@ -10,6 +10,9 @@
 //
 // Every write is checked: a trace, a picture or standard output that cannot be written ends the run
 // with status 1, and a trace cut short is removed rather than left looking complete.
+//
+// --record writes a flight recording with the recorder the window uses; --flight turns a recording
+// into the same key and joystick scripts, flies its own airplane and checks every check value.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +31,7 @@
 #include "platform/stdstreams.h"
 #include "replayscript.h"
 #include "shell/program.h"
+#include "shell/recorder.h"
 #include "view/projection.h"
 
 namespace {
@@ -64,6 +68,8 @@ void discardTrace() {
     std::fflush(nullptr);
     std::_Exit(1);
 }
+bool finished = false;
+bool replayExact = true;             // --flight: every check agreed
 
 void applyJoystick(const JoystickReading& r) {
     setHeadlessJoystick(r.present, r.ax, r.ay, r.by, r.button1Held, r.button2Held);
@@ -124,6 +130,7 @@ void beforePass(long pass) {
     for (; nextJoystickChange < changes.size() && changes[nextJoystickChange].frame <= pass;
          ++nextJoystickChange)
         applyJoystick(changes[nextJoystickChange].reading);
+    recordBeforePass(pass);
 }
 
 const char traceHeader[] =
@@ -154,11 +161,18 @@ void afterDraw(long pass) {
         std::snprintf(name, sizeof name, "frame-%06ld.png", pass);
         writePicture(name);
     }
+    recordAfterPass(pass);
+    checkAfterPass(pass);
     if (passesDone >= options.frames) quitRequested = 1;   // after the pass: the loop ends normally
 }
 
-// Runs on every way out: after main returns and on the program's own exit(0).
+// Runs once, on every way out: from main after the program returns, or at the program's own exit(0).
 void finish() {
+    if (finished) return;
+    finished = true;
+    if (!finishRecording()) replayExact = false;
+    if (options.hasFlight && !finishChecking(passesDone, options.framesGiven ? options.frames : -1, "aerovant-replay"))
+        replayExact = false;
     if (options.stats) {
         double seconds = passesDone > 0 ? std::chrono::duration<double>(loopEnd - loopStart).count() : 0.0;
         double fps = seconds > 0 ? passesDone / seconds : 0.0;
@@ -257,7 +271,39 @@ int main(int argc, char** argv) {
         std::setvbuf(trace, traceBuffer, _IOFBF, sizeof traceBuffer);
         if (std::fputs(traceHeader, trace) < 0) traceFailed(errno, false);
     }
-    std::atexit(finish);
+    // The program's own exits end here; a replay that failed its checks still says so by its status.
+    std::atexit([] {
+        if (finished) return;
+        finish();
+        if (!replayExact) {
+            std::fflush(nullptr);
+            _exit(1);
+        }
+    });
+
+    Recording recording;
+    if (options.hasFlight) {
+        std::string airplane;
+        if (!readRecording(options.flightFile, recording, error) || !airplaneForReplay(recording, airplane, error)) {
+            std::fprintf(stderr, "aerovant-replay: %s\n", error.c_str());
+            return 2;
+        }
+        options.keys = recording.keys;
+        options.joystick = recording.joystick;
+        options.hasJoystick = true;
+        options.hasAirplaneFile = !airplane.empty();
+        options.airplaneFile = airplane;
+        const long passes = recordedPasses(recording);
+        if (!options.framesGiven || options.frames > passes) options.frames = passes > 0 ? passes : 1;
+        startChecking(recording);
+    }
+    if (options.hasRecord &&
+        !startRecording(options.recordFile.c_str(), options.hasAirplaneFile ? options.airplaneFile.c_str() : nullptr,
+                        options.hasFlight && !recording.airplaneName.empty() ? recording.airplaneName.c_str() : nullptr,
+                        false, false, error)) {
+        std::fprintf(stderr, "aerovant-replay: %s\n", error.c_str());
+        return 2;
+    }
 
     resetHeadless();
     if (options.hasJoystick) applyJoystick(options.joystick.initial);
@@ -268,5 +314,7 @@ int main(int argc, char** argv) {
     // The program sees its own name and the airplane file only, as when started by hand.
     char* programArgv[] = {argv[0], options.hasAirplaneFile ? options.airplaneFile.data() : nullptr,
                            nullptr};
-    return runProgram(options.hasAirplaneFile ? 2 : 1, programArgv);
+    const int status = runProgram(options.hasAirplaneFile ? 2 : 1, programArgv);
+    finish();
+    return replayExact ? status : 1;
 }

@@ -13,6 +13,7 @@
 
 const char* const replayUsage =
     "usage: aerovant-replay [AIRPLANE-FILE] [options] [-- AIRPLANE-FILE]\n"
+    "       aerovant-replay --flight FLIGHT [options]\n"
     "\n"
     "Runs the simulator headless: the whole start-up (file prompt, title screen) and the frame loop,\n"
     "with keys and joystick readings from scripts. Without AIRPLANE-FILE the file prompt appears and\n"
@@ -36,13 +37,18 @@ const char* const replayUsage =
     "                     'off' for the start-up calibration, then '@N AX,AY,BY,B1,B2' or '@N off'\n"
     "                     from pass N on. Without this option no joystick can be read.\n"
     "  --joystick-file FILE  the joystick script read from a file\n"
+    "  --record FILE      write a flight recording of this replay to FILE\n"
+    "  --flight FILE      replay the recording FILE (its airplane, keys and joystick) and check every\n"
+    "                     check value; says on standard error whether it replays exactly. Not with\n"
+    "                     an airplane file, --keys or --joystick; --frames limits the replay\n"
     "  --stats            print the frames, the frame loop's wall time and frames per second on\n"
     "                     standard error\n"
     "  --help             print this text\n"
     "\n"
     "An output that is the same file as an input (or as another output) is refused.\n"
-    "Exit status: the program's own (0), 2 for bad arguments (keys the queue would drop included),\n"
-    "1 when a picture, the trace or standard output cannot be written; a trace cut short is removed.\n";
+    "Exit status: the program's own (0), 2 for bad arguments (keys the queue would drop and a recording\n"
+    "that cannot be read included), 1 when a picture, the trace or standard output cannot be written\n"
+    "(a trace cut short is removed) or when a recording does not replay exactly.\n";
 
 namespace replayscript {
 
@@ -317,7 +323,7 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
         }
         static const char* const known[] = {"--keys",     "--keys-file", "--frames",        "--trace",
                                             "--png",      "--every",     "--joystick",      "--stats",
-                                            "--joystick-file"};
+                                            "--joystick-file", "--record", "--flight"};
         if (std::find(std::begin(known), std::end(known), arg) == std::end(known)) {
             error = "unknown option '" + arg + "'";
             return false;
@@ -367,6 +373,7 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
                 return false;
             }
             (arg == "--frames" ? options.frames : options.every) = n;
+            if (arg == "--frames") options.framesGiven = true;
         } else if (arg == "--trace") {
             if (value.empty()) {
                 error = "empty file name for --trace";
@@ -375,6 +382,14 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
             options.hasTrace = true;
             options.traceFile = value;
             options.files.push_back(FileUse{arg, value, true});
+        } else if (arg == "--record" || arg == "--flight") {
+            if (value.empty()) {
+                error = "empty file name for " + arg;
+                return false;
+            }
+            (arg == "--record" ? options.hasRecord : options.hasFlight) = true;
+            (arg == "--record" ? options.recordFile : options.flightFile) = value;
+            options.files.push_back(FileUse{arg, value, arg == "--record"});
         } else {   // --png: a directory that is missing is made by the tool before the run
             struct stat info;
             if (value.empty() || (stat(value.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))) {
@@ -391,6 +406,13 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
     }
     if (options.hasAirplaneFile)
         options.files.insert(options.files.begin(), FileUse{"the airplane file", options.airplaneFile, false});
+    if (options.hasFlight && (options.hasAirplaneFile || options.hasJoystick ||
+                              std::find(seen.begin(), seen.end(), "--keys") != seen.end() ||
+                              std::find(seen.begin(), seen.end(), "--keys-file") != seen.end())) {
+        error = "--flight replays the recording's own airplane, keys and joystick: not with an airplane "
+                "file, --keys or --joystick";
+        return false;
+    }
     out = std::move(options);
     return true;
 }

@@ -70,6 +70,11 @@ struct ReplayOptions {
     JoystickScript joystick;
     bool stats = false;
     std::vector<FileUse> files;   // the inputs and outputs named, the airplane file first
+    bool hasRecord = false;      // --record FILE: write a recording of this replay
+    std::string recordFile;
+    bool hasFlight = false;      // --flight FILE: replay a recording (keys, joystick, airplane) and check it
+    std::string flightFile;
+    bool framesGiven = false;    // --frames was on the command line
 };
 
 extern const char* const replayUsage;   // the --help text
