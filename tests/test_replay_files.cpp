@@ -216,6 +216,11 @@ TEST(ReplayFiles, AFifoDoesNotBlock) {
     EXPECT_EQ(plane.status, 0) << plane.err;
     EXPECT_EQ(plane.out, "Could not find file fifo\nUse default airplane? (y/n): ");
     EXPECT_TRUE(contains(plane.err, "fifo: not a regular file")) << plane.err;
+
+    // The recorder keeps a copy of the airplane file by the reader's rules: no wait there either.
+    ReplayResult recorded = runTool({"fifo", "--keys", "y", "--frames", "1", "--record", "r.txt"}, scratch, start);
+    EXPECT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_TRUE(contains(readWholeFile(scratch / "r.txt"), "airplane-missing fifo")) << readWholeFile(scratch / "r.txt");
 }
 
 // Keys are refused when the keyboard queue could not hold them, counting the keys still waiting
