@@ -126,17 +126,18 @@ void offerDefaultAirplane(const char* name) {
 // Opens name for reading if it is a regular file. Anything else is no airplane file and counts as
 // a file that cannot be opened: a directory would read as empty and fly the defaults without asking,
 // a FIFO or a terminal would block before the first line (hence the open that does not wait), a
-// device could give endless lines. The reason goes to standard error; a file that simply does not
-// exist needs none beyond the prompt.
-std::FILE* openRegularFile(const char* name) {
+// device could give endless lines. With report, the reason goes to standard error; a file that
+// simply does not exist needs none beyond the prompt.
+std::FILE* openRegularFile(const char* name, bool report) {
     const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT) std::fprintf(stderr, "%s: %s\n", printableName(name).c_str(), std::strerror(errno));
+        if (report && errno != ENOENT)
+            std::fprintf(stderr, "%s: %s\n", printableName(name).c_str(), std::strerror(errno));
         return nullptr;
     }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fprintf(stderr, "%s: not a regular file\n", printableName(name).c_str());
+        if (report) std::fprintf(stderr, "%s: not a regular file\n", printableName(name).c_str());
         close(fd);
         return nullptr;
     }
@@ -159,8 +160,12 @@ void checkRead(std::FILE* file, const char* name) {
 
 }  // namespace
 
+std::FILE* openAirplaneFile(const char* name) {
+    return name != nullptr ? openRegularFile(name, false) : nullptr;
+}
+
 void readAirplaneFile(const char* name) {
-    std::FILE* const file = name != nullptr ? openRegularFile(name) : nullptr;
+    std::FILE* const file = name != nullptr ? openRegularFile(name, true) : nullptr;
     if (file == nullptr) {
         offerDefaultAirplane(name);
         return;

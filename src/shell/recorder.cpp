@@ -17,6 +17,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "airplane/airplanefile.h"
 #include "controls/joystick.h"
 #include "flight/state.h"
 #include "platform/console.h"
@@ -327,12 +328,9 @@ bool startRecording(const char* path, const char* airplaneFile, const char* show
     writer.started = writer.lastKeyAt = writer.keyBeforeAt = Clock::now();
 
     writeLine(formatLine);
-    // The airplane as the program is about to read it; the same tests as the reader's own: no name
-    // or a directory cannot be opened.
-    std::error_code ignored;
-    std::FILE* airplane = airplaneFile != nullptr && !std::filesystem::is_directory(airplaneFile, ignored)
-                              ? std::fopen(airplaneFile, "rb")
-                              : nullptr;
+    // The airplane as the program is about to read it, opened by the reader's own rules (only a
+    // regular file: a FIFO would block here).
+    std::FILE* airplane = openAirplaneFile(airplaneFile);
     if (shownName == nullptr) shownName = airplaneFile;
     const std::string name = shownName != nullptr ? escapeText(shownName) : std::string();
     if (airplane == nullptr) {
