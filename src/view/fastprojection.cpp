@@ -39,6 +39,12 @@
 // within +-2^31 and truncate to the same whole number; its low 16 bits are then what truncToInt16 of
 // the extended value gives. Anything else (depth 0, zoom 0 or infinite, NaN, points off at 2^31
 // pixels) falls back.
+//
+// Model points placed in the world (placeComponent): ((mx r + my n) + mz u) + p with float inputs. The
+// products are exact in both formats; the three sums round once each, so with A = |mx r| + |my n| +
+// |mz u| + |p| the two results differ by at most (gamma_3(u) + gamma_3(e)) A <= 3.01 u A. The bound
+// used is 8 u A (covering again its own rounding and that of the interval ends); the float is kept as
+// for the camera coordinates. Every nonzero product is at least 2^-298, so nothing is subnormal.
 #include "view/fastprojection.h"
 
 #include <cfenv>
@@ -60,6 +66,7 @@ namespace {
 constexpr double unitRoundoff = 0x1p-53;
 constexpr double cameraBoundFactor = 32 * unitRoundoff;
 constexpr double screenBoundFactor = 16 * unitRoundoff;
+constexpr double placeBoundFactor = 8 * unitRoundoff;
 constexpr double belowNormal = 0x1p-1000;     // eta: room for a quotient below the normal range
 constexpr double smallestQuotient = 0x1p-1020, largestQuotient = 0x1p1020;
 constexpr double truncationRange = 2147483648.0;   // 2^31: both interval ends must lie inside
@@ -69,6 +76,7 @@ constexpr double verticalScale = -0.72916666;     // the extended path's constan
 
 bool enabled = true;
 double boundScale = 1.0;
+bool passUsable = false;   // the double path is allowed in this pass (switch and rounding mode)
 FilterCounts counts = {0, 0};
 
 // This frame's matrix, its three matrix-only cofactors in double, and the determinant as the
@@ -136,10 +144,12 @@ void setProjectionBoundScale(double scale) { boundScale = scale; }
 FilterCounts filterCounts() { return counts; }
 void resetFilterCounts() { counts = {0, 0}; }
 
-void beginFilteredFrame(const float matrix[3][3]) {
+void beginFilteredPass() { passUsable = enabled && defaultRounding(); }
+
+void useCameraMatrix(const float matrix[3][3]) {
     std::memcpy(frame.m, matrix, sizeof frame.m);
     frame.usable = false;
-    if (!enabled || !defaultRounding()) return;
+    if (!passUsable) return;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             if (!(std::fabs(matrix[i][j]) <= 1.0f)) return;   // also NaN
@@ -158,6 +168,31 @@ void beginFilteredFrame(const float matrix[3][3]) {
     frame.cameraBound = cameraBoundFactor * boundScale;
     frame.screenBound = screenBoundFactor * boundScale;
     frame.usable = true;
+}
+
+void beginFilteredFrame(const float matrix[3][3]) {
+    beginFilteredPass();
+    useCameraMatrix(matrix);
+}
+
+bool placeCandidate(const Vec3& m, float right, float nose, float up, float centre, BoundedValue& out) {
+    if (!passUsable) return false;
+    const double a = double{m.x} * right, b = double{m.y} * nose, c = double{m.z} * up;
+    out.value = ((a + b) + c) + centre;
+    out.bound = placeBoundFactor * boundScale *
+                (std::fabs(a) + std::fabs(b) + std::fabs(c) + std::fabs(double{centre}));
+    return true;
+}
+
+float filteredPlaceComponent(const Vec3& m, float right, float nose, float up, float centre) {
+    BoundedValue v;
+    float kept;
+    if (placeCandidate(m, right, nose, up, centre, v) && keepFloat(v.value, v.bound, kept)) {
+        ++counts.kept;
+        return kept;
+    }
+    ++counts.fellBack;
+    return placeComponent(m, right, nose, up, centre);
 }
 
 bool cameraCandidates(const Vec3& point, BoundedValue out[3]) {
