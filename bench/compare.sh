@@ -3,7 +3,8 @@
 # airplane, and prints the median time of every stage and of the ratio to the page clear.
 #
 #   bench/compare.sh OLD-BENCH NEW-BENCH [RUNS] [AIRPLANE-FILE...]
-# Defaults: 5 runs; planes/default.txt, planes/sport.txt and planes/glider.txt.
+# Defaults: 5 runs; planes/default.txt, planes/sport.txt and planes/glider.txt. OLD_LABEL and
+# NEW_LABEL name the two columns (before, after).
 set -euo pipefail
 old=$1 new=$2
 runs=${3:-5}
@@ -32,7 +33,7 @@ for plane in "${planes[@]}"; do
         figures "$new" "$plane" >>"$tmp/new"
     done
     echo "airplane: $plane (medians of $runs alternated runs, ns)"
-    printf "  %-14s %10s %10s\n" stage before after
+    printf "  %-14s %10s %10s\n" stage "${OLD_LABEL:-before}" "${NEW_LABEL:-after}"
     IFS='|' read -r -a names <<<"$stages"
     for name in "${names[@]}" ratio; do
         b=$(awk -F'\t' -v n="$name" '$1 == n { print $2 }' "$tmp/old" | median)

@@ -19,7 +19,9 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+// Fewer under the sanitizers and with the software extended type (slower by far, and run under an
+// emulator for other processors).
+#if defined(__SANITIZE_ADDRESS__) || !AEROVANT_EXTENDED_IS_NATIVE
 constexpr int poses = 200;
 #else
 constexpr int poses = 4000;
@@ -103,7 +105,8 @@ SweepResult sweep(std::uint64_t seed) {
     Random r{seed};
     SweepResult result;
     auto measure = [&](double value, double bound, Extended exact) {
-        const double distance = static_cast<double>(std::fabs(Extended{value} - exact));
+        const Extended difference = Extended{value} - exact;
+        const double distance = std::fabs(static_cast<double>(difference < 0 ? -difference : difference));
         if (!(distance <= bound)) ++result.outsideBound;
         if (bound > 0 && distance / bound > result.largestShare) result.largestShare = distance / bound;
     };
