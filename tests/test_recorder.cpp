@@ -83,22 +83,27 @@ std::string edited(const std::string& text, const std::string& pattern, const st
 }
 
 struct EditCase {
+    bool joystick;             // in the recording of the joystick flight, not of sportyKeys
     const char* what;
-    const char* pattern;       // in the recording of sportyKeys
+    const char* pattern;
     const char* replacement;
     const char* verdict;       // what the replay says on standard error
 };
 
 const EditCase edits[] = {
-    {"one key changed", "keys @122 2", "keys @122 8", "the check after pass 179 failed"},
-    {"a key that only zooms", "keys @200 \\+", "keys @200 -", "the check after pass 239 failed"},
-    {"a key moved by one pass", "keys @230 4", "keys @231 4", "the check after pass 239 failed"},
-    {"a key removed", "keys @1 s\n", "", "the check after pass 59 failed"},
-    {"an airplane value", "airplane 0.01 ", "airplane 0.02 ", "the check after pass 59 failed"},
-    {"a quit typed early", "keys @165 8", "keys @165 q", "it ended after pass 165, before the check after pass 179"},
-    {"the quit removed", "keys @299 q\n", "", "the check after pass 299 failed"},
-    {"a check value", "(check @119 )[0-9a-f]{16}", "$1abcdef0123456789", "the check after pass 119 failed"},
-    {"the end value", "(end 300 )[0-9a-f]{16}", "$1abcdef0123456789", "the end state after pass 299 differs"},
+    {false, "one key changed", "keys @122 2", "keys @122 8", "the check after pass 179 failed"},
+    {false, "a key that only zooms", "keys @200 \\+", "keys @200 -", "the check after pass 239 failed"},
+    {false, "a key moved by one pass", "keys @230 4", "keys @231 4", "the check after pass 239 failed"},
+    {false, "a key removed", "keys @1 s\n", "", "the check after pass 59 failed"},
+    {false, "an airplane value", "airplane 0.01 ", "airplane 0.02 ", "the check after pass 59 failed"},
+    {false, "a quit typed early", "keys @165 8", "keys @165 q", "it ended after pass 165, before the check after pass 179"},
+    {false, "the quit removed", "keys @299 q\n", "", "the check after pass 299 failed"},
+    {false, "a check value", "(check @119 )[0-9a-f]{16}", "$1abcdef0123456789", "the check after pass 119 failed"},
+    {false, "the end value", "(end 300 )[0-9a-f]{16}", "$1abcdef0123456789", "the end state after pass 299 differs"},
+    // Taken at a new calibration: only the centre moves with it, which shows from the next reading on.
+    {true, "a joystick reading", "joystick @52 30,70,20,1,0", "joystick @52 30,71,20,1,0", "the check after pass 119 failed"},
+    {true, "a joystick button", "joystick @90 50,42,0,0,0", "joystick @90 50,42,0,1,0", "the check after pass 119 failed"},
+    {true, "the calibration", "joystick 50,50,60,1,1", "joystick 51,50,60,1,1", "the check after pass 59 failed"},
 };
 
 // A recording edited by hand is found by its check values; the replay names the first failing pass
@@ -107,9 +112,14 @@ TEST(Recorder, HandEditsAreFoundAndTheFirstFailingPassNamed) {
     ScratchDir scratch;
     ReplayResult flown = runReplay({defaultPlane, "--keys", sportyKeys, "--record", scratch / "flown.flight"}, scratch);
     ASSERT_EQ(flown.status, 0) << flown.err;
-    const std::string recording = readWholeFile(scratch / "flown.flight");
-    ASSERT_NE(recording.find("\nend 300 "), std::string::npos) << recording;
+    std::vector<std::string> joystickFlight = roundTrips[4].flight;
+    joystickFlight.insert(joystickFlight.end(), {"--record", scratch / "joystick.flight"});
+    flown = runReplay(joystickFlight, scratch);
+    ASSERT_EQ(flown.status, 0) << flown.err;
+    const std::string sporty = readWholeFile(scratch / "flown.flight");
+    ASSERT_NE(sporty.find("\nend 300 "), std::string::npos) << sporty;
     for (const EditCase& e : edits) {
+        const std::string recording = e.joystick ? readWholeFile(scratch / "joystick.flight") : sporty;
         const std::string changed = edited(recording, e.pattern, e.replacement);
         ASSERT_NE(changed, recording) << e.what << ": the pattern is not in the recording";
         writeFile(scratch / "edited.flight", changed);
