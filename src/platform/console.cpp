@@ -44,6 +44,8 @@ void queueKey(std::uint8_t byte) {
 
 bool keyQueued() { return queueLength != 0; }
 
+std::size_t queuedKeyCount() { return queueLength; }
+
 std::uint8_t takeQueuedKey() {
     if (queueLength == 0) return escapeKey;   // callers check keyQueued first; this only guards
     const std::uint8_t byte = queue[queueHead];

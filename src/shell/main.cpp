@@ -2,12 +2,14 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/stdstreams.h"
 #include "shell/arguments.h"
 #include "shell/play.h"
 #include "shell/program.h"
 #include "shell/recorder.h"
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();
     DesktopArguments args;
     std::string error;
     if (!parseDesktopArguments(argc, argv, args, error)) {
