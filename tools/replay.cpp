@@ -13,8 +13,11 @@
 #include <string>
 
 #include "flight/state.h"
+#include "describe.h"
 #include "platform/headless/headless.h"
+#include "plot.h"
 #include "replayscript.h"
+#include "shell/hangar.h"
 #include "shell/program.h"
 #include "view/projection.h"
 
@@ -84,6 +87,7 @@ void writeTraceRow(long pass) {
 
 void afterView(long pass) {
     if (trace) writeTraceRow(pass);
+    if (options.hasPlot) recordPlotPass();
 }
 
 void afterDraw(long pass) {
@@ -102,6 +106,8 @@ void finish() {
         if (std::fclose(trace) != 0) std::fprintf(stderr, "aerovant-replay: cannot write the trace\n");
         trace = nullptr;
     }
+    if (options.hasPlot && !writePlot(options.plotFile.c_str(), options.airplaneFile.c_str()))
+        std::fprintf(stderr, "aerovant-replay: cannot write %s\n", options.plotFile.c_str());
     if (options.stats) {
         double seconds = passesDone > 0 ? std::chrono::duration<double>(loopEnd - loopStart).count() : 0.0;
         double fps = seconds > 0 ? passesDone / seconds : 0.0;
@@ -122,6 +128,24 @@ int main(int argc, char** argv) {
         std::fputs(replayUsage, stdout);
         return 0;
     }
+    if (options.describe) {
+        if (!options.hasAirplaneFile) {
+            std::fprintf(stderr, "aerovant-replay: --describe needs an airplane file\n\n%s", replayUsage);
+            return 2;
+        }
+        resetHeadless();
+        return describeAirplane(findInHangar(options.airplaneFile.data()));
+    }
+    if (options.hasPlot) {
+        std::FILE* probe = std::fopen(options.plotFile.c_str(), "w");   // written at the end: fail early
+        if (!probe) {
+            std::fprintf(stderr, "aerovant-replay: cannot write plot file '%s'\n\n%s", options.plotFile.c_str(),
+                         replayUsage);
+            return 2;
+        }
+        std::fclose(probe);
+        startPlot(options.frames);
+    }
     if (options.hasTrace) {
         trace = std::fopen(options.traceFile.c_str(), "w");
         if (!trace) {
@@ -141,6 +165,7 @@ int main(int argc, char** argv) {
     onPageShown = titleShown;
     frameHooks = FrameHooks{beforePass, afterView, afterDraw};
 
+    if (options.hasAirplaneFile) options.airplaneFile = findInHangar(options.airplaneFile.data());
     // The program sees its own name and the airplane file only, as when started by hand.
     char* programArgv[] = {argv[0], options.hasAirplaneFile ? options.airplaneFile.data() : nullptr,
                            nullptr};

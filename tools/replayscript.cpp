@@ -29,6 +29,11 @@ const char* const replayUsage =
     "                     from pass N on. Without this option no joystick can be read.\n"
     "  --stats            print the frames, the frame loop's wall time and frames per second on\n"
     "                     standard error\n"
+    "  --plot FILE        an SVG picture of the flight: height and speed against time, and the\n"
+    "                     ground track from above with poles, markers, touch-downs and crashes\n"
+    "  --describe         tell how AIRPLANE-FILE is read and what airplane it makes, with warnings\n"
+    "                     where it cannot fly as meant; no flight is run. Exit status 0 when it\n"
+    "                     flies, 1 with warnings\n"
     "  --help             print this text\n"
     "\n"
     "Exit status: the program's own (0), 2 for bad arguments, 1 when a picture cannot be written.\n";
@@ -261,7 +266,8 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
             continue;
         }
         static const char* const known[] = {"--keys", "--frames", "--trace", "--png",
-                                            "--every", "--joystick", "--stats"};
+                                            "--every", "--joystick", "--stats", "--plot",
+                                            "--describe"};
         if (std::find(std::begin(known), std::end(known), arg) == std::end(known)) {
             error = "unknown option '" + arg + "'";
             return false;
@@ -273,6 +279,10 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
         seen.push_back(arg);
         if (arg == "--stats") {
             options.stats = true;
+            continue;
+        }
+        if (arg == "--describe") {
+            options.describe = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -292,6 +302,13 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
                 return false;
             }
             (arg == "--frames" ? options.frames : options.every) = n;
+        } else if (arg == "--plot") {
+            if (value.empty()) {
+                error = "empty file name for --plot";
+                return false;
+            }
+            options.hasPlot = true;
+            options.plotFile = value;
         } else if (arg == "--trace") {
             if (value.empty()) {
                 error = "empty file name for --trace";

@@ -57,6 +57,9 @@ struct ReplayOptions {
     bool hasJoystick = false;
     JoystickScript joystick;
     bool stats = false;
+    bool hasPlot = false;
+    std::string plotFile;    // --plot: the SVG picture of the flight
+    bool describe = false;   // --describe: tell about the airplane file instead of flying
 };
 
 extern const char* const replayUsage;   // the --help text
