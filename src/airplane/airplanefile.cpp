@@ -197,7 +197,7 @@ void describeAirplaneFile(const char* name, const double start[7], std::int16_t 
     out = AirplaneFileReading{};
     for (int i = 0; i < 7; ++i) out.values[i] = start[i];
     out.joystickEnabled = startJoystick;
-    std::FILE* const file = name != nullptr && !isDirectory(name) ? std::fopen(name, "r") : nullptr;
+    std::FILE* const file = openAirplaneFile(name);   // the files the reader reads, and no others
     out.opened = file != nullptr;
     if (file == nullptr) return;
 
