@@ -4,7 +4,9 @@
 namespace {
 
 constexpr double earlyMs = retracePeriodMs / 4;   // a frame this much before its tick still takes it
-constexpr double lateMs = retracePeriodMs / 4;    // later than this, the page has missed its tick
+// Later than this, the page has missed its tick. Half a period lets a 75 Hz screen give every tick a
+// frame (four of its five), where a quarter would leave it at 50 pages a second.
+constexpr double lateMs = retracePeriodMs / 2;
 
 }  // namespace
 

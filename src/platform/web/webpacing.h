@@ -3,8 +3,8 @@
 // The browser calls back once per refresh of the screen (60, 120, 144 Hz or anything else) with a
 // timestamp in milliseconds. A page is shown at the first animation frame from a quarter period
 // before its tick on, and the ticks follow one another every 1/60 s: on a faster screen frames are
-// passed over, so the program still steps 60 times a second. A frame more than a quarter period
-// after the tick is a late page: the ticks it passed are counted as missed and start afresh from it.
+// passed over, so the program still steps 60 times a second. A frame more than half a period after
+// the tick is a late page: the ticks it passed are counted as missed and start afresh from it.
 // Pure arithmetic, shared by the browser device and its tests.
 #pragma once
 
