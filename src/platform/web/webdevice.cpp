@@ -9,6 +9,7 @@
 //
 // Keys are taken from the display element (#display) of the page, whether graphics or text is shown;
 // they go straight into the console's queue as they come (webkeymap.h), and a wait for a key ends.
+// F11 and Alt+Enter are left to the page, which switches full screen.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -28,6 +29,7 @@ std::uint32_t picture[pageSize];
 RetracePacer pacer;
 bool keyboardStarted = false;
 bool deviceOpen = false;
+bool paused = false;
 
 // Suspends the program until the browser's next animation frame; returns its timestamp in ms.
 EM_ASYNC_JS(double, nextAnimationFrame, (), {
@@ -53,11 +55,19 @@ EM_JS(void, showGraphics, (int on), {
     Module.aerovant.graphics(on !== 0);
 });
 
+// Pause holds the program at its next page until another key comes, which is swallowed.
 EM_BOOL keyDown(int, const EmscriptenKeyboardEvent* event, void*) {
-    const WebKeyBytes mapped = mapWebKey({event->key, event->code, event->ctrlKey != 0, event->altKey != 0,
-                                          event->metaKey != 0});
-    for (int i = 0; i < mapped.count; ++i) queueKey(mapped.bytes[i]);
-    if (mapped.count > 0) wakeKeyWaiter();
+    const WebKeyBytes mapped = mapWebKey({event->key, event->code, event->shiftKey != 0, event->ctrlKey != 0,
+                                          event->altKey != 0, event->metaKey != 0});
+    if (mapped.action == WebKeyAction::none || mapped.action == WebKeyAction::fullScreen) return EM_FALSE;
+    if (paused) {
+        paused = false;
+    } else if (mapped.action == WebKeyAction::pause) {
+        paused = true;
+    } else {
+        for (int i = 0; i < mapped.count; ++i) queueKey(mapped.bytes[i]);
+    }
+    wakeKeyWaiter();
     return mapped.suppressDefault ? EM_TRUE : EM_FALSE;
 }
 
@@ -96,6 +106,10 @@ void showPage(const std::uint8_t* indices, const Rgb palette[16]) {
     while (!takeRetrace(pacer, nextAnimationFrame())) {
     }
     paintPicture(picture, screenWidth, screenHeight, static_cast<int>(pacer.pages), static_cast<int>(pacer.missedTicks));
+    if (paused) {
+        while (paused) nextKey();
+        restartRetraces(pacer);
+    }
 }
 
 // Keys are queued as they come; a wait lasts until one is there (the page can always give more).

@@ -1,70 +1,75 @@
-// webkeymap.cpp -- browser key names and physical key codes to console bytes.
+// webkeymap.cpp -- browser key events through the PC key table to console bytes.
 #include "platform/web/webkeymap.h"
 
-#include <cstring>
+#include "platform/pckeys.h"
 
 namespace {
 
-struct NamedKey {
-    const char* name;
-    std::uint8_t value;
-};
-
-// KeyboardEvent.key names of the keys without a character, and their PC scan codes.
-constexpr NamedKey scanCodeKeys[] = {
-    {"ArrowUp", 72}, {"ArrowDown", 80}, {"ArrowLeft", 75}, {"ArrowRight", 77}, {"Home", 71},
-    {"End", 79},     {"PageUp", 73},    {"PageDown", 81},  {"Insert", 82},     {"Delete", 83},
-    {"F1", 59},      {"F2", 60},        {"F3", 61},        {"F4", 62},         {"F5", 63},
-    {"F6", 64},      {"F7", 65},        {"F8", 66},        {"F9", 67},         {"F10", 68},
-    {"F12", 134},
-};
-
-// Keys whose byte the key name gives.
-constexpr NamedKey controlKeys[] = {
-    {"Escape", 27}, {"Enter", 13}, {"Backspace", 8}, {"Tab", 9},
-};
-
-// KeyboardEvent.code of the keypad, as with NumLock on.
-constexpr NamedKey keypadKeys[] = {
-    {"Numpad0", '0'}, {"Numpad1", '1'}, {"Numpad2", '2'}, {"Numpad3", '3'}, {"Numpad4", '4'},
-    {"Numpad5", '5'}, {"Numpad6", '6'}, {"Numpad7", '7'}, {"Numpad8", '8'}, {"Numpad9", '9'},
-    {"NumpadDecimal", '.'}, {"NumpadDivide", '/'}, {"NumpadMultiply", '*'}, {"NumpadSubtract", '-'},
-    {"NumpadAdd", '+'}, {"NumpadEqual", '='}, {"NumpadEnter", 13},
-};
-
-template <std::size_t count>
-const NamedKey* find(const NamedKey (&table)[count], const char* name) {
-    for (const NamedKey& entry : table)
-        if (std::strcmp(entry.name, name) == 0) return &entry;
-    return nullptr;
+// The one code point of a UTF-8 text; 0 when the text is empty or holds more (a key name, "Dead").
+char32_t onlyCharacter(const char* text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    if (s[0] == 0) return 0;
+    int length;
+    char32_t c;
+    if (s[0] < 0x80) { length = 1; c = s[0]; }
+    else if ((s[0] & 0xE0) == 0xC0) { length = 2; c = s[0] & 0x1Fu; }
+    else if ((s[0] & 0xF0) == 0xE0) { length = 3; c = s[0] & 0x0Fu; }
+    else if ((s[0] & 0xF8) == 0xF0) { length = 4; c = s[0] & 0x07u; }
+    else return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((s[i] & 0xC0) != 0x80) return 0;
+        c = c << 6 | (s[i] & 0x3Fu);
+    }
+    return s[length] == 0 ? c : 0;
 }
 
-WebKeyBytes one(std::uint8_t byte, bool suppress) { return {{byte, 0}, 1, suppress}; }
-WebKeyBytes two(std::uint8_t first, std::uint8_t second, bool suppress) { return {{first, second}, 2, suppress}; }
-constexpr WebKeyBytes nothing = {{0, 0}, 0, false};
+bool isLetterKey(PcKey key) { return key >= PcKey::keyA && key <= PcKey::keyZ; }
+bool isKeypadKey(PcKey key) { return key >= PcKey::numpad0 && key <= PcKey::numpadDecimal; }
+bool isFunctionKey(PcKey key) { return key >= PcKey::f1 && key <= PcKey::f12; }
 
 }  // namespace
 
 WebKeyBytes mapWebKey(const WebKeyEvent& event) {
-    const char* key = event.key != nullptr ? event.key : "";
-    const char* code = event.code != nullptr ? event.code : "";
-    const bool browserCombination = event.ctrl || event.alt || event.meta;
+    WebKeyBytes out = {WebKeyAction::none, 0, {0, 0}, false};
+    const char* keyText = event.key != nullptr ? event.key : "";
+    const PcKey key = pcKeyFromCode(event.code != nullptr ? event.code : "");
+    if (event.meta || key == PcKey::none) return out;   // Meta: the system's
 
-    if (const NamedKey* k = find(keypadKeys, code)) return one(k->value, !browserCombination);
-    if (const NamedKey* k = find(controlKeys, key)) return one(k->value, !browserCombination && k->value != 9);
-    if (const NamedKey* k = find(scanCodeKeys, key)) {
-        const bool functionKey = key[0] == 'F';
-        return two(0, k->value, !browserCombination && !functionKey);
+    const char32_t typed = onlyCharacter(keyText);
+    unsigned modifiers = (event.shift ? pcShift : 0) | (event.ctrl ? pcCtrl : 0) | (event.alt ? pcAlt : 0);
+    if (isLetterKey(key) && ((typed >= 'A' && typed <= 'Z') != event.shift) && typed != 0 && !event.ctrl && !event.alt)
+        modifiers |= pcCapsLock;
+    if (isKeypadKey(key) && ((typed != 0) != event.shift)) modifiers |= pcNumLock;
+
+    const PcKeystroke stroke = pcKeystroke(key, modifiers);
+    switch (stroke.action) {
+    case PcAction::none:
+        return out;
+    case PcAction::fullScreen:
+        out.action = WebKeyAction::fullScreen;
+        return out;
+    case PcAction::pause:
+        out.action = WebKeyAction::pause;
+        break;
+    case PcAction::bytes:
+        out.action = WebKeyAction::bytes;
+        out.count = stroke.count;
+        out.bytes[0] = stroke.bytes[0];
+        out.bytes[1] = stroke.bytes[1];
+        break;
+    case PcAction::character: {
+        // The layout's character; on the keypad with NumLock off, where the browser names the cursor
+        // key instead, the table's digit. A dead key types nothing yet.
+        const std::uint8_t byte = typed != 0                                   ? cp437Byte(typed)
+                                  : isKeypadKey(key) && stroke.count == 1 ? stroke.bytes[0]
+                                                                          : 0;
+        if (byte == 0) return out;
+        out.action = WebKeyAction::bytes;
+        out.count = 1;
+        out.bytes[0] = byte;
+        break;
     }
-    // One character: a single byte of UTF-8 below 128.
-    if (key[0] == '\0' || key[1] != '\0') return nothing;
-    const auto c = static_cast<unsigned char>(key[0]);
-    // Ctrl with a letter (AltGr, which browsers report as Ctrl and Alt, gives the character instead).
-    if (event.ctrl && !event.alt && !event.meta) {
-        if (c >= 'a' && c <= 'z') return one(static_cast<std::uint8_t>(c - 'a' + 1), false);
-        if (c >= 'A' && c <= 'Z') return one(static_cast<std::uint8_t>(c - 'A' + 1), false);
-        return nothing;
     }
-    if (event.meta || c < 32 || c >= 127) return nothing;
-    return one(c, !event.ctrl && !event.alt);
+    out.suppressDefault = !event.ctrl && !event.alt && !isFunctionKey(key) && key != PcKey::tab;
+    return out;
 }

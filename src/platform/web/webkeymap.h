@@ -1,16 +1,14 @@
 // webkeymap.h -- a browser key press as the bytes a PC keyboard gives the console.
 //
-// From the key-down event's key (the character or key name, as the layout gives it) and code (the
-// physical key):
-// - a key with a printable ASCII character gives its byte (other characters give nothing);
-// - Esc 27, Enter 13, Backspace 8, Tab 9;
-// - Ctrl with a letter gives its control byte, 1 for a to 26 for z;
-// - keys without a character give 0 and then their PC scan code (cursor keys, Home, End, PgUp, PgDn,
-//   Ins, Del, F1..F10, F12);
-// - the numeric keypad gives its digits and signs whether NumLock is on or off;
-// - F11 gives nothing: the page uses it for full screen.
+// The key-down event's code names the physical key and its modifiers say what is held: the PC key
+// table (platform/pckeys.h) gives the bytes. A character key gives the character the browser's
+// layout types (KeyboardEvent.key) in code page 437, so that '+' and a-umlaut come out right on every
+// layout; on the keypad with NumLock off, where the browser names no character, the table's digit. Caps Lock
+// and NumLock are read from the key: an upper-case letter without Shift is Caps Lock, a keypad key
+// that types its digit without Shift is NumLock on.
 // The browser's own action for a key (scrolling, the button in focus) is suppressed for the keys
-// the program reads; keys with Ctrl, Alt or Meta and the function keys keep theirs (reload, close).
+// the program reads; keys with Ctrl, Alt or Meta and the function keys keep theirs (reload, close,
+// the menu), as does Tab.
 // Pure, shared by the browser device and its tests.
 #pragma once
 
@@ -19,12 +17,20 @@
 struct WebKeyEvent {
     const char* key;    // KeyboardEvent.key, UTF-8
     const char* code;   // KeyboardEvent.code
-    bool ctrl, alt, meta;
+    bool shift, ctrl, alt, meta;
+};
+
+enum class WebKeyAction : std::uint8_t {
+    none,
+    bytes,        // give bytes[0 .. count-1]
+    pause,        // hold the program until the next key, and swallow that key
+    fullScreen,   // the page's full screen (F11, Alt+Enter)
 };
 
 struct WebKeyBytes {
-    std::uint8_t bytes[2];
+    WebKeyAction action;
     int count;                // 0, 1 or 2
+    std::uint8_t bytes[2];
     bool suppressDefault;     // the browser is not to act on this key
 };
 
