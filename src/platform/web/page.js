@@ -18,7 +18,7 @@
     const context = canvas.getContext('2d', { alpha: false });
     const ownKey = 'aerovant-own-airplane';
 
-    const stats = { firstPaint: null, pages: 0, missedTicks: 0, exitStatus: null, argument: null };
+    const stats = { paintTimes: [], pages: 0, missedTicks: 0, exitStatus: null, argument: null };
     window.aerovantStats = stats;
 
     // The airplane: the program's first argument (relative to the root of its file system).
@@ -62,7 +62,7 @@
 
     function paint(rgba, width, height, pages, missedTicks) {
         context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height), 0, 0);
-        if (stats.firstPaint === null) stats.firstPaint = performance.now();
+        if (stats.paintTimes.length < 10) stats.paintTimes.push(performance.now());   // from the navigation
         stats.pages = pages;
         stats.missedTicks = missedTicks;
     }
