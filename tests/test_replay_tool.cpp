@@ -61,7 +61,8 @@ TEST(ReplayTool, BadArgumentsExitWithStatusTwoBeforeTheProgramStarts) {
         {"--keys", "\\xZZ"},
         {"--keys", "@99999999999999999999"},
         {"--joystick", "1,2"},
-        {"--png", "/no/such/directory"},
+        {"--png", "/dev/null/pictures"},
+        {"--every", "2"},
         {"--trace", "/no/such/directory/trace.csv"},
         {"one.txt", "two.txt"},
     };

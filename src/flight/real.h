@@ -6,7 +6,15 @@
 #include <cstring>
 
 // Intermediate results are carried in the x87's 80-bit format (64-bit significand) and rounded only
-// where a value is stored into a float or a double.
+// where a value is stored into a float or a double. Where long double is that format (x86 and x86-64
+// with GCC or Clang) it is the native type; elsewhere, or when AEROVANT_PORTABLE_EXTENDED is defined,
+// it is the software type of extended.h, which gives the same bits.
+#if defined(AEROVANT_PORTABLE_EXTENDED) || !defined(__LDBL_MANT_DIG__) || __LDBL_MANT_DIG__ != 64
+#define AEROVANT_EXTENDED_IS_NATIVE 0
+#include "flight/extended.h"
+#else
+#define AEROVANT_EXTENDED_IS_NATIVE 1
+
 using Extended = long double;
 
 static_assert(sizeof(Extended) >= 10 && __LDBL_MANT_DIG__ == 64, "Extended must be the x87 80-bit format");
@@ -39,3 +47,5 @@ inline std::int16_t truncToInt16(Extended value) {
     std::memcpy(&significand, &biased, sizeof significand);   // the low 8 bytes hold the significand
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(significand));
 }
+
+#endif

@@ -8,6 +8,7 @@
 #include "flight/real.h"
 #include "flight/state.h"
 #include "view/camera.h"
+#include "view/fastprojection.h"
 
 // The projection centre: the line of sight lands on row 110, in the upper third of the screen.
 constexpr float centreX = 320.0f;
@@ -52,10 +53,11 @@ static std::int16_t wholeDistance(float coordinate) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(whole < 0 ? -whole : whole));
 }
 
+// worldToCamera and projectToScreen, through their filtered double versions (same results).
 static void projectWorldPoint(const Vec3& point, ScreenPoint& out) {
     Vec3 c;
-    worldToCamera(point, cameraMatrix, c);
-    projectToScreen(c, out);
+    filteredWorldToCamera(point, c);
+    filteredProjectToScreen(c, out);
 }
 
 // Called by the frame loop once per pass, after stepFlight (the axes and position are final) and
@@ -79,15 +81,16 @@ void updateView() {
     noseFarther = noseTop > vecLength(worldPoints[2]) ? 1 : 0;
 
     aimCamera(position, cameraMatrix);
+    beginFilteredFrame(cameraMatrix);
 
     // Scenery behind the eye is marked by x = -1 alone; its y keeps the last projected value.
     for (int i = 0; i < 12; ++i) {
         Vec3 c;
-        worldToCamera(sceneryPoints[i], cameraMatrix, c);
+        filteredWorldToCamera(sceneryPoints[i], c);
         if (c.z < 0) {
             sceneryScreen[i].x = -1;
         } else {
-            projectToScreen(c, sceneryScreen[i]);
+            filteredProjectToScreen(c, sceneryScreen[i]);
         }
     }
 
