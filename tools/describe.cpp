@@ -70,8 +70,9 @@ std::string number(double value) {
 // The panel's speed and altitude as formatReadouts computes them, or false when either leaves what
 // its 16-bit read-out can show (a NaN or infinite value included).
 bool readoutsFit() {
-    const Extended speedShown = Extended{speed} * 100.0f;
-    const Extended heightUnits = std::trunc(Extended{position.z} + 1.8);
+    // In double: a check of range, which the last bits of extended precision cannot change.
+    const double speedShown = static_cast<double>(Extended{speed} * 100.0f);
+    const double heightUnits = std::trunc(static_cast<double>(Extended{position.z} + 1.8));
     if (!(std::fabs(speedShown) < readoutLimit + 1)) return false;
     return std::fabs(heightUnits * 5) < readoutLimit + 1;
 }
