@@ -169,14 +169,48 @@ private:
         if (b.sig == 0) return a.sig == 0 ? zero(a.negative() && b.negative()) : a;
         if (a.sig == 0) return b;
         if (a.scale() < b.scale() || (a.scale() == b.scale() && a.sig < b.sig)) std::swap(a, b);
+        const int distance = a.scale() - b.scale();
         const Wide larger = Wide{a.sig} << 63;   // one bit of room above for a carry
-        const Wide smaller = shiftRightSticky(Wide{b.sig} << 63, a.scale() - b.scale());
-        const Wide sum = a.negative() == b.negative() ? larger + smaller : larger - smaller;
-        if (sum == 0) return zero(false);   // exact cancellation gives +0
-        return roundAndPack(a.negative(), a.scale() + 1, sum);
+        const Wide smaller = distance < 64 ? Wide{b.sig} << (63 - distance) : shiftRightSticky(Wide{b.sig} << 63, distance);
+        if (a.negative() == b.negative()) {
+            const Wide sum = larger + smaller;   // top bit 126 or 127
+            if (a.exponent() != 0) {
+                return sum >> 127 ? roundNormal(a.se & signBit, a.exponent() + 1, sum)
+                                  : roundNormal(a.se & signBit, a.exponent(), sum << 1);
+            }
+            return roundAndPack(a.negative(), a.scale() + 1, sum);
+        }
+        const Wide difference = larger - smaller;
+        if (difference == 0) return zero(false);   // exact cancellation gives +0
+        return roundAndPack(a.negative(), a.scale() + 1, difference);
+    }
+
+    // Rounds wide * 2^(exponent - bias - 127), whose top bit (bit 127) is set, when the result is normal.
+    static constexpr Extended roundNormal(std::uint16_t sign, int exponent, Wide wide) {
+        std::uint64_t kept = std::uint64_t(wide >> 64);
+        const std::uint64_t rest = std::uint64_t(wide);
+        if (rest > integerBit || (rest == integerBit && (kept & 1))) {
+            if (++kept == 0) {
+                kept = integerBit;
+                ++exponent;
+            }
+        }
+        if (exponent >= topExponent) return fromBits(sign | topExponent, integerBit);
+        return fromBits(sign | std::uint16_t(exponent), kept);
     }
 
     static constexpr Extended multiply(Extended a, Extended b) {
+        const int ea = a.exponent(), eb = b.exponent();
+        const std::uint16_t sign = (a.se ^ b.se) & signBit;
+        if (ea - 1u < topExponent - 1u && eb - 1u < topExponent - 1u) {   // both normal: the common case
+            Wide product = Wide{a.sig} * b.sig;                            // top bit 126 or 127
+            int exponent = ea + eb - bias + 1;
+            if (!(product >> 127)) {
+                product <<= 1;
+                --exponent;
+            }
+            if (exponent > 0) return roundNormal(sign, exponent, product);
+        }
         if (a.isNaN() || b.isNaN()) return propagateNaN(a, b);
         const bool negative = a.negative() != b.negative();
         if (a.isInfinite() || b.isInfinite()) {
@@ -199,7 +233,7 @@ private:
         // 2^64 dividend / divisor lies in (2^63, 2^65); one more step gives the bit below it exactly.
         const Wide numerator = Wide{dividend} << 64;
         Wide quotient = numerator / divisor;
-        Wide remainder = (numerator % divisor) << 1;
+        Wide remainder = (numerator - quotient * divisor) << 1;
         quotient <<= 1;
         if (remainder >= divisor) {
             quotient |= 1;
