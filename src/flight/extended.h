@@ -212,11 +212,10 @@ private:
     static constexpr Extended roundNormal(std::uint16_t sign, int exponent, Wide wide) {
         std::uint64_t kept = std::uint64_t(wide >> 64);
         const std::uint64_t rest = std::uint64_t(wide);
-        if (rest > integerBit || (rest == integerBit && (kept & 1))) {
-            if (++kept == 0) {
-                kept = integerBit;
-                ++exponent;
-            }
+        kept += (rest > integerBit) | ((rest == integerBit) & kept);   // no branch: either way is as likely
+        if (kept == 0) {                                                // carried out of the top
+            kept = integerBit;
+            ++exponent;
         }
         if (exponent >= topExponent) return fromBits(sign | topExponent, integerBit);
         return fromBits(sign | std::uint16_t(exponent), kept);
@@ -226,13 +225,10 @@ private:
         const int ea = a.exponent(), eb = b.exponent();
         const std::uint16_t sign = (a.se ^ b.se) & signBit;
         if (ea - 1u < topExponent - 1u && eb - 1u < topExponent - 1u) {   // both normal: the common case
-            Wide product = Wide{a.sig} * b.sig;                            // top bit 126 or 127
-            int exponent = ea + eb - bias + 1;
-            if (!(product >> 127)) {
-                product <<= 1;
-                --exponent;
-            }
-            if (exponent > 0) return roundNormal(sign, exponent, product);
+            const Wide product = Wide{a.sig} * b.sig;                      // top bit 126 or 127
+            const int below = 1 - int(product >> 127);                     // no branch: either is as likely
+            const int exponent = ea + eb - bias + 1 - below;
+            if (exponent > 0) return roundNormal(sign, exponent, product << below);
         }
         if (a.isNaN() || b.isNaN()) return propagateNaN(a, b);
         const bool negative = a.negative() != b.negative();
@@ -352,7 +348,7 @@ private:
         if (exponent() != 0 && normalField > 0 && normalField < top) {   // normal in both: the common case
             std::uint64_t kept = sig >> (63 - fractionBits);                // integer bit included
             const std::uint64_t rest = sig << (fractionBits + 1);           // the bits dropped, on top
-            kept += rest > integerBit || (rest == integerBit && (kept & 1));
+            kept += (rest > integerBit) | ((rest == integerBit) & kept);
             return sign | ((std::uint64_t(normalField - 1) << fractionBits) + kept);
         }
         const std::uint64_t infinite = sign | (std::uint64_t(top) << fractionBits);
