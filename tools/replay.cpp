@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!parseReplayArguments(argc, argv, options, error)) return usageError(error);
     if (options.help) {
-        if (std::fputs(replayUsage, stdout) < 0 || std::fflush(stdout) != 0) {
+        if (!putStandardOutput(replayUsage)) {
             std::fprintf(stderr, "aerovant-replay: cannot write to standard output: %s\n", std::strerror(errno));
             return 1;
         }

@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (args.help || args.version) {
-        std::fputs(args.help ? desktopUsage : desktopVersion, stdout);
-        return 0;
+        if (putStandardOutput(args.help ? desktopUsage : desktopVersion)) return 0;
+        std::fprintf(stderr, "aerovant: cannot write to standard output\n");
+        return 1;
     }
     if (args.hasPlay) return playRecording(args.playFile.c_str(), args.pauseAt);
 
