@@ -130,21 +130,25 @@ RowExtents extents = [] {
 
 // The columns of the pixels that the edge from (x1, y1) to (x2, y2) may set on each of its rows, as a
 // line or as a polygon edge: on row y the line lies between its points at heights y - 1/2 and y + 1/2,
-// widened by a pixel for the rounding to pixels, and within the end points' columns.
+// widened for the rounding to pixels, and within the end points' columns.
 void gatherEdge(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
     const std::int64_t low = std::min(y1, y2), high = std::max(y1, y2);
     const std::int64_t firstRow = std::max<std::int64_t>(low, 0), lastRow = std::min<std::int64_t>(high, screenHeight - 1);
     if (firstRow > lastRow) return;
     const std::int64_t xMin = std::min(x1, x2), xMax = std::max(x1, x2);
     const double slope = low == high ? 0.0 : static_cast<double>(x2 - x1) / static_cast<double>(y2 - y1);
+    // Truncation is within a pixel of floor and ceiling, so two pixels of room cover both roundings;
+    // the values are first kept to a range just beyond the screen, where converting them is safe.
+    constexpr double farOff = 4 * screenWidth;
     for (std::int64_t y = firstRow; y <= lastRow; ++y) {
         std::int64_t from = xMin, to = xMax;
         if (low != high) {
             const double a = static_cast<double>(x1) + (static_cast<double>(y - y1) - 0.5) * slope;
             const double b = static_cast<double>(x1) + (static_cast<double>(y - y1) + 0.5) * slope;
-            const double lo = std::floor(std::min(a, b)) - 1, hi = std::ceil(std::max(a, b)) + 1;
-            if (lo > static_cast<double>(from)) from = static_cast<std::int64_t>(lo);
-            if (hi < static_cast<double>(to)) to = static_cast<std::int64_t>(hi);
+            const auto lo = static_cast<std::int64_t>(std::clamp(std::min(a, b), -farOff, farOff)) - 2;
+            const auto hi = static_cast<std::int64_t>(std::clamp(std::max(a, b), -farOff, farOff)) + 2;
+            from = std::max(from, lo);
+            to = std::min(to, hi);
         }
         // An edge off to one side still bounds a fill that reaches the screen's border from there.
         from = std::clamp<std::int64_t>(from, 0, screenWidth - 1);
