@@ -128,36 +128,61 @@ RowExtents extents = [] {
     return e;
 }();
 
+// Coordinates up to this size are gathered row by row; a line beyond it is marked by its box.
+constexpr std::int64_t gatheredRange = std::int64_t{1} << 20;
+
+// Floor quotient and remainder, den > 0.
+void floorDivide(std::int64_t num, std::int64_t den, std::int64_t& q, std::int64_t& r) {
+    q = num / den;
+    r = num % den;
+    if (r < 0) {
+        r += den;
+        --q;
+    }
+}
+
+void addToRow(int row, std::int64_t from, std::int64_t to) {
+    // An edge off to one side still bounds a fill that reaches the screen's border from there.
+    from = std::clamp<std::int64_t>(from, 0, screenWidth - 1);
+    to = std::clamp<std::int64_t>(to, 0, screenWidth - 1);
+    extents.left[row] = std::min(extents.left[row], static_cast<int>(from));
+    extents.right[row] = std::max(extents.right[row], static_cast<int>(to));
+}
+
 // The columns of the pixels that the edge from (x1, y1) to (x2, y2) may set on each of its rows, as a
-// line or as a polygon edge: on row y the line lies between its points at heights y - 1/2 and y + 1/2,
-// widened for the rounding to pixels, and within the end points' columns.
+// line or as a polygon edge (coordinates within gatheredRange). On row y the line lies between its
+// points at heights y - 1/2 and y + 1/2, x(y + 1/2) = xa + (2 (y - ya) + 1) dx / (2 dy) from its lower
+// end (xa, ya); their floors, stepped from row to row without a division, widened by a pixel for the
+// rounding to pixels and a pixel for the floor, and kept within the end points' columns.
 void gatherEdge(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
-    const std::int64_t low = std::min(y1, y2), high = std::max(y1, y2);
-    const std::int64_t firstRow = std::max<std::int64_t>(low, 0), lastRow = std::min<std::int64_t>(high, screenHeight - 1);
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const std::int64_t firstRow = std::max<std::int64_t>(y1, 0), lastRow = std::min<std::int64_t>(y2, screenHeight - 1);
     if (firstRow > lastRow) return;
     const std::int64_t xMin = std::min(x1, x2), xMax = std::max(x1, x2);
-    const double slope = low == high ? 0.0 : static_cast<double>(x2 - x1) / static_cast<double>(y2 - y1);
-    // Truncation is within a pixel of floor and ceiling, so two pixels of room cover both roundings;
-    // the values are first kept to a range just beyond the screen, where converting them is safe.
-    constexpr double farOff = 4 * screenWidth;
+    extents.top = std::min(extents.top, static_cast<int>(firstRow));
+    extents.bottom = std::max(extents.bottom, static_cast<int>(lastRow));
+    if (y1 == y2) {
+        addToRow(static_cast<int>(firstRow), xMin, xMax);
+        return;
+    }
+    const std::int64_t dx = x2 - x1, den = 2 * (y2 - y1);
+    std::int64_t qStep, rStep, q, r;
+    floorDivide(2 * dx, den, qStep, rStep);
+    floorDivide((2 * (firstRow - y1) - 1) * dx, den, q, r);   // the floor of x - x1 at firstRow - 1/2
     for (std::int64_t y = firstRow; y <= lastRow; ++y) {
-        std::int64_t from = xMin, to = xMax;
-        if (low != high) {
-            const double a = static_cast<double>(x1) + (static_cast<double>(y - y1) - 0.5) * slope;
-            const double b = static_cast<double>(x1) + (static_cast<double>(y - y1) + 0.5) * slope;
-            const auto lo = static_cast<std::int64_t>(std::clamp(std::min(a, b), -farOff, farOff)) - 2;
-            const auto hi = static_cast<std::int64_t>(std::clamp(std::max(a, b), -farOff, farOff)) + 2;
-            from = std::max(from, lo);
-            to = std::min(to, hi);
+        const std::int64_t below = q;   // at y - 1/2
+        q += qStep;
+        r += rStep;
+        if (r >= den) {
+            r -= den;
+            ++q;
         }
-        // An edge off to one side still bounds a fill that reaches the screen's border from there.
-        from = std::clamp<std::int64_t>(from, 0, screenWidth - 1);
-        to = std::clamp<std::int64_t>(to, 0, screenWidth - 1);
-        const int row = static_cast<int>(y);
-        extents.left[row] = std::min(extents.left[row], static_cast<int>(from));
-        extents.right[row] = std::max(extents.right[row], static_cast<int>(to));
-        extents.top = std::min(extents.top, row);
-        extents.bottom = std::max(extents.bottom, row);
+        const std::int64_t from = std::max(xMin, x1 + std::min(below, q) - 1);
+        const std::int64_t to = std::min(xMax, x1 + std::max(below, q) + 2);
+        addToRow(static_cast<int>(y), from, to);
     }
 }
 
@@ -306,7 +331,8 @@ void settextjustify(int horiz, int vert) {
 
 // Every pixel of a line lies in the box of its end points; a slanting one is marked row by row.
 void line(int x1, int y1, int x2, int y2) {
-    if (x1 == x2 || y1 == y2) {
+    const auto far = [](int v) { return v < -gatheredRange || v > gatheredRange; };
+    if (x1 == x2 || y1 == y2 || far(x1) || far(y1) || far(x2) || far(y2)) {
         markDrawn(x1, y1, x2, y2);
     } else {
         gatherEdge(x1, y1, x2, y2);
