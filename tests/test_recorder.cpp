@@ -4,6 +4,8 @@
 // flight goes, and the desktop program's command line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -222,9 +224,12 @@ TEST(Recorder, TheAirplaneIsKeptByteForByte) {
         ASSERT_TRUE(airplaneForReplay(r, path, error)) << error;
         EXPECT_EQ(readWholeFile(path), b);
     }
+    // Only a regular file is an airplane file: a directory or a FIFO (not opened, so nothing of it is
+    // read here) count as missing, as for the program.
+    ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
     std::string error;
-    for (const char* name : {"", "no-such-file"}) {
-        const std::string missing = *name ? scratch / name : scratch.path().string();   // a directory is missing too
+    for (const char* name : {"", "no-such-file", "fifo"}) {
+        const std::string missing = *name ? scratch / name : scratch.path().string();
         ASSERT_TRUE(startRecording((scratch / "missing.flight").c_str(), missing.c_str(), nullptr, false, false, error));
         ASSERT_TRUE(finishRecording());
         Recording r;

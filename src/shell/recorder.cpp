@@ -2,6 +2,8 @@
 // against its check values.
 #include "shell/recorder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -331,12 +333,15 @@ bool startRecording(const char* path, const char* airplaneFile, const char* show
     writer.started = writer.lastKeyAt = writer.keyBeforeAt = Clock::now();
 
     writeLine(formatLine);
-    // The airplane as the program is about to read it; the same tests as the reader's own: no name
-    // or a directory cannot be opened.
-    std::error_code ignored;
-    std::FILE* airplane = airplaneFile != nullptr && !std::filesystem::is_directory(airplaneFile, ignored)
-                              ? std::fopen(airplaneFile, "rb")
-                              : nullptr;
+    // The airplane as the program is about to read it, by the reader's own test: only a regular file
+    // is an airplane file (opened without waiting, so that a FIFO is not read here).
+    std::FILE* airplane = nullptr;
+    if (airplaneFile != nullptr) {
+        const int fd = open(airplaneFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat info;
+        if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) airplane = fdopen(fd, "rb");
+        if (airplane == nullptr && fd >= 0) close(fd);
+    }
     if (shownName == nullptr) shownName = airplaneFile;
     const std::string name = shownName != nullptr ? escapeText(shownName) : std::string();
     if (airplane == nullptr) {
