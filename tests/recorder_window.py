@@ -11,7 +11,8 @@
 #   - --play shows the same pictures as the headless replay: paused at chosen passes, every pixel of
 #     the window is the page the replay tool wrote for that pass; keys typed while watching do not fly
 #     (the play still agrees with every check), and the play ends by itself as recorded;
-#   - q stops watching at once, with status 0.
+#   - q stops watching at once, with status 0;
+#   - a recording without an airplane file plays with the file prompt answered from the recording.
 # The window helpers (Xvfb, finding the window, its pixels) are the window test's. Exit 77 (skipped)
 # when Xvfb, xdotool, ImageMagick's convert or python3-xlib is missing.
 import os
@@ -214,6 +215,19 @@ def quit_play(server, aerovant, work, env, flight):
             "play-quit: q stops watching at once with status 0 (%r) %s" % (status, out.strip()[-200:]))
 
 
+def play_without_airplane(server, aerovant, replay_tool, work, env):
+    """A recording whose airplane was missing: the file prompt's answer comes from the recording, in
+    text mode, before the window opens."""
+    flight = os.path.join(work, "prompt.flight")
+    status, err = replay(replay_tool, ["--keys", "y t @2 s @40 22", "--frames", "90", "--record", flight], work)
+    if not w.check(status == 0, "headless recording without an airplane file: %s" % err.strip()):
+        return
+    process, log = start([aerovant, "--play", flight], work, env, "play-prompt")
+    status, out = finish(process, log, 30)
+    w.check(status == 0 and "Use default airplane?" in out and "replays exactly" in out,
+            "play: the prompt's answer comes from the recording (status %r) %s" % (status, out.strip()[-300:]))
+
+
 def main():
     if len(sys.argv) < 3:
         print("usage: recorder_window.py AEROVANT AEROVANT-REPLAY", file=sys.stderr)
@@ -236,6 +250,7 @@ def main():
             if record_flight(server, aerovant, airplane, work, env, flight):
                 play_matches_replay(server, aerovant, replay_tool, work, env, flight)
                 quit_play(server, aerovant, work, env, flight)
+            play_without_airplane(server, aerovant, replay_tool, work, env)
         finally:
             server.stop()
     if w.failures:

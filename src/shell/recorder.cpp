@@ -591,8 +591,8 @@ bool finishChecking(long passesRun, long limit, const char* program) {
     }
     const bool limited = limit >= 0 && limit < recordedPasses(r);
     if (limited) {
-        std::fprintf(stderr, "%s: the flight replays exactly as far as it ran: %zu checks agree in %ld passes\n",
-                     program, checker.agreed, passesRun);
+        std::fprintf(stderr, "%s: the flight replays exactly as far as it ran: %zu check%s agree in %ld passes\n",
+                     program, checker.agreed, checker.agreed == 1 ? "" : "s", passesRun);
         return true;
     }
     if (checker.next < r.checks.size()) {
@@ -601,8 +601,8 @@ bool finishChecking(long passesRun, long limit, const char* program) {
         return false;
     }
     if (!r.hasEnd) {
-        std::fprintf(stderr, "%s: the recording was cut short (no end line); its %zu checks agree\n", program,
-                     checker.agreed);
+        std::fprintf(stderr, "%s: the recording was cut short (no end line); its %zu check%s agree\n", program,
+                     checker.agreed, checker.agreed == 1 ? "" : "s");
         return true;
     }
     if (passesRun != r.endPasses) {
@@ -616,7 +616,7 @@ bool finishChecking(long passesRun, long limit, const char* program) {
                      program, passesRun - 1, hashText(hash).c_str(), hashText(r.endHash).c_str());
         return false;
     }
-    std::fprintf(stderr, "%s: the flight replays exactly: %zu checks and the end after %ld passes agree\n", program,
-                 checker.agreed, passesRun);
+    std::fprintf(stderr, "%s: the flight replays exactly: %zu check%s and the end after %ld passes agree\n", program,
+                 checker.agreed, checker.agreed == 1 ? "" : "s", passesRun);
     return true;
 }
