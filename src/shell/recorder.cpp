@@ -157,8 +157,6 @@ struct Writer {
     std::uint64_t lastHash = 0;     // after the last pass, before anything outside the program acts
     long readingPass = -2;          // pass of the last joystick reading taken
     JoystickReading inForce;        // what a replay's joystick gives now (at first: nothing)
-    JoystickReading firstOfPass;    // the first reading of readingPass
-    bool warnedTwoReadings = false;
     Clock::time_point started, lastKeyAt, keyBeforeAt;
 };
 Writer writer;
@@ -197,18 +195,15 @@ void joystickTakenTap(bool read, std::int16_t ax, std::int16_t ay, std::int16_t 
         r.button1Held = button1 == 0;
         r.button2Held = button2 == 0;
     }
-    // A replay gives one reading a pass. A second reading of the same pass ('j' calibrates, then the
-    // stick is read) that differs from the first cannot be replayed; the checks will name the pass.
-    if (writer.readingPass == writer.pass) {
-        if (!sameReading(r, writer.firstOfPass) && !writer.warnedTwoReadings) {
-            writeLine("# pass " + std::to_string(writer.pass) +
-                      ": the joystick moved between two readings of one pass; a replay gives the first");
-            writer.warnedTwoReadings = true;
-        }
+    // A later reading of the same pass ('j' calibrates, then the stick is read) is written only when
+    // the stick moved in between.
+    if (writer.readingPass == writer.pass && writer.pass >= 0) {
+        if (sameReading(r, writer.inForce)) return;
+        writer.inForce = r;
+        writeLine("joystick-later @" + std::to_string(writer.pass) + " " + joystickToken(r));
         return;
     }
     writer.readingPass = writer.pass;
-    writer.firstOfPass = r;
     if (sameReading(r, writer.inForce)) return;
     writer.inForce = r;
     if (writer.pass < 0) writeLine("joystick " + joystickToken(r));
@@ -458,6 +453,15 @@ bool parseRecording(const std::string& text, Recording& out, std::string& error)
             keyLines.push_back(ScriptLine{number, rest});
         } else if (word == "joystick") {
             joystickLines.push_back(ScriptLine{number, rest});
+        } else if (word == "joystick-later") {
+            std::string passText, token;
+            splitLine(rest, passText, token);
+            JoystickChange later{0, JoystickReading{}};
+            if (!parsePassMark(passText, later.frame) || !parseJoystickReading(token, later.reading))
+                return fail("bad joystick-later (want 'joystick-later @PASS AX,AY,BY,B1,B2' or '@PASS off')");
+            if (!r.laterReadings.empty() && r.laterReadings.back().frame >= later.frame)
+                return fail("joystick-later lines out of order");
+            r.laterReadings.push_back(later);
         } else if (word == "title-seconds") {
             char* endOfNumber = nullptr;
             const double seconds = std::strtod(rest.c_str(), &endOfNumber);
@@ -553,7 +557,60 @@ long recordedPasses(const Recording& recording) {
     if (!recording.keys.groups.empty()) passes = std::max(passes, recording.keys.groups.back().frame + 1);
     if (!recording.joystick.changes.empty())
         passes = std::max(passes, recording.joystick.changes.back().frame + 1);
+    if (!recording.laterReadings.empty()) passes = std::max(passes, recording.laterReadings.back().frame + 1);
     return passes;
+}
+
+namespace {
+
+struct Playback {
+    const Recording* recording = nullptr;
+    std::size_t nextChange = 0, nextLater = 0;
+    long pass = -1;
+    bool readInPass = false;     // the pass has had its first reading
+    JoystickReading reading;     // what the next reading gives
+};
+Playback playback;
+
+bool playedReading(std::int16_t& ax, std::int16_t& ay, std::int16_t& by, std::int16_t& button1,
+                   std::int16_t& button2) {
+    const auto& later = playback.recording->laterReadings;
+    if (playback.readInPass && playback.nextLater < later.size() && later[playback.nextLater].frame == playback.pass)
+        playback.reading = later[playback.nextLater++].reading;
+    playback.readInPass = true;
+    const JoystickReading& r = playback.reading;
+    if (!r.present) return false;
+    ax = r.ax;
+    ay = r.ay;
+    by = r.by;
+    button1 = r.button1Held ? 0 : 1;
+    button2 = r.button2Held ? 0 : 1;
+    return true;
+}
+
+}  // namespace
+
+void startPlayback(const Recording& recording) {
+    playback = Playback{};
+    playback.recording = &recording;
+    playback.reading = recording.joystick.initial;
+    joystickPlayed = playedReading;
+}
+
+void playbackBeforePass(long pass) {
+    if (playback.recording == nullptr) return;
+    const auto& changes = playback.recording->joystick.changes;
+    for (; playback.nextChange < changes.size() && changes[playback.nextChange].frame <= pass; ++playback.nextChange)
+        playback.reading = changes[playback.nextChange].reading;
+    const auto& later = playback.recording->laterReadings;
+    while (playback.nextLater < later.size() && later[playback.nextLater].frame < pass) ++playback.nextLater;
+    playback.pass = pass;
+    playback.readInPass = false;
+}
+
+void stopPlayback() {
+    if (playback.recording != nullptr) joystickPlayed = nullptr;
+    playback = Playback{};
 }
 
 void startChecking(const Recording& recording) {
