@@ -2,8 +2,6 @@
 // against its check values.
 #include "shell/recorder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "airplane/airplanefile.h"
 #include "controls/joystick.h"
 #include "flight/state.h"
 #include "platform/console.h"
@@ -328,15 +327,9 @@ bool startRecording(const char* path, const char* airplaneFile, const char* show
     writer.started = writer.lastKeyAt = writer.keyBeforeAt = Clock::now();
 
     writeLine(formatLine);
-    // The airplane as the program is about to read it, by the reader's own test: only a regular file
-    // is an airplane file (opened without waiting, so that a FIFO is not read here).
-    std::FILE* airplane = nullptr;
-    if (airplaneFile != nullptr) {
-        const int fd = open(airplaneFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        struct stat info;
-        if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) airplane = fdopen(fd, "rb");
-        if (airplane == nullptr && fd >= 0) close(fd);
-    }
+    // The airplane as the program is about to read it, opened by the reader's own rules (only a
+    // regular file: a FIFO would block here).
+    std::FILE* airplane = openAirplaneFile(airplaneFile);
     if (shownName == nullptr) shownName = airplaneFile;
     const std::string name = shownName != nullptr ? escapeText(shownName) : std::string();
     if (airplane == nullptr) {
