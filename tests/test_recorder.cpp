@@ -172,8 +172,15 @@ TEST(Recorder, ParseErrorsNameTheLine) {
         EXPECT_FALSE(parseRecording(c.text, r, error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error << "\nfor: " << c.text;
     }
+    // A bad reading deep in a long recording (a stick that moved on every pass of five minutes) is
+    // named as quickly as a good recording is read.
+    std::string longFlight = header;
+    for (int pass = 1; pass < 18000; ++pass)
+        longFlight += "joystick @" + std::to_string(pass) + (pass == 15000 ? " 40,50,6x,1,1\n" : " 40,50,60,1,1\n");
     Recording r;
     std::string error;
+    EXPECT_FALSE(parseRecording(longFlight, r, error));
+    EXPECT_EQ(error.rfind("line 15003: bad joystick reading '40,50,6x,1,1'", 0), 0u) << error;
     EXPECT_TRUE(parseRecording(std::string(header) + "keys y\nkeys @3 8\r\njoystick off\nend 4 0123456789abcdef\n", r, error))
         << error;
     EXPECT_EQ(r.keys.beforeStart, "y");

@@ -258,25 +258,30 @@ struct ScriptLine {
     std::string text;
 };
 
-// Parses the lines as one script (joined by line ends); on an error names the first line at which
-// the lines so far no longer parse with that same error.
+// Parses the lines as one script (joined by line ends); on an error names the first line from which
+// on the lines so far fail with that same error. The parser stops at the first bad token, so every
+// longer prefix fails the same way as soon as one does: the line is found by halving, and a long
+// recording with a bad line is named as fast as it is read.
 template <typename Script, typename Parse>
 bool parseScriptLines(const std::vector<ScriptLine>& lines, Parse parse, Script& out, std::string& error) {
     std::string all;
-    for (const ScriptLine& l : lines) all += l.text + "\n";
+    std::vector<std::size_t> ends;   // where each line's text ends in all, after its line end
+    for (const ScriptLine& l : lines) {
+        all += l.text;
+        all += '\n';
+        ends.push_back(all.size());
+    }
     std::string message;
     if (parse(all, out, message)) return true;
-    std::string prefix;
-    for (const ScriptLine& l : lines) {
-        prefix += l.text + "\n";
+    std::size_t low = 0, high = lines.empty() ? 0 : lines.size() - 1;   // the full script fails
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
         Script ignored;
         std::string m;
-        if (!parse(prefix, ignored, m) && m == message) {
-            error = "line " + std::to_string(l.number) + ": " + message;
-            return false;
-        }
+        if (!parse(all.substr(0, ends[middle]), ignored, m) && m == message) high = middle;
+        else low = middle + 1;
     }
-    error = "line " + std::to_string(lines.empty() ? 0 : lines.back().number) + ": " + message;
+    error = "line " + std::to_string(lines.empty() ? 0 : lines[high].number) + ": " + message;
     return false;
 }
 
