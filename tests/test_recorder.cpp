@@ -252,6 +252,20 @@ TEST(Recorder, TheAirplaneIsKeptByteForByte) {
     }
 }
 
+// A recording is never written over the airplane file it is to keep, by the same name or another.
+TEST(Recorder, TheRecordingIsNotWrittenOverTheAirplaneFile) {
+    ScratchDir scratch;
+    const std::string plane = scratch / "plane.txt", link = scratch / "link.txt";
+    writeFile(plane, "0.005\n");
+    ASSERT_EQ(symlink(plane.c_str(), link.c_str()), 0);
+    for (const std::string& recording : {plane, link, (scratch.path() / "." / "plane.txt").string()}) {
+        std::string error;
+        EXPECT_FALSE(startRecording(recording.c_str(), plane.c_str(), nullptr, false, false, error)) << recording;
+        EXPECT_NE(error.find("is the airplane file"), std::string::npos) << error;
+        EXPECT_EQ(readWholeFile(plane), "0.005\n");
+    }
+}
+
 // Written as the flight goes: after each second of passes the checks so far are in the file, so a
 // crash loses at most the last second.
 TEST(Recorder, TheFileHoldsEachSecondOfTheFlightAsItGoes) {

@@ -2,6 +2,7 @@
 // against its check values.
 #include "shell/recorder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -319,6 +320,13 @@ std::uint64_t flightStateHash() {
 bool startRecording(const char* path, const char* airplaneFile, const char* shownName, bool durable,
                     bool timeTitle, std::string& error) {
     if (writer.file != nullptr) finishRecording();
+    // Creating the recording truncates it: it must not be the airplane file (by any name or link).
+    struct stat recordingInfo, airplaneInfo;
+    if (airplaneFile != nullptr && stat(path, &recordingInfo) == 0 && stat(airplaneFile, &airplaneInfo) == 0 &&
+        recordingInfo.st_dev == airplaneInfo.st_dev && recordingInfo.st_ino == airplaneInfo.st_ino) {
+        error = std::string("the recording '") + path + "' is the airplane file '" + airplaneFile + "'";
+        return false;
+    }
     std::FILE* file = std::fopen(path, "w");
     if (file == nullptr) {
         error = std::string("cannot write the recording '") + path + "': " + std::strerror(errno);
