@@ -135,6 +135,7 @@ void beforePass(long pass) {
     for (; nextJoystickChange < changes.size() && changes[nextJoystickChange].frame <= pass;
          ++nextJoystickChange)
         applyJoystick(changes[nextJoystickChange].reading);
+    playbackBeforePass(pass);
     recordBeforePass(pass);
 }
 
@@ -322,16 +323,15 @@ int main(int argc, char** argv) {
         }
     });
 
-    Recording recording;
+    static Recording recording;   // played from while the program runs, exits included
     if (options.hasFlight) {
         std::string airplane;
         if (!readRecording(options.flightFile, recording, error) || !airplaneForReplay(recording, airplane, error)) {
             std::fprintf(stderr, "aerovant-replay: %s\n", error.c_str());
             return 2;
         }
-        options.keys = recording.keys;
-        options.joystick = recording.joystick;
-        options.hasJoystick = true;
+        options.keys = recording.keys;   // the joystick readings are played in the program's own terms
+        startPlayback(recording);
         options.hasAirplaneFile = !airplane.empty();
         options.airplaneFile = airplane;
         const long passes = recordedPasses(recording);
