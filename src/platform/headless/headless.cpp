@@ -1,12 +1,9 @@
-// headless.cpp -- the in-memory backend: records what is shown, types scripted keys, fakes a joystick
-// and writes pages as PNG pictures.
+// headless.cpp -- the in-memory backend: records what is shown, types scripted keys and fakes a
+// joystick. Its PNG writer is pnglib.cpp, or pngstored.cpp where there is no libpng (the browser build).
 #include "platform/headless/headless.h"
-
-#include <png.h>
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/graphics.h"
 #include "platform/joyservice.h"
@@ -101,26 +98,6 @@ int shownPageCount() { return shownCount; }
 
 const char* shownStatus() { return statusShown.c_str(); }
 int shownStatusCount() { return statusCount; }
-
-bool writePagePng(const char* path, const std::uint8_t* indices, const Rgb palette[16]) {
-    if (path == nullptr || indices == nullptr || palette == nullptr) return false;
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pageSize) * 3);
-    for (int i = 0; i < pageSize; ++i) {
-        const Rgb& c = palette[indices[i] & 15];
-        rgb[3 * i] = c.r;
-        rgb[3 * i + 1] = c.g;
-        rgb[3 * i + 2] = c.b;
-    }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = screenWidth;
-    image.height = screenHeight;
-    image.format = PNG_FORMAT_RGB;
-    const bool written = png_image_write_to_file(&image, path, 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return written;
-}
 
 void setHeadlessJoystick(bool present, std::int16_t ax, std::int16_t ay, std::int16_t by,
                          bool button1Held, bool button2Held) {
