@@ -26,3 +26,4 @@ native() {
 
 stage release native build-test -DCMAKE_BUILD_TYPE=Release
 stage sanitizers native build-asan -DCMAKE_BUILD_TYPE=Debug -DAEROVANT_SANITIZE=ON
+stage package scripts/test-package.sh

@@ -18,4 +18,5 @@ need_packages() {
 }
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev)
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev python3 python3-xlib xvfb xdotool x11-utils imagemagick)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev python3 python3-xlib xvfb xdotool x11-utils imagemagick dpkg-dev
+    desktop-file-utils)
