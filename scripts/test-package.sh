@@ -38,7 +38,7 @@ cd "$tmp/elsewhere"
 described=$("$usr/bin/aerovant-replay" glider --describe) || fail "the glider does not describe as flying: $described"
 [[ $described == *"airplane file: $usr/share/aerovant/planes/glider.txt"* ]] || fail "glider not found: $described"
 "$usr/bin/aerovant-replay" trainer.txt --frames 3600 --trace trace.csv \
-    --keys '@0 s2222 @93 8 @334 444444444444445 @1029 666666666666665 @1374 xaaaa @2437 x'
+    --keys '@0 s2222 @67 xaaaaaaaa @292 44445 @915 66665 @1107 xaaaaaa @2187 x'
 rows=$(($(wc -l < trace.csv) - 1))
 [ "$rows" -eq 3600 ] || fail "the trainer flew $rows passes, not 3600"
 # The last row: not crashed, standing on the ice.
