@@ -30,6 +30,7 @@
 #include "flight/state.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
+#include "platform/raster.h"
 #include "shell/title.h"
 #include "view/frame.h"
 #include "view/projection.h"
@@ -138,12 +139,16 @@ void runPasses(benchmark::State& state, Stage timed) {
     }
 }
 
+// The floor: cleardevice as a full clear of the whole page, whatever was drawn on it (the clear that
+// only zeroes what was drawn is part of drawFrame's figure, not of the floor).
 void pageClear(benchmark::State& state) {
+    setDirtyClear(false);
     for (auto _ : state) {
         auto t0 = Clock::now();
         cleardevice();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     }
+    setDirtyClear(true);
 }
 
 // Collects each benchmark's time per iteration (ns) while the console reporter prints as usual.

@@ -1,6 +1,9 @@
 // test_airplane_file.cpp -- reading the airplane file: numbers at the start of lines, the joystick
-// line, short files, over-long lines, CR LF line ends, and the missing-file prompt.
+// line, short files, over-long lines, CR LF line ends, the missing-file prompt with
+// its escaped name, files that are not regular files and read errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -165,6 +168,74 @@ TEST(AirplaneFileDeathTest, NullNamePromptsWithNull) {
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(testfiles::readFile(outPath), "Could not find file (null)\nUse default airplane? (y/n): ");
+}
+
+// The prompt shows a name's control bytes as \xHH: a name cannot clear the screen, move the cursor
+// or send the terminal a command (C1 controls too, as terminals take them in UTF-8). Letters of
+// other scripts, which share the byte values 0x80 to 0x9f as second bytes, are shown as they are.
+TEST(AirplaneFile, PromptShowsControlBytesOfTheNameEscaped) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"red\x1b[31m", "red\\x1b[31m"},
+        {"a\x1b]0;title\x07z", "a\\x1b]0;title\\x07z"},
+        {"line\nbreak\r", "line\\x0abreak\\x0d"},
+        {"del\x7f", "del\\x7f"},
+        {"csi\xc2\x9b" "2J", "csi\\xc2\\x9b2J"},
+        {"caf\xc3\xa9-\xc5\x9b", "caf\xc3\xa9-\xc5\x9b"},   // é and ś stay as they are
+        {"plain name.txt", "plain name.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        restoreProgramStart();
+        typeKeys("y");
+        const std::string path = testfiles::missingPath(c.name);
+        testfiles::CapturedStdout output(testfiles::directory() + "/prompt.txt");
+        readAirplaneFile(path.c_str());
+        EXPECT_EQ(output.finish(), promptFor(testfiles::directory() + "/" + c.shown));
+    }
+}
+
+// Only a regular file is an airplane file. A FIFO blocked the open for ever, a directory read as an
+// empty file and a device as endless lines: each now takes the missing-file prompt, with the reason
+// on standard error. The child dies by its alarm where the open would block.
+TEST(AirplaneFileDeathTest, OnlyARegularFileIsRead) {
+    const std::string fifo = testfiles::missingPath("plane.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string outPath = testfiles::directory() + "/special.txt";
+    const std::string errPath = testfiles::directory() + "/special-err.txt";
+    for (const std::string& name : {fifo, testfiles::directory(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(name);
+        restoreProgramStart();
+        typeKeys("y");
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                testfiles::sendStdoutTo(outPath);
+                std::freopen(errPath.c_str(), "w", stderr);
+                readAirplaneFile(name.c_str());
+                std::exit(enginePower == defaults.values[0] && joystickEnabled == 0 ? 0 : 3);
+            },
+            testing::ExitedWithCode(0), "");
+        EXPECT_EQ(testfiles::readFile(outPath), promptFor(name));
+        EXPECT_EQ(testfiles::readFile(errPath), name + ": not a regular file\n");
+    }
+}
+
+// A read that fails is no end of file: it is reported and nothing is flown (status 1). Reading the
+// first page of the process's own memory fails with EIO.
+TEST(AirplaneFileDeathTest, ReadErrorIsReportedNotFlown) {
+    const char* const name = "/proc/self/mem";
+    if (access(name, R_OK) != 0) GTEST_SKIP() << name << " cannot be read here";
+    restoreProgramStart();
+    EXPECT_EXIT(
+        {
+            readAirplaneFile(name);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(1), "Could not read file /proc/self/mem: Input/output error");
 }
 
 // The description for --describe reads every case exactly as the reader does: the same values, the

@@ -7,18 +7,34 @@
 // stopped by setting quitRequested after the last wanted pass, so that the program ends as it always
 // does (text mode back, status 0). The program's own exits (file prompt declined, no graphics) also
 // leave a complete trace and the statistics: both are finished from an atexit handler.
+//
+// Every write is checked: a trace, a picture or standard output that cannot be written ends the run
+// with status 1, and a trace cut short is removed rather than left looking complete.
+//
+// --record writes a flight recording with the recorder the window uses; --flight turns a recording
+// into the same key and joystick scripts, flies its own airplane and checks every check value.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "filecheck.h"
 #include "flight/state.h"
 #include "describe.h"
 #include "platform/headless/headless.h"
+#include "platform/stdstreams.h"
 #include "plot.h"
 #include "replayscript.h"
 #include "shell/hangar.h"
 #include "shell/program.h"
+#include "shell/recorder.h"
 #include "view/projection.h"
 
 namespace {
@@ -33,16 +49,45 @@ long passesDone = 0;
 Clock::time_point loopStart, loopEnd;
 
 std::FILE* trace = nullptr;
+bool traceIsRegularFile = false;     // only a regular file is removed when the trace is cut short
 char traceBuffer[1 << 16];           // the trace's stdio buffer: no allocation per row
-char pngPath[4096];
+std::string pngPath;                 // DIR/ and then the picture's name; reserved once, any length
+
+// Closes the trace and removes it: it is incomplete. Safe to call from the atexit handler.
+void discardTrace() {
+    if (!trace) return;
+    std::fclose(trace);
+    trace = nullptr;
+    if (traceIsRegularFile) std::remove(options.traceFile.c_str());
+}
+
+// The trace cannot be written (a full disk, /dev/full): say so, drop the partial file and end with 1.
+// From the atexit handler (inExitHandler) exit may not be called again; _Exit ends at once.
+[[noreturn]] void traceFailed(int error, bool inExitHandler) {
+    std::fprintf(stderr, "aerovant-replay: cannot write the trace '%s': %s\n", options.traceFile.c_str(),
+                 std::strerror(error));
+    discardTrace();
+    if (!inExitHandler) std::exit(1);
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+bool finished = false;
+bool replayExact = true;             // --flight: every check agreed
 
 void applyJoystick(const JoystickReading& r) {
     setHeadlessJoystick(r.present, r.ax, r.ay, r.by, r.button1Held, r.button2Held);
 }
 
-void writePicture(const char* path) {
-    if (!writePagePng(path, shownPageIndices(), shownPagePalette())) {
-        std::fprintf(stderr, "aerovant-replay: cannot write %s\n", path);
+// Writes the page just shown as pngDir/name. A picture that cannot be written ends the run with 1
+// (the trace, incomplete now, is removed).
+void writePicture(const char* name) {
+    pngPath.resize(options.pngDir.size() + 1);
+    pngPath += name;
+    if (!writePagePng(pngPath.c_str(), shownPageIndices(), shownPagePalette())) {
+        const int error = errno;
+        std::fprintf(stderr, "aerovant-replay: cannot write %s: %s\n", pngPath.c_str(),
+                     error != 0 ? std::strerror(error) : "error");
+        discardTrace();
         std::exit(1);
     }
 }
@@ -50,8 +95,22 @@ void writePicture(const char* path) {
 // Every show before pass 0 is the title screen (or its blank first page); the last one wins.
 void titleShown() {
     if (loopStarted || !options.hasPng) return;
-    std::snprintf(pngPath, sizeof pngPath, "%s/title.png", options.pngDir.c_str());
-    writePicture(pngPath);
+    writePicture("title.png");
+}
+
+// Keys that the keyboard queue cannot hold any more would be dropped without a trace: a script that
+// types them is refused, with the pass named, by the queue's real fill (keys left over from earlier
+// passes count). Status 2, as for any bad script; the trace so far is removed.
+void typeScriptKeys(const std::string& bytes, const char* when) {
+    if (bytes.size() > keyQueueCapacity - queuedKeyCount()) {
+        std::fprintf(stderr,
+                     "aerovant-replay: the keys typed %s would be dropped: %zu waiting and %zu more do "
+                     "not fit the keyboard queue of %zu\n",
+                     when, queuedKeyCount(), bytes.size(), keyQueueCapacity);
+        discardTrace();
+        std::exit(2);
+    }
+    typeKeys(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 void beforePass(long pass) {
@@ -62,12 +121,19 @@ void beforePass(long pass) {
     const auto& groups = options.keys.groups;
     for (; nextKeyGroup < groups.size() && groups[nextKeyGroup].frame <= pass; ++nextKeyGroup) {
         const std::string& bytes = groups[nextKeyGroup].bytes;
-        typeKeys(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        if (bytes.size() <= keyQueueCapacity - queuedKeyCount()) {
+            typeKeys(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        } else {
+            char when[48];
+            std::snprintf(when, sizeof when, "at pass %ld", groups[nextKeyGroup].frame);
+            typeScriptKeys(bytes, when);
+        }
     }
     const auto& changes = options.joystick.changes;
     for (; nextJoystickChange < changes.size() && changes[nextJoystickChange].frame <= pass;
          ++nextJoystickChange)
         applyJoystick(changes[nextJoystickChange].reading);
+    recordBeforePass(pass);
 }
 
 const char traceHeader[] =
@@ -76,13 +142,14 @@ const char traceHeader[] =
 
 // Floats with 9 and doubles with 17 significant digits: every value reads back exactly.
 void writeTraceRow(long pass) {
-    std::fprintf(trace,
+    const int written = std::fprintf(trace,
                  "%ld,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.17g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,"
                  "%.17g,%.17g,%.17g,%.17g,%.17g,%d,%d,%d,%d,%d\n",
                  pass, position.x, position.y, position.z, velocity.x, velocity.y, velocity.z, speed,
                  noseAxis.x, noseAxis.y, noseAxis.z, rightAxis.x, rightAxis.y, rightAxis.z, upAxis.x,
                  upAxis.y, upAxis.z, throttle, aileron, elevator, zoom, dragFactor, crashed, airborne,
                  horizonY, viewFromBelow, noseFarther);
+    if (written < 0 || std::ferror(trace)) traceFailed(errno, false);
 }
 
 void afterView(long pass) {
@@ -94,48 +161,125 @@ void afterDraw(long pass) {
     passesDone = pass + 1;
     loopEnd = Clock::now();
     if (options.hasPng && pass % options.every == 0) {
-        std::snprintf(pngPath, sizeof pngPath, "%s/frame-%06ld.png", options.pngDir.c_str(), pass);
-        writePicture(pngPath);
+        char name[40];
+        std::snprintf(name, sizeof name, "frame-%06ld.png", pass);
+        writePicture(name);
     }
+    recordAfterPass(pass);
+    checkAfterPass(pass);
     if (passesDone >= options.frames) quitRequested = 1;   // after the pass: the loop ends normally
 }
 
-// Runs on every way out: after main returns and on the program's own exit(0).
+// Runs once, on every way out: from main after the program returns, or at the program's own exit(0).
 void finish() {
-    if (trace) {
-        if (std::fclose(trace) != 0) std::fprintf(stderr, "aerovant-replay: cannot write the trace\n");
-        trace = nullptr;
+    if (finished) return;
+    finished = true;
+    if (!finishRecording()) replayExact = false;
+    if (options.hasFlight && !finishChecking(passesDone, options.framesGiven ? options.frames : -1, "aerovant-replay"))
+        replayExact = false;
+    if (options.hasPlot && !writePlot(options.plotFile.c_str(), options.airplaneFile.c_str())) {
+        std::fprintf(stderr, "aerovant-replay: cannot write the plot '%s'\n", options.plotFile.c_str());
+        replayExact = false;   // ends with status 1
     }
-    if (options.hasPlot && !writePlot(options.plotFile.c_str(), options.airplaneFile.c_str()))
-        std::fprintf(stderr, "aerovant-replay: cannot write %s\n", options.plotFile.c_str());
     if (options.stats) {
         double seconds = passesDone > 0 ? std::chrono::duration<double>(loopEnd - loopStart).count() : 0.0;
         double fps = seconds > 0 ? passesDone / seconds : 0.0;
         std::fprintf(stderr, "frames: %ld, wall time: %.6f s, frames per second: %.1f\n", passesDone,
                      seconds, fps);
     }
+    if (trace) {
+        if (std::fflush(trace) != 0 || std::ferror(trace)) traceFailed(errno, true);
+        std::FILE* const closing = trace;
+        trace = nullptr;
+        if (std::fclose(closing) != 0) {
+            std::fprintf(stderr, "aerovant-replay: cannot write the trace '%s': %s\n",
+                         options.traceFile.c_str(), std::strerror(errno));
+            if (traceIsRegularFile) std::remove(options.traceFile.c_str());
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+    }
+    // The file prompt is the program's output on standard output: a lost prompt is a failed run.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "aerovant-replay: cannot write to standard output\n");
+        std::_Exit(1);
+    }
+}
+
+// Opens the trace without blocking (a FIFO without a reader is refused rather than waited on) and
+// keeps whether it is a regular file. false with errno set when it cannot be opened.
+bool openTrace() {
+    const int fd = open(options.traceFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat info;
+    traceIsRegularFile = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);   // the rows are written blocking
+    trace = fdopen(fd, "w");
+    if (!trace) {
+        close(fd);
+        return false;
+    }
+    return true;
+}
+
+// The pictures this run writes that already exist in the --png directory: outputs of the same-file
+// check (an airplane file named DIR/frame-000000.png must not be overwritten before it is read).
+void addPictureOutputs(std::vector<FileUse>& files) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(options.pngDir, ignored)) {
+        const std::string name = entry.path().filename().string();
+        long frame = -1;
+        if (name == "title.png") {
+            frame = 0;
+        } else if (name.size() == 16 && name.compare(0, 6, "frame-") == 0 &&
+                   name.compare(12, 4, ".png") == 0 && !parseWholeNumber(name.substr(6, 6), 999999, frame)) {
+            continue;
+        }
+        if (frame < 0 || frame >= options.frames || frame % options.every != 0) continue;
+        files.push_back(FileUse{"--png", entry.path().string(), true});
+    }
+}
+
+// Refuses the run before anything is written: status 2, as for any bad argument.
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "aerovant-replay: %s\n\n%s", message.c_str(), replayUsage);
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();
     std::string error;
-    if (!parseReplayArguments(argc, argv, options, error)) {
-        std::fprintf(stderr, "aerovant-replay: %s\n\n%s", error.c_str(), replayUsage);
-        return 2;
-    }
+    if (!parseReplayArguments(argc, argv, options, error)) return usageError(error);
     if (options.help) {
-        std::fputs(replayUsage, stdout);
+        if (std::fputs(replayUsage, stdout) < 0 || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "aerovant-replay: cannot write to standard output: %s\n", std::strerror(errno));
+            return 1;
+        }
         return 0;
     }
+    // `aerovant-replay glider` flies the shipped glider when no file of that name is here.
+    if (options.hasAirplaneFile) options.airplaneFile = findInHangar(options.airplaneFile.data());
     if (options.describe) {
         if (!options.hasAirplaneFile) {
             std::fprintf(stderr, "aerovant-replay: --describe needs an airplane file\n\n%s", replayUsage);
             return 2;
         }
         resetHeadless();
-        return describeAirplane(findInHangar(options.airplaneFile.data()));
+        return describeAirplane(options.airplaneFile.data());
     }
+    if (options.hasPng) {
+        std::error_code made;
+        std::filesystem::create_directories(options.pngDir, made);
+        if (made) return usageError("cannot create the directory '" + options.pngDir + "' for --png: " + made.message());
+        pngPath.reserve(options.pngDir.size() + 64);
+        pngPath = options.pngDir;
+        pngPath += '/';
+        addPictureOutputs(options.files);
+    }
+    if (!checkFileUses(options.files, error)) return usageError(error);
     if (options.hasPlot) {
         std::FILE* probe = std::fopen(options.plotFile.c_str(), "w");   // written at the end: fail early
         if (!probe) {
@@ -147,27 +291,58 @@ int main(int argc, char** argv) {
         startPlot(options.frames);
     }
     if (options.hasTrace) {
-        trace = std::fopen(options.traceFile.c_str(), "w");
-        if (!trace) {
-            std::fprintf(stderr, "aerovant-replay: cannot write trace file '%s'\n\n%s",
-                         options.traceFile.c_str(), replayUsage);
-            return 2;
+        if (!openTrace()) {
+            const int reason = errno;
+            return usageError("cannot write trace file '" + options.traceFile + "': " +
+                              (reason == ENXIO ? "a FIFO that nobody reads" : std::strerror(reason)));
         }
         std::setvbuf(trace, traceBuffer, _IOFBF, sizeof traceBuffer);
-        std::fputs(traceHeader, trace);
+        if (std::fputs(traceHeader, trace) < 0) traceFailed(errno, false);
     }
-    std::atexit(finish);
+    // The program's own exits end here; a replay that failed its checks still says so by its status.
+    std::atexit([] {
+        if (finished) return;
+        finish();
+        if (!replayExact) {
+            std::fflush(nullptr);
+            _exit(1);
+        }
+    });
+
+    Recording recording;
+    if (options.hasFlight) {
+        std::string airplane;
+        if (!readRecording(options.flightFile, recording, error) || !airplaneForReplay(recording, airplane, error)) {
+            std::fprintf(stderr, "aerovant-replay: %s\n", error.c_str());
+            return 2;
+        }
+        options.keys = recording.keys;
+        options.joystick = recording.joystick;
+        options.hasJoystick = true;
+        options.hasAirplaneFile = !airplane.empty();
+        options.airplaneFile = airplane;
+        const long passes = recordedPasses(recording);
+        if (!options.framesGiven || options.frames > passes) options.frames = passes > 0 ? passes : 1;
+        startChecking(recording);
+    }
+    if (options.hasRecord &&
+        !startRecording(options.recordFile.c_str(), options.hasAirplaneFile ? options.airplaneFile.c_str() : nullptr,
+                        options.hasFlight && !recording.airplaneName.empty() ? recording.airplaneName.c_str() : nullptr,
+                        false, false, error)) {
+        std::fprintf(stderr, "aerovant-replay: %s\n", error.c_str());
+        return 2;
+    }
 
     resetHeadless();
     if (options.hasJoystick) applyJoystick(options.joystick.initial);
-    const std::string& early = options.keys.beforeStart;
-    typeKeys(reinterpret_cast<const std::uint8_t*>(early.data()), early.size());
+    typeScriptKeys(options.keys.beforeStart, "before the start");
     onPageShown = titleShown;
     frameHooks = FrameHooks{beforePass, afterView, afterDraw};
 
-    if (options.hasAirplaneFile) options.airplaneFile = findInHangar(options.airplaneFile.data());
     // The program sees its own name and the airplane file only, as when started by hand.
     char* programArgv[] = {argv[0], options.hasAirplaneFile ? options.airplaneFile.data() : nullptr,
                            nullptr};
-    return runProgram(options.hasAirplaneFile ? 2 : 1, programArgv);
+    const int status = runProgram(options.hasAirplaneFile ? 2 : 1, programArgv);
+    finish();
+    return replayExact ? status : 1;
 }

@@ -1,32 +1,46 @@
 // replayscript.cpp -- parses the replay tool's command line, key script and joystick script.
 #include "replayscript.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <iterator>
 
 const char* const replayUsage =
-    "usage: aerovant-replay [AIRPLANE-FILE] [options]\n"
+    "usage: aerovant-replay [AIRPLANE-FILE] [options] [-- AIRPLANE-FILE]\n"
+    "       aerovant-replay --flight FLIGHT [options]\n"
     "\n"
     "Runs the simulator headless: the whole start-up (file prompt, title screen) and the frame loop,\n"
     "with keys and joystick readings from scripts. Without AIRPLANE-FILE the file prompt appears and\n"
-    "takes its answer from the keys typed before the first @N.\n"
+    "takes its answer from the keys typed before the first @N. After '--' every argument is the\n"
+    "airplane file, even one that begins with '-'.\n"
     "\n"
     "  --keys SCRIPT      keystrokes: tokens separated by blanks. '@N' types the keys that follow at\n"
     "                     the start of pass N (from 0), before its controls are read; keys before the\n"
     "                     first @N are typed before the program starts. Other tokens are typed byte by\n"
     "                     byte, with the escapes \\e (Esc), \\0 (zero byte), \\s (blank), \\\\ (backslash)\n"
-    "                     and \\xHH (any byte, two hex digits). An empty queue reads as Esc.\n"
+    "                     and \\xHH (any byte, two hex digits). An empty queue reads as Esc. Keys that\n"
+    "                     the keyboard queue (4096 bytes) could not hold are refused.\n"
+    "  --keys-file FILE   the key script read from a file (for scripts too long for a command line)\n"
     "  --frames N         stop after N passes (fewer when q or Esc is read); N >= 1, default 600\n"
     "  --trace FILE       CSV, one row per pass after its view update: position, velocity, speed,\n"
     "                     axes, controls, zoom, drag, flags, horizon and draw-order flags\n"
-    "  --png DIR          write DIR/title.png and DIR/frame-NNNNNN.png (640 x 350, as shown)\n"
+    "  --png DIR          write DIR/title.png and DIR/frame-NNNNNN.png (640 x 350, as shown); DIR is\n"
+    "                     created, with its parents, when it does not exist\n"
     "  --every K          with --png, only frames whose number is a multiple of K (default 1)\n"
     "  --joystick SCRIPT  a joystick: 'AX,AY,BY,B1,B2' (raw counts; buttons 1 released, 0 held) or\n"
     "                     'off' for the start-up calibration, then '@N AX,AY,BY,B1,B2' or '@N off'\n"
     "                     from pass N on. Without this option no joystick can be read.\n"
+    "  --joystick-file FILE  the joystick script read from a file\n"
+    "  --record FILE      write a flight recording of this replay to FILE\n"
+    "  --flight FILE      replay the recording FILE (its airplane, keys and joystick) and check every\n"
+    "                     check value; says on standard error whether it replays exactly. Not with\n"
+    "                     an airplane file, --keys or --joystick; --frames limits the replay\n"
     "  --stats            print the frames, the frame loop's wall time and frames per second on\n"
     "                     standard error\n"
     "  --plot FILE        an SVG picture of the flight: height and speed against time, and the\n"
@@ -36,7 +50,10 @@ const char* const replayUsage =
     "                     flies, 1 with warnings\n"
     "  --help             print this text\n"
     "\n"
-    "Exit status: the program's own (0), 2 for bad arguments, 1 when a picture cannot be written.\n";
+    "An output that is the same file as an input (or as another output) is refused.\n"
+    "Exit status: the program's own (0), 2 for bad arguments (keys the queue would drop and a recording\n"
+    "that cannot be read included), 1 when a picture, the trace or standard output cannot be written\n"
+    "(a trace cut short is removed) or when a recording does not replay exactly.\n";
 
 namespace replayscript {
 
@@ -71,6 +88,45 @@ int hexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// A script file's whole text. Only a regular file is read (a FIFO or a terminal could block for
+// ever, a device could never end), and at most maxScriptFileSize bytes of it.
+bool readScriptFile(const std::string& option, const std::string& path, std::string& text,
+                    std::string& error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open '" + path + "' for " + option + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        error = "'" + path + "' for " + option + " is not a regular file";
+        return false;
+    }
+    std::string content;
+    char chunk[1 << 14];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = "cannot read '" + path + "' for " + option + ": " + std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        if (content.size() + static_cast<std::size_t>(got) > maxScriptFileSize) {
+            error = "'" + path + "' for " + option + " is larger than " +
+                    std::to_string(maxScriptFileSize) + " bytes";
+            close(fd);
+            return false;
+        }
+        content.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    text = std::move(content);
+    return true;
 }
 
 }  // namespace replayscript
@@ -249,14 +305,19 @@ bool parseJoystickScript(const std::string& text, JoystickScript& out, std::stri
 bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out, std::string& error) {
     ReplayOptions options;
     std::vector<std::string> seen;
+    bool optionsEnded = false;   // after "--" every argument is the airplane file
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
             out = ReplayOptions{};
             out.help = true;
             return true;
         }
-        if (arg.size() < 2 || arg[0] != '-') {
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             if (options.hasAirplaneFile) {
                 error = "more than one airplane file: '" + options.airplaneFile + "' and '" + arg + "'";
                 return false;
@@ -265,8 +326,9 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
             options.airplaneFile = arg;
             continue;
         }
-        static const char* const known[] = {"--keys", "--frames", "--trace", "--png",
-                                            "--every", "--joystick", "--stats", "--plot",
+        static const char* const known[] = {"--keys",     "--keys-file", "--frames",        "--trace",
+                                            "--png",      "--every",     "--joystick",      "--stats",
+                                            "--joystick-file", "--record", "--flight", "--plot",
                                             "--describe"};
         if (std::find(std::begin(known), std::end(known), arg) == std::end(known)) {
             error = "unknown option '" + arg + "'";
@@ -275,6 +337,15 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
         if (std::find(seen.begin(), seen.end(), arg) != seen.end()) {
             error = "option " + arg + " given twice";
             return false;
+        }
+        // A script comes from the command line or from a file, not both.
+        static const char* const alternatives[][2] = {{"--keys", "--keys-file"}, {"--joystick", "--joystick-file"}};
+        for (const auto& pair : alternatives) {
+            const char* const other = arg == pair[0] ? pair[1] : arg == pair[1] ? pair[0] : nullptr;
+            if (other != nullptr && std::find(seen.begin(), seen.end(), other) != seen.end()) {
+                error = std::string("give ") + pair[0] + " or " + pair[1] + ", not both";
+                return false;
+            }
         }
         seen.push_back(arg);
         if (arg == "--stats") {
@@ -290,10 +361,20 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
             return false;
         }
         const std::string value = argv[++i];
-        if (arg == "--keys") {
-            if (!parseKeyScript(value, options.keys, error)) return false;
-        } else if (arg == "--joystick") {
-            if (!parseJoystickScript(value, options.joystick, error)) return false;
+        if (arg == "--keys" || arg == "--keys-file") {
+            std::string text = value;
+            if (arg == "--keys-file") {
+                if (!replayscript::readScriptFile(arg, value, text, error)) return false;
+                options.files.push_back(FileUse{arg, value, false});
+            }
+            if (!parseKeyScript(text, options.keys, error)) return false;
+        } else if (arg == "--joystick" || arg == "--joystick-file") {
+            std::string text = value;
+            if (arg == "--joystick-file") {
+                if (!replayscript::readScriptFile(arg, value, text, error)) return false;
+                options.files.push_back(FileUse{arg, value, false});
+            }
+            if (!parseJoystickScript(text, options.joystick, error)) return false;
             options.hasJoystick = true;
         } else if (arg == "--frames" || arg == "--every") {
             long n = 0;
@@ -302,6 +383,7 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
                 return false;
             }
             (arg == "--frames" ? options.frames : options.every) = n;
+            if (arg == "--frames") options.framesGiven = true;
         } else if (arg == "--plot") {
             if (value.empty()) {
                 error = "empty file name for --plot";
@@ -309,6 +391,7 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
             }
             options.hasPlot = true;
             options.plotFile = value;
+            options.files.push_back(FileUse{arg, value, true});
         } else if (arg == "--trace") {
             if (value.empty()) {
                 error = "empty file name for --trace";
@@ -316,15 +399,37 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
             }
             options.hasTrace = true;
             options.traceFile = value;
-        } else {   // --png
+            options.files.push_back(FileUse{arg, value, true});
+        } else if (arg == "--record" || arg == "--flight") {
+            if (value.empty()) {
+                error = "empty file name for " + arg;
+                return false;
+            }
+            (arg == "--record" ? options.hasRecord : options.hasFlight) = true;
+            (arg == "--record" ? options.recordFile : options.flightFile) = value;
+            options.files.push_back(FileUse{arg, value, arg == "--record"});
+        } else {   // --png: a directory that is missing is made by the tool before the run
             struct stat info;
-            if (value.empty() || stat(value.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-                error = "no such directory '" + value + "' for --png";
+            if (value.empty() || (stat(value.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))) {
+                error = "'" + value + "' for --png is not a directory";
                 return false;
             }
             options.hasPng = true;
             options.pngDir = value;
         }
+    }
+    if (std::find(seen.begin(), seen.end(), "--every") != seen.end() && !options.hasPng) {
+        error = "--every needs --png";
+        return false;
+    }
+    if (options.hasAirplaneFile)
+        options.files.insert(options.files.begin(), FileUse{"the airplane file", options.airplaneFile, false});
+    if (options.hasFlight && (options.hasAirplaneFile || options.hasJoystick ||
+                              std::find(seen.begin(), seen.end(), "--keys") != seen.end() ||
+                              std::find(seen.begin(), seen.end(), "--keys-file") != seen.end())) {
+        error = "--flight replays the recording's own airplane, keys and joystick: not with an airplane "
+                "file, --keys or --joystick";
+        return false;
     }
     out = std::move(options);
     return true;

@@ -43,6 +43,18 @@ struct JoystickScript {
     std::vector<JoystickChange> changes;   // ascending by frame; within a frame the last one wins
 };
 
+// A file the run reads (an input) or writes (an output), as named on the command line. The parser lists
+// every one in ReplayOptions::files; the tool refuses a run in which an output is the same file as an
+// input or another output (sameFileClash, filecheck.h). An option that reads or writes a file adds it.
+struct FileUse {
+    std::string what;    // the option, or "the airplane file"
+    std::string path;
+    bool output;
+};
+
+// A script file larger than this is refused (--keys-file, --joystick-file).
+constexpr std::size_t maxScriptFileSize = 64u << 20;
+
 struct ReplayOptions {
     bool help = false;
     bool hasAirplaneFile = false;
@@ -57,6 +69,12 @@ struct ReplayOptions {
     bool hasJoystick = false;
     JoystickScript joystick;
     bool stats = false;
+    std::vector<FileUse> files;   // the inputs and outputs named, the airplane file first
+    bool hasRecord = false;      // --record FILE: write a recording of this replay
+    std::string recordFile;
+    bool hasFlight = false;      // --flight FILE: replay a recording (keys, joystick, airplane) and check it
+    std::string flightFile;
+    bool framesGiven = false;    // --frames was on the command line
     bool hasPlot = false;
     std::string plotFile;    // --plot: the SVG picture of the flight
     bool describe = false;   // --describe: tell about the airplane file instead of flying

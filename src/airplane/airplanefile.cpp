@@ -5,11 +5,15 @@
 // and a missing or unreadable line never stops the program.
 #include "airplane/airplanefile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <string>
 
 #include "flight/state.h"
 #include "platform/console.h"
@@ -87,25 +91,82 @@ bool scanNumber(const char* text, double& value, const char** end = nullptr) {
     return true;
 }
 
+// The name as it may be shown on a terminal: a control byte (C0, DEL, or a C1 control written in
+// UTF-8, which terminals also obey) is shown as \xHH, so that a name cannot move the cursor, change
+// colours or send the terminal a command. Every other byte is shown as it is.
+std::string printableName(const char* name) {
+    std::string shown;
+    const auto escape = [&shown](unsigned char byte) {
+        char text[5];
+        std::snprintf(text, sizeof text, "\\x%02x", byte);
+        shown += text;
+    };
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != 0; ++p) {
+        if (*p < 0x20 || *p == 0x7f) {
+            escape(*p);
+        } else if (*p == 0xc2 && p[1] >= 0x80 && p[1] <= 0x9f) {
+            escape(p[0]);
+            escape(p[1]);
+            ++p;
+        } else {
+            shown += static_cast<char>(*p);
+        }
+    }
+    return shown;
+}
+
 // The file cannot be opened (or no name was given): offer the default airplane. 'y' (lower case
 // only) returns with the defaults untouched and the joystick off; any other key ends the program.
 void offerDefaultAirplane(const char* name) {
-    std::printf("Could not find file %s\nUse default airplane? (y/n): ", name != nullptr ? name : "(null)");
+    const std::string shown = name != nullptr ? printableName(name) : "(null)";
+    std::printf("Could not find file %s\nUse default airplane? (y/n): ", shown.c_str());
     std::fflush(stdout);   // the whole question is on the screen before the key wait
     if (getch() != 'y') std::exit(0);
 }
 
-// A directory is no airplane file: on this system fopen would open it and then read nothing, which
-// would fly the default airplane without asking. It counts as a file that cannot be opened.
-bool isDirectory(const char* name) {
-    std::error_code ignored;
-    return std::filesystem::is_directory(name, ignored);
+// Opens name for reading if it is a regular file. Anything else is no airplane file and counts as
+// a file that cannot be opened: a directory would read as empty and fly the defaults without asking,
+// a FIFO or a terminal would block before the first line (hence the open that does not wait), a
+// device could give endless lines. With report, the reason goes to standard error; a file that
+// simply does not exist needs none beyond the prompt.
+std::FILE* openRegularFile(const char* name, bool report) {
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (report && errno != ENOENT)
+            std::fprintf(stderr, "%s: %s\n", printableName(name).c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (report) std::fprintf(stderr, "%s: not a regular file\n", printableName(name).c_str());
+        close(fd);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* const file = fdopen(fd, "r");
+    if (file == nullptr) close(fd);
+    return file;
+}
+
+// A read that failed (not the end of the file) would fly whatever was read so far as if the file
+// ended there: it is reported and the program ends with status 1 instead.
+void checkRead(std::FILE* file, const char* name) {
+    if (!std::ferror(file)) return;
+    const int error = errno;
+    std::fprintf(stderr, "Could not read file %s: %s\n", printableName(name).c_str(), std::strerror(error));
+    std::fclose(file);
+    std::exit(1);
 }
 
 }  // namespace
 
+std::FILE* openAirplaneFile(const char* name) {
+    return name != nullptr ? openRegularFile(name, false) : nullptr;
+}
+
 void readAirplaneFile(const char* name) {
-    std::FILE* const file = name != nullptr && !isDirectory(name) ? std::fopen(name, "r") : nullptr;
+    std::FILE* const file = name != nullptr ? openRegularFile(name, true) : nullptr;
     if (file == nullptr) {
         offerDefaultAirplane(name);
         return;
@@ -119,12 +180,15 @@ void readAirplaneFile(const char* name) {
         // The read's result is not looked at: past the end of a short file the buffer still holds
         // the last line read, and its number is taken once more.
         readLine(file, line);
+        checkRead(file, name);
         double value;
         if (scanNumber(line, value)) *target = value;
     }
     // Only a line that is really there switches the joystick; an empty line (its first character
     // the line end) switches it on.
-    if (readLine(file, line)) joystickEnabled = line[0] == 'F' ? 0 : 1;
+    const bool haveEighthLine = readLine(file, line);
+    checkRead(file, name);
+    if (haveEighthLine) joystickEnabled = line[0] == 'F' ? 0 : 1;
     std::fclose(file);
 }
 
@@ -133,7 +197,7 @@ void describeAirplaneFile(const char* name, const double start[7], std::int16_t 
     out = AirplaneFileReading{};
     for (int i = 0; i < 7; ++i) out.values[i] = start[i];
     out.joystickEnabled = startJoystick;
-    std::FILE* const file = name != nullptr && !isDirectory(name) ? std::fopen(name, "r") : nullptr;
+    std::FILE* const file = openAirplaneFile(name);   // the files the reader reads, and no others
     out.opened = file != nullptr;
     if (file == nullptr) return;
 

@@ -28,9 +28,13 @@ static std::int16_t difference16(std::int16_t a, std::int16_t b) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(a - b));
 }
 
+void (*joystickTaken)(bool, std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t) = nullptr;
+bool (*joystickPlayed)(std::int16_t&, std::int16_t&, std::int16_t&, std::int16_t&, std::int16_t&) = nullptr;
+
 // Switches first, then positions. A failed position read leaves the buttons just read and the
-// earlier counts.
-std::int16_t readJoystick() {
+// earlier counts; the buttons are then not used before the next good reading overwrites them, so a
+// recorder may note the whole reading as failed.
+static std::int16_t readJoystickService() {
     std::uint8_t switches = 0;
     if (!readJoystickSwitches(switches)) return -1;
     joystickButton1 = (switches & button1Bit) != 0 ? 1 : 0;
@@ -42,6 +46,25 @@ std::int16_t readJoystick() {
     joystickAY = bx;
     joystickBY = dx;
     return 0;
+}
+
+// A played reading, stored as a good service reading would be.
+static std::int16_t readPlayedJoystick() {
+    std::int16_t ax = 0, ay = 0, by = 0, button1 = 0, button2 = 0;
+    if (!joystickPlayed(ax, ay, by, button1, button2)) return -1;
+    joystickButton1 = button1;
+    joystickButton2 = button2;
+    joystickAX = ax;
+    joystickAY = ay;
+    joystickBY = by;
+    return 0;
+}
+
+std::int16_t readJoystick() {
+    const std::int16_t result = joystickPlayed != nullptr ? readPlayedJoystick() : readJoystickService();
+    if (joystickTaken != nullptr)
+        joystickTaken(result == 0, joystickAX, joystickAY, joystickBY, joystickButton1, joystickButton2);
+    return result;
 }
 
 // Called by main once after the title screen and by the 'j' key after it has toggled the flag.

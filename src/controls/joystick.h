@@ -10,6 +10,15 @@ extern std::int16_t joystickButton1, joystickButton2;   // 1 released, 0 held
 extern std::int16_t joystickCentreX;          // joystickAX at the last calibration
 extern std::int16_t joystickCentreY;          // joystickAY at the last calibration, minus 8
 
+// The flight recorder's taps on every reading readJoystick takes, set by the shell (null otherwise).
+// joystickTaken is called after each reading: read false when it failed (nothing of it is used), else
+// the counts and buttons as now stored. joystickPlayed, when set, stands in for the joystick service
+// (watching a recording): it gives a reading in the same terms, false for no joystick.
+extern void (*joystickTaken)(bool read, std::int16_t ax, std::int16_t ay, std::int16_t by,
+                             std::int16_t button1, std::int16_t button2);
+extern bool (*joystickPlayed)(std::int16_t& ax, std::int16_t& ay, std::int16_t& by, std::int16_t& button1,
+                              std::int16_t& button2);
+
 // 0 on success, -1 when the joystick cannot be read.
 std::int16_t readJoystick();
 // Takes the stick's present position as its centre; switches the joystick off when it cannot be read.

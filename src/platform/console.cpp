@@ -17,7 +17,24 @@ std::uint8_t queue[queueCapacity];
 std::size_t queueHead = 0;    // index of the oldest byte
 std::size_t queueLength = 0;
 
+// getch without the tap.
+int takeKey() {
+    if (!graphicsModeOpen()) return keyQueued() ? takeQueuedKey() : readTextKey();
+    if (displayClosed()) return escapeKey;
+    if (keyQueued()) return takeQueuedKey();
+    if (!pumpDeviceKeys(true)) {
+        noteDisplayClosed();
+        return escapeKey;
+    }
+    // A display that can give no more keys (headless) returns without one.
+    return keyQueued() ? takeQueuedKey() : escapeKey;
+}
+
 }  // namespace
+
+void (*keyTaken)(int byte) = nullptr;
+
+void typeKey(std::uint8_t byte) { queueKey(byte); }
 
 void queueKey(std::uint8_t byte) {
     if (queueLength == queueCapacity) return;
@@ -26,6 +43,8 @@ void queueKey(std::uint8_t byte) {
 }
 
 bool keyQueued() { return queueLength != 0; }
+
+std::size_t queuedKeyCount() { return queueLength; }
 
 std::uint8_t takeQueuedKey() {
     if (queueLength == 0) return escapeKey;   // callers check keyQueued first; this only guards
@@ -41,7 +60,7 @@ void clearKeyQueue() {
 }
 
 int kbhit() {
-    if (!graphicsModeOpen()) return textKeyWaiting() ? 1 : 0;
+    if (!graphicsModeOpen()) return keyQueued() || textKeyWaiting() ? 1 : 0;
     if (displayClosed()) return 1;
     if (!pumpDeviceKeys(false)) {
         noteDisplayClosed();
@@ -51,13 +70,7 @@ int kbhit() {
 }
 
 int getch() {
-    if (!graphicsModeOpen()) return readTextKey();
-    if (displayClosed()) return escapeKey;
-    if (keyQueued()) return takeQueuedKey();
-    if (!pumpDeviceKeys(true)) {
-        noteDisplayClosed();
-        return escapeKey;
-    }
-    // A display that can give no more keys (headless) returns without one.
-    return keyQueued() ? takeQueuedKey() : escapeKey;
+    const int byte = takeKey();
+    if (keyTaken != nullptr) keyTaken(byte);
+    return byte;
 }

@@ -30,5 +30,6 @@ std::uint8_t readTextKey();
 constexpr std::size_t keyQueueCapacity = 4096;
 void queueKey(std::uint8_t byte);
 bool keyQueued();
+std::size_t queuedKeyCount();   // bytes waiting, at most keyQueueCapacity
 std::uint8_t takeQueuedKey();   // only when keyQueued()
 void clearKeyQueue();

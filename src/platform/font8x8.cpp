@@ -2,6 +2,7 @@
 #include "platform/font8x8.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "platform/graphics.h"
 
@@ -152,6 +153,22 @@ constexpr GlyphTable buildGlyphs() {
 
 constexpr GlyphTable glyphs = buildGlyphs();
 
+// For each glyph row byte, the 8 pixel bytes it covers: 0xFF where the pixel is set, byte 0 the
+// leftmost (bit 7). A row of a whole cell is then drawn as one 8-byte blend.
+struct RowMasks {
+    std::uint8_t bytes[256][glyphSize];
+};
+
+constexpr RowMasks buildRowMasks() {
+    RowMasks masks{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int c = 0; c < glyphSize; ++c)
+            masks.bytes[bits][c] = (bits >> (glyphSize - 1 - c) & 1) ? 0xFF : 0x00;
+    return masks;
+}
+
+constexpr RowMasks rowMasks = buildRowMasks();
+
 }  // namespace
 
 const std::uint8_t* glyphRows(unsigned char c) {
@@ -169,13 +186,25 @@ void rasterText(std::uint8_t* page, std::int64_t left, std::int64_t top, const c
         if (cell + glyphSize - 1 < 0) continue;
         const std::uint8_t* rows = glyphRows(static_cast<unsigned char>(*text));
         if (rows == nullptr) continue;
-        const bool wholeCell = cell >= 0 && cell + glyphSize <= screenWidth;
+        if (cell >= 0 && cell + glyphSize <= screenWidth) {   // the whole cell on the screen
+            const std::uint64_t colour8 = 0x0101010101010101ull * color;
+            for (int r = firstRow; r < endRow; ++r) {
+                if (rows[r] == 0) continue;   // a blank pixel row of the glyph
+                std::uint8_t* out = page + (top + r) * screenWidth + cell;
+                std::uint64_t mask, pixels;
+                std::memcpy(&mask, rowMasks.bytes[rows[r]], sizeof mask);
+                std::memcpy(&pixels, out, sizeof pixels);
+                pixels = (pixels & ~mask) | (colour8 & mask);
+                std::memcpy(out, &pixels, sizeof pixels);
+            }
+            continue;
+        }
         for (int r = firstRow; r < endRow; ++r) {
-            if (rows[r] == 0) continue;   // a blank pixel row of the glyph
+            if (rows[r] == 0) continue;
             std::uint8_t* out = page + (top + r) * screenWidth;
             for (int c = 0; c < glyphSize; ++c) {
                 const std::int64_t x = cell + c;
-                if ((rows[r] >> (glyphSize - 1 - c) & 1) && (wholeCell || (x >= 0 && x < screenWidth))) out[x] = color;
+                if ((rows[r] >> (glyphSize - 1 - c) & 1) && x >= 0 && x < screenWidth) out[x] = color;
             }
         }
     }

@@ -2,7 +2,12 @@
 // each handing its work to the rasterizer or the font.
 #include "platform/graphics.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "platform/device.h"
 #include "platform/font8x8.h"
@@ -26,7 +31,34 @@ constexpr int failedOpenResult = -2; // graphresult after a display that could n
 constexpr int leftText = 0, centreText = 1, rightText = 2;
 constexpr int bottomText = 0, topText = 2;
 
-std::uint8_t pages[pageCount][pageSize];
+// Each row of a page keeps a mask of the 64-byte pieces that may hold a non-zero index: every
+// drawing call marks the box it may touch, and cleardevice zeroes only the marked pieces. The masks
+// are conservative (a marked piece may well be all zero already); a page handed out by pagePixels,
+// which a caller may write directly, is marked whole.
+constexpr int pieceBytes = 64;
+constexpr int piecesPerRow = (screenWidth + pieceBytes - 1) / pieceBytes;   // 10
+using RowMask = std::uint16_t;
+static_assert(piecesPerRow <= 16, "a row's pieces fit the mask");
+constexpr RowMask wholeRow = static_cast<RowMask>((1u << piecesPerRow) - 1);
+
+// The two pages lie in one block of their own, on Linux a 2 MB huge page where the system allows
+// it: the clears and the drawing then miss the address translation cache far less, and the time of
+// a clear stops depending on how the small pages happened to be placed.
+constexpr std::size_t hugePageBytes = std::size_t{2} << 20;
+static_assert(pageCount * pageSize <= hugePageBytes, "both pages fit one huge page");
+alignas(hugePageBytes) std::uint8_t pageStore[hugePageBytes];
+std::uint8_t (*const pages)[pageSize] = reinterpret_cast<std::uint8_t (*)[pageSize]>(pageStore);
+RowMask dirtyRows[pageCount][screenHeight];
+bool dirtyClear = true;
+
+// Asks once for the huge page; where it is refused the ordinary pages serve just as well.
+[[maybe_unused]] const bool hugePageAsked = [] {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(pageStore, sizeof pageStore, MADV_HUGEPAGE);
+#endif
+    return true;
+}();
+
 int activePage = 0;
 int visualPage = 0;
 std::uint8_t currentColor = 15;
@@ -41,7 +73,8 @@ bool closed = false;
 
 // Colour settings and pages as initgraph leaves them.
 void setDefaults() {
-    std::memset(pages, 0, sizeof pages);
+    std::memset(pages, 0, std::size_t{pageCount} * pageSize);
+    std::memset(dirtyRows, 0, sizeof dirtyRows);
     activePage = 0;
     visualPage = 0;
     currentColor = 15;
@@ -55,15 +88,79 @@ void setDefaults() {
 std::uint8_t* active() { return pages[activePage]; }
 std::uint8_t fillIndex() { return fillPattern == emptyFill ? 0 : fillColor; }
 
+// Marks the box left..right x top..bottom (inclusive, any order, any 64-bit values) of the active
+// page as possibly drawn; only its part on the screen counts.
+void markDrawn(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    left = std::max<std::int64_t>(left, 0);
+    right = std::min<std::int64_t>(right, screenWidth - 1);
+    top = std::max<std::int64_t>(top, 0);
+    bottom = std::min<std::int64_t>(bottom, screenHeight - 1);
+    if (left > right || top > bottom) return;
+    const unsigned first = static_cast<unsigned>(left / pieceBytes), last = static_cast<unsigned>(right / pieceBytes);
+    const auto mask = static_cast<RowMask>((2u << last) - (1u << first));
+    RowMask* rows = dirtyRows[activePage];
+    for (std::int64_t y = top; y <= bottom; ++y) rows[y] = static_cast<RowMask>(rows[y] | mask);
+}
+
+void markWhole(int page) { std::fill(dirtyRows[page], dirtyRows[page] + screenHeight, wholeRow); }
+
+// Sixteen bytes stored at once (a vector register wherever the processor has one); pieces start on
+// a 64-byte boundary, since rows are 640 bytes and the pages start on one.
+typedef std::uint8_t Block __attribute__((vector_size(16), aligned(16), may_alias));
+static_assert(screenWidth == piecesPerRow * pieceBytes && pageSize % pieceBytes == 0,
+              "rows and pages are whole pieces");
+
+// The pieces of one row that the mask marks, as stores of 16 bytes. (Written as a loop of stores
+// rather than memset: the compiler would expand memset into a string instruction that costs more than
+// the piece or two of a typical run.)
+void zeroPieces(std::uint8_t* row, unsigned mask) {
+    const Block zero = {};
+    while (mask != 0) {
+        const int piece = __builtin_ctz(mask);
+        mask &= mask - 1;
+        Block* out = reinterpret_cast<Block*>(row + piece * pieceBytes);
+        out[0] = zero;
+        out[1] = zero;
+        out[2] = zero;
+        out[3] = zero;
+        __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
+    }
+}
+
+// Zeroes the marked pieces of the active page.
+void clearDrawn() {
+    std::uint8_t* page = active();
+    RowMask* rows = dirtyRows[activePage];
+    for (int y = 0; y < screenHeight; ++y) {
+        const unsigned mask = rows[y];
+        if (mask == 0) continue;
+        rows[y] = 0;
+        zeroPieces(page + y * screenWidth, mask);
+    }
+}
+
 }  // namespace
 
-std::uint8_t* pagePixels(int page) { return pages[page == 1 ? 1 : 0]; }
+std::uint8_t* pagePixels(int page) {
+    const int p = page == 1 ? 1 : 0;
+    markWhole(p);   // the caller may write any pixel of it
+    return pages[p];
+}
+
+void setDirtyClear(bool on) {
+    dirtyClear = on;
+    markWhole(0);
+    markWhole(1);
+}
 bool graphicsModeOpen() { return modeOpen; }
 bool displayClosed() { return closed; }
 void noteDisplayClosed() { closed = true; }
 
 void resetGraphicsState() {
     setDefaults();
+    dirtyClear = true;
     result = 0;
     modeOpen = false;
     closed = false;
@@ -104,7 +201,13 @@ void setvisualpage(int page) {
 }
 
 void setbkcolor(int color) { backgroundColor = color & colorMask; }
-void cleardevice() { rasterClear(active(), 0); }
+void cleardevice() {
+    if (dirtyClear) {
+        clearDrawn();
+    } else {
+        rasterClear(active(), 0);
+    }
+}
 void setcolor(int color) { currentColor = static_cast<std::uint8_t>(color & colorMask); }
 
 void setfillstyle(int pattern, int color) {
@@ -118,9 +221,14 @@ void settextjustify(int horiz, int vert) {
     if (vert >= bottomText && vert <= topText) vertJustify = vert;
 }
 
-void line(int x1, int y1, int x2, int y2) { rasterLine(active(), x1, y1, x2, y2, currentColor); }
+// Every pixel of a line lies in the box of its end points.
+void line(int x1, int y1, int x2, int y2) {
+    markDrawn(x1, y1, x2, y2);
+    rasterLine(active(), x1, y1, x2, y2, currentColor);
+}
 
 void rectangle(int left, int top, int right, int bottom) {
+    markDrawn(left, top, right, bottom);
     rasterLine(active(), left, top, right, top, currentColor);
     rasterLine(active(), right, top, right, bottom, currentColor);
     rasterLine(active(), right, bottom, left, bottom, currentColor);
@@ -128,12 +236,21 @@ void rectangle(int left, int top, int right, int bottom) {
 }
 
 void bar(int left, int top, int right, int bottom) {
+    markDrawn(left, top, right, bottom);
     rasterBar(active(), left, top, right, bottom, fillIndex());
 }
 
 // More than maxPolygonPoints vertices draw nothing at all; one or two draw only their outline.
 void fillpoly(int numpoints, const ScreenPoint* points) {
     if (points == nullptr || numpoints < 1 || numpoints > maxPolygonPoints) return;
+    int left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+    for (int i = 1; i < numpoints; ++i) {
+        left = std::min<int>(left, points[i].x);
+        right = std::max<int>(right, points[i].x);
+        top = std::min<int>(top, points[i].y);
+        bottom = std::max<int>(bottom, points[i].y);
+    }
+    markDrawn(left, top, right, bottom);   // the fill and the outline stay within the vertices' box
     rasterPolygonFill(active(), numpoints, points, fillIndex());
     for (int i = 0; i < numpoints; ++i) {
         const ScreenPoint& from = points[i];
@@ -143,6 +260,9 @@ void fillpoly(int numpoints, const ScreenPoint* points) {
 }
 
 void fillellipse(int x, int y, int xradius, int yradius) {
+    const std::int64_t rx = xradius < 0 ? -std::int64_t{xradius} : xradius;
+    const std::int64_t ry = yradius < 0 ? -std::int64_t{yradius} : yradius;
+    markDrawn(x - rx, y - ry, x + rx, y + ry);
     rasterEllipse(active(), x, y, xradius, yradius, fillIndex(), currentColor);
 }
 
@@ -157,5 +277,6 @@ void outtextxy(int x, int y, const char* text) {
     if (horizJustify == rightText) left -= width;
     if (vertJustify == centreText) top -= glyphSize / 2;
     if (vertJustify == bottomText) top -= glyphSize - 1;
+    if (width > 0) markDrawn(left, top, left + width - 1, top + glyphSize - 1);
     rasterText(active(), left, top, text, currentColor);
 }

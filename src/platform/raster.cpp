@@ -22,12 +22,41 @@ constexpr std::int64_t lastRow = screenHeight - 1;
 // drawn as this, which keeps the exact arithmetic below within 128 bits.
 constexpr std::int64_t largestRadius = std::int64_t{1} << 30;
 
+// A run of pixels on one row. Short ones (most spans of a frame) are written in place by two
+// overlapping stores of 4, 8, 16 or 32 bytes, without a loop or a call; long ones by memset.
+inline void store(std::uint8_t* out, std::uint64_t eight, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; i += 8) std::memcpy(out + i, &eight, 8);
+}
+
+inline void fillSpan(std::uint8_t* out, std::size_t count, std::uint8_t color) {
+    const std::uint64_t eight = 0x0101010101010101ull * color;
+    if (count >= 64) {
+        std::memset(out, color, count);
+    } else if (count >= 32) {
+        store(out, eight, 32);
+        store(out + count - 32, eight, 32);
+    } else if (count >= 16) {
+        store(out, eight, 16);
+        store(out + count - 16, eight, 16);
+    } else if (count >= 8) {
+        std::memcpy(out, &eight, 8);
+        std::memcpy(out + count - 8, &eight, 8);
+    } else if (count >= 4) {
+        std::memcpy(out, &eight, 4);
+        std::memcpy(out + count - 4, &eight, 4);
+    } else {
+        out[0] = color;
+        out[count - 1] = color;
+        out[count / 2] = color;
+    }
+}
+
 inline void fillRow(std::uint8_t* page, std::int64_t y, std::int64_t from, std::int64_t to,
                     std::uint8_t color) {
     from = std::max<std::int64_t>(from, 0);
     to = std::min(to, lastColumn);
     if (y < 0 || y > lastRow || from > to) return;
-    std::memset(page + y * screenWidth + from, color, static_cast<std::size_t>(to - from + 1));
+    fillSpan(page + y * screenWidth + from, static_cast<std::size_t>(to - from + 1), color);
 }
 
 // Smallest whole number not below num / den, den > 0.
@@ -108,12 +137,20 @@ void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t
         f = static_cast<std::int64_t>(start / (2 * Wide{len}));
         error = static_cast<std::int64_t>(start % (2 * Wide{len}));
     }
-    for (std::int64_t i = first; i <= last; ++i) {
-        plot(a0 + i, b0 + step * f);
-        error += 2 * rise;
-        if (error >= 2 * len) {   // rise <= len: at most one carry per step
-            error -= 2 * len;
-            ++f;
+    // Walked by pointer: one step along the major axis each pixel, one along the minor on a carry.
+    const std::int64_t majorStep = steep ? screenWidth : 1;
+    const std::int64_t minorStep = steep ? step : step * screenWidth;
+    const std::int64_t a = a0 + first, b = b0 + step * f;
+    std::uint8_t* out = page + (steep ? a * screenWidth + b : b * screenWidth + a);
+    const std::int64_t twoRise = 2 * rise, twoLen = 2 * len;
+    for (std::int64_t i = first;; ++i) {
+        *out = color;
+        if (i == last) break;   // the pointer never moves past the last pixel
+        out += majorStep;
+        error += twoRise;
+        if (error >= twoLen) {   // rise <= len: at most one carry per step
+            error -= twoLen;
+            out += minorStep;
         }
     }
 }
@@ -130,6 +167,31 @@ void rasterBar(std::uint8_t* page, int left, int top, int right, int bottom, std
 // that spans the row's centre line (lower end included, upper end not) crosses it once; the crossings,
 // each rounded up to the first pixel centre at or right of it, sorted, pair up into spans of pixels
 // from one crossing up to but not including the next.
+//
+// An edge from (x0, y0) up to (x1, y1), y0 < y1, crosses row y at x0 + ceil((y - y0) dx / dy) with
+// dx = x1 - x0, dy = y1 - y0. It is stepped row by row without a division: (y - y0) dx = q dy + r with
+// 0 <= r < dy gives the crossing x0 + q + (r > 0), and the next row adds dx = qStep dy + rStep to it.
+namespace {
+
+struct Edge {
+    std::int64_t top, end;   // the rows it crosses: top .. end - 1
+    std::int64_t x;          // x0 + q
+    std::int64_t r;          // 0 <= r < dy
+    std::int64_t qStep, rStep, dy;
+};
+
+// Smallest whole number not below num / den and the floor quotient and remainder, den > 0.
+inline void floorDivide(std::int64_t num, std::int64_t den, std::int64_t& q, std::int64_t& r) {
+    q = num / den;
+    r = num % den;
+    if (r < 0) {
+        r += den;
+        --q;
+    }
+}
+
+}  // namespace
+
 void rasterPolygonFill(std::uint8_t* page, int numpoints, const ScreenPoint* points, std::uint8_t color) {
     if (points == nullptr || numpoints < 3 || numpoints > maxPolygonPoints) return;
     int top = points[0].y, bottom = points[0].y;
@@ -139,23 +201,57 @@ void rasterPolygonFill(std::uint8_t* page, int numpoints, const ScreenPoint* poi
     }
     const int firstRow = std::max(top, 0);
     const int endRow = std::min<int>(bottom, lastRow);
+    if (firstRow > endRow) return;
+
+    // The edges, each set to its state on the first row drawn (or on its own first row below that).
+    Edge edges[maxPolygonPoints];
+    int edgeCount = 0;
+    for (int i = 0; i < numpoints; ++i) {
+        const ScreenPoint& p = points[i];
+        const ScreenPoint& q = points[(i + 1) % numpoints];
+        if (p.y == q.y) continue;
+        const ScreenPoint& low = p.y < q.y ? p : q;
+        const ScreenPoint& high = p.y < q.y ? q : p;
+        if (high.y <= firstRow || low.y > endRow) continue;
+        Edge& e = edges[edgeCount++];
+        e.top = std::max<std::int64_t>(low.y, firstRow);
+        e.end = high.y;
+        e.dy = high.y - low.y;
+        const std::int64_t dx = std::int64_t{high.x} - low.x;
+        floorDivide(dx, e.dy, e.qStep, e.rStep);
+        std::int64_t q0, r0;
+        floorDivide((e.top - low.y) * dx, e.dy, q0, r0);
+        e.x = low.x + q0;
+        e.r = r0;
+    }
+
     std::int64_t crossings[maxPolygonPoints];
-    for (int y = firstRow; y <= endRow; ++y) {
+    std::uint8_t* row = page + std::int64_t{firstRow} * screenWidth;
+    for (std::int64_t y = firstRow; y <= endRow; ++y, row += screenWidth) {
         int count = 0;
-        for (int i = 0; i < numpoints; ++i) {
-            const ScreenPoint& p = points[i];
-            const ScreenPoint& q = points[(i + 1) % numpoints];
-            if (p.y == q.y) continue;
-            const ScreenPoint& low = p.y < q.y ? p : q;
-            const ScreenPoint& high = p.y < q.y ? q : p;
-            if (y < low.y || y >= high.y) continue;
-            // x = low.x + (y - low.y) (high.x - low.x) / (high.y - low.y), rounded up.
-            const std::int64_t num = std::int64_t{y - low.y} * (high.x - low.x);
-            const std::int64_t den = high.y - low.y;
-            crossings[count++] = low.x + static_cast<std::int64_t>(ceilDiv(num, den));
+        for (int k = 0; k < edgeCount; ++k) {
+            Edge& e = edges[k];
+            if (y < e.top || y >= e.end) continue;
+            // Insertion into the sorted crossings.
+            const std::int64_t x = e.x + (e.r > 0 ? 1 : 0);
+            int at = count++;
+            while (at > 0 && crossings[at - 1] > x) {
+                crossings[at] = crossings[at - 1];
+                --at;
+            }
+            crossings[at] = x;
+            e.x += e.qStep;
+            e.r += e.rStep;
+            if (e.r >= e.dy) {
+                e.r -= e.dy;
+                ++e.x;
+            }
         }
-        std::sort(crossings, crossings + count);
-        for (int k = 0; k + 1 < count; k += 2) fillRow(page, y, crossings[k], crossings[k + 1] - 1, color);
+        for (int k = 0; k + 1 < count; k += 2) {
+            const std::int64_t from = std::max<std::int64_t>(crossings[k], 0);
+            const std::int64_t to = std::min(crossings[k + 1] - 1, lastColumn);
+            if (from <= to) fillSpan(row + from, static_cast<std::size_t>(to - from + 1), color);
+        }
     }
 }
 

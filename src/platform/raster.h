@@ -29,6 +29,10 @@ bool graphicsModeOpen();
 // so); cleared by the next initgraph. getch then gives Esc for ever and kbhit stays non-zero.
 bool displayClosed();
 void noteDisplayClosed();
+// cleardevice zeroes only the parts of the active page drawn since its last clear (on), or the whole
+// page (off, as a reference for the tests and the benchmark). Either way both pages are then taken as
+// drawn all over. On at program start.
+void setDirtyClear(bool on);
 // Back to the program-start state: both pages 0, page 0 active and shown, colour 15, solid fill 15,
 // background 0, text left/top, text mode (not open, not closed), graphresult 0. Called by
 // resetHeadless and so by every test's restoreProgramStart.

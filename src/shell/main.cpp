@@ -1,8 +1,48 @@
-// main.cpp -- the desktop program's entry point.
+// main.cpp -- the desktop program's entry point: its arguments, then the program, recorded or played.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/stdstreams.h"
+#include "shell/arguments.h"
+#include "shell/play.h"
 #include "shell/hangar.h"
 #include "shell/program.h"
+#include "shell/recorder.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1) argv[1] = findInHangar(argv[1]);   // `aerovant glider` flies the shipped glider
-    return runProgram(argc, argv);
+    openClosedStandardStreams();
+    DesktopArguments args;
+    std::string error;
+    if (!parseDesktopArguments(argc, argv, args, error)) {
+        std::fprintf(stderr, "aerovant: %s\n\n%s", error.c_str(), desktopUsage);
+        return 2;
+    }
+    if (args.help || args.version) {
+        if (std::fputs(args.help ? desktopUsage : desktopVersion, stdout) < 0 || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "aerovant: cannot write to standard output: %s\n", std::strerror(errno));
+            return 1;
+        }
+        return 0;
+    }
+    // `aerovant glider` flies the shipped glider when no file of that name is here.
+    if (args.hasAirplane) args.airplane = findInHangar(args.airplane.data());
+    if (args.hasPlay) return playRecording(args.playFile.c_str(), args.pauseAt);
+
+    // Before the window opens: a recording that cannot be written is an error of the command line.
+    if (args.hasRecord) {
+        if (!startRecording(args.recordFile.c_str(), args.hasAirplane ? args.airplane.c_str() : nullptr, nullptr,
+                            true, true, error)) {
+            std::fprintf(stderr, "aerovant: %s\n", error.c_str());
+            return 2;
+        }
+        frameHooks = FrameHooks{recordBeforePass, nullptr, recordAfterPass};
+    }
+
+    // The program sees its own name and the airplane file only.
+    char* programArgv[] = {argv[0], args.hasAirplane ? args.airplane.data() : nullptr, nullptr};
+    const int status = runProgram(args.hasAirplane ? 2 : 1, programArgv);
+    if (args.hasRecord && !finishRecording()) return 1;
+    return status;
 }

@@ -8,6 +8,7 @@
 #include "flight/real.h"
 #include "flight/state.h"
 #include "view/camera.h"
+#include "view/fastprojection.h"
 
 // The projection centre: the line of sight lands on row 110, in the upper third of the screen.
 constexpr float centreX = 320.0f;
@@ -41,7 +42,7 @@ void projectToScreen(const Vec3& c, ScreenPoint& out) {
 
 // One component of a model point placed in the world: ((mx r + my n) + mz u) + p, in extended
 // precision, rounded once to the float that is stored.
-static float placeComponent(const Vec3& m, float right, float nose, float up, float centre) {
+float placeComponent(const Vec3& m, float right, float nose, float up, float centre) {
     return static_cast<float>(((Extended{m.x} * right + Extended{m.y} * nose) + Extended{m.z} * up) +
                               centre);
 }
@@ -52,20 +53,22 @@ static std::int16_t wholeDistance(float coordinate) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(whole < 0 ? -whole : whole));
 }
 
+// worldToCamera and projectToScreen, through their filtered double versions (same results).
 static void projectWorldPoint(const Vec3& point, ScreenPoint& out) {
     Vec3 c;
-    worldToCamera(point, cameraMatrix, c);
-    projectToScreen(c, out);
+    filteredWorldToCamera(point, c);
+    filteredProjectToScreen(c, out);
 }
 
 // Called by the frame loop once per pass, after stepFlight (the axes and position are final) and
 // before drawFrame, which reads everything written here.
 void updateView() {
+    beginFilteredPass();
     for (int i = 0; i < 13; ++i) {
         const Vec3& m = modelPoints[i];
-        worldPoints[i].x = placeComponent(m, rightAxis.x, noseAxis.x, upAxis.x, position.x);
-        worldPoints[i].y = placeComponent(m, rightAxis.y, noseAxis.y, upAxis.y, position.y);
-        worldPoints[i].z = placeComponent(m, rightAxis.z, noseAxis.z, upAxis.z, position.z);
+        worldPoints[i].x = filteredPlaceComponent(m, rightAxis.x, noseAxis.x, upAxis.x, position.x);
+        worldPoints[i].y = filteredPlaceComponent(m, rightAxis.y, noseAxis.y, upAxis.y, position.y);
+        worldPoints[i].z = filteredPlaceComponent(m, rightAxis.z, noseAxis.z, upAxis.z, position.z);
     }
 
     // The tail plane's and the wing's corners (model points 5 to 12) straight down onto the ice.
@@ -79,15 +82,16 @@ void updateView() {
     noseFarther = noseTop > vecLength(worldPoints[2]) ? 1 : 0;
 
     aimCamera(position, cameraMatrix);
+    useCameraMatrix(cameraMatrix);
 
     // Scenery behind the eye is marked by x = -1 alone; its y keeps the last projected value.
     for (int i = 0; i < 12; ++i) {
         Vec3 c;
-        worldToCamera(sceneryPoints[i], cameraMatrix, c);
+        filteredWorldToCamera(sceneryPoints[i], c);
         if (c.z < 0) {
             sceneryScreen[i].x = -1;
         } else {
-            projectToScreen(c, sceneryScreen[i]);
+            filteredProjectToScreen(c, sceneryScreen[i]);
         }
     }
 

@@ -1,0 +1,8 @@
+// stdstreams.h -- the standard descriptors at start-up, for both programs' main.
+#pragma once
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that no file the program
+// opens later takes one of them (a trace opened as descriptor 1 would receive the prompt). Called
+// first thing in main, before anything is opened. Gives up quietly if /dev/null cannot be opened:
+// there is nowhere to report it.
+void openClosedStandardStreams();

@@ -1,0 +1,20 @@
+// watch.h -- watching a recording in the window: the keyboard no longer flies the airplane.
+//
+// Implemented by the desktop backend (platform/sdl/sdlwatch.cpp); called only by the desktop
+// program's --play, which types the recording's keys itself (console.h typeKey). While watching, the
+// window's keys reach no program: q and Esc stop watching, space asks for a pause (and goes on from
+// one); F11 and Alt+Enter still switch full screen, and closing the window ends the program as always.
+#pragma once
+
+// Called before initgraph.
+void startWatching();
+// q, Esc or the window's close since startWatching.
+bool watchingStopped();
+// Space since the last pause; asking clears it.
+bool watchPauseAsked();
+// Keeps the page on the screen for seconds, or until watching stops (the title screen, which waits
+// for no real key while watching).
+void holdPage(double seconds);
+// Keeps the page on the screen, the window's title saying it is paused at this pass, until space or
+// until watching stops.
+void pauseWatching(long pass);

@@ -1,0 +1,102 @@
+// arguments.cpp -- parses the desktop program's command line.
+#include "shell/arguments.h"
+
+#include <algorithm>
+#include <climits>
+
+const char* const desktopUsage =
+    "usage: aerovant [AIRPLANE-FILE] [--record FLIGHT]\n"
+    "       aerovant --play FLIGHT [--pause-at PASS]...\n"
+    "       aerovant --help | --version\n"
+    "\n"
+    "Flies the airplane described in AIRPLANE-FILE (without one, asks whether to fly the default).\n"
+    "  --record FLIGHT   also write a recording of the flight to FLIGHT as it goes: the airplane,\n"
+    "                    every key and joystick reading taken, and check values of the flight\n"
+    "  --play FLIGHT     watch a recording in the window, the title screen included; the keyboard does\n"
+    "                    not fly: q or Esc stop watching, space pauses and goes on\n"
+    "  --pause-at PASS   with --play: pause when pass PASS (from 0) has been shown\n"
+    "  --help, --version print this text or the version, and exit\n"
+    "\n"
+    "A file named like an option is given with its directory, as ./--help.\n";
+
+const char* const desktopVersion = "aerovant 1.4\n";
+
+namespace {
+
+bool wholeNumber(const std::string& text, long& out) {
+    if (text.empty() || text.size() > 18) return false;
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    out = value;
+    return true;
+}
+
+bool isOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+}  // namespace
+
+bool parseDesktopArguments(int argc, const char* const* argv, DesktopArguments& out, std::string& error) {
+    DesktopArguments a;
+    int i = 1;
+    if (argc > 1) {
+        const std::string first = argv[1];
+        if (first == "--help" || first == "--version") {
+            if (argc > 2) {
+                error = first + " is given alone";
+                return false;
+            }
+            (first == "--help" ? a.help : a.version) = true;
+            out = a;
+            return true;
+        }
+        if (!isOption(first)) {
+            a.hasAirplane = true;
+            a.airplane = first;
+            i = 2;
+        }
+    }
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg != "--record" && arg != "--play" && arg != "--pause-at") {
+            if (arg == "--help" || arg == "--version") error = arg + " is given alone";
+            else if (isOption(arg)) error = "unknown option '" + arg + "'";
+            else error = "unexpected argument '" + arg + "' (the airplane file comes first)";
+            return false;
+        }
+        if (i + 1 >= argc || std::string(argv[i + 1]).empty()) {
+            error = "option " + arg + " needs a value";
+            return false;
+        }
+        const std::string value = argv[++i];
+        if (arg == "--pause-at") {
+            long pass = 0;
+            if (!wholeNumber(value, pass)) {
+                error = "bad pass '" + value + "' for --pause-at (want a whole number)";
+                return false;
+            }
+            a.pauseAt.push_back(pass);
+            continue;
+        }
+        bool& given = arg == "--record" ? a.hasRecord : a.hasPlay;
+        if (given) {
+            error = "option " + arg + " given twice";
+            return false;
+        }
+        given = true;
+        (arg == "--record" ? a.recordFile : a.playFile) = value;
+    }
+    if (a.hasPlay && (a.hasAirplane || a.hasRecord)) {
+        error = "--play flies the recording's own airplane and records nothing: give it alone";
+        return false;
+    }
+    if (!a.pauseAt.empty() && !a.hasPlay) {
+        error = "--pause-at is for --play";
+        return false;
+    }
+    std::sort(a.pauseAt.begin(), a.pauseAt.end());
+    out = std::move(a);
+    return true;
+}

@@ -1,0 +1,29 @@
+// arguments.h -- the desktop program's command line: the airplane file first, then its options.
+//
+//   aerovant [AIRPLANE] [--record FLIGHT]     fly (and record the flight to FLIGHT)
+//   aerovant --play FLIGHT [--pause-at PASS]  watch a recording; the airplane is the recording's
+//   aerovant --help | --version               print and exit; only as the one argument
+//
+// A first argument starting with '-' is an option, so a file named like one is given as ./--help.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct DesktopArguments {
+    bool help = false;
+    bool version = false;
+    bool hasAirplane = false;      // without one the program asks whether to fly the default airplane
+    std::string airplane;
+    bool hasRecord = false;
+    std::string recordFile;
+    bool hasPlay = false;
+    std::string playFile;
+    std::vector<long> pauseAt;     // passes at which watching pauses, ascending
+};
+
+extern const char* const desktopUsage;     // the --help text, also printed after a bad argument
+extern const char* const desktopVersion;   // the --version line
+
+// argv[0] is the program. false: error says what was wrong (the caller prints it with the usage).
+bool parseDesktopArguments(int argc, const char* const* argv, DesktopArguments& out, std::string& error);

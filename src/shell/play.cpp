@@ -1,0 +1,107 @@
+// play.cpp -- watching a recording: the recording's keys and joystick readings take the place of the
+// user's, pass by pass, while the window shows the flight at its steady 60 Hz.
+#include "shell/play.h"
+
+#include <cstdio>
+#include <string>
+
+#include "controls/joystick.h"
+#include "flight/state.h"
+#include "platform/console.h"
+#include "platform/watch.h"
+#include "shell/program.h"
+#include "shell/recorder.h"
+
+namespace {
+
+constexpr double shortestTitle = 1.0;   // seconds: a title recorded headless (or in a hurry) is still seen
+constexpr double unknownTitle = 2.0;    // seconds, when the recording does not say
+
+Recording recording;
+std::vector<long> pauses;
+std::size_t nextPause = 0;
+std::size_t nextKeyGroup = 0;
+std::size_t nextJoystickChange = 0;
+JoystickReading reading;          // what the joystick gives now
+long keysBeforeFlight = 0;        // bytes taken before pass 0
+long titleKey = 0;                // which of them the title screen takes
+bool loopStarted = false;
+long passesDone = 0;
+long passesWanted = 0;
+bool stoppedEarly = false;
+
+void typeBytes(const std::string& bytes) {
+    for (char c : bytes) typeKey(static_cast<std::uint8_t>(c));
+}
+
+bool playedJoystick(std::int16_t& ax, std::int16_t& ay, std::int16_t& by, std::int16_t& button1,
+                    std::int16_t& button2) {
+    if (!reading.present) return false;
+    ax = reading.ax;
+    ay = reading.ay;
+    by = reading.by;
+    button1 = reading.button1Held ? 0 : 1;
+    button2 = reading.button2Held ? 0 : 1;
+    return true;
+}
+
+// The title screen has no pass: it is held when it takes its key, which is already typed.
+void keyTakenTap(int) {
+    if (loopStarted || keysBeforeFlight++ != titleKey) return;
+    const double seconds = recording.titleSeconds < 0 ? unknownTitle : recording.titleSeconds;
+    holdPage(seconds > shortestTitle ? seconds : shortestTitle);
+}
+
+void beforePass(long pass) {
+    loopStarted = true;
+    const auto& groups = recording.keys.groups;
+    for (; nextKeyGroup < groups.size() && groups[nextKeyGroup].frame <= pass; ++nextKeyGroup)
+        typeBytes(groups[nextKeyGroup].bytes);
+    const auto& changes = recording.joystick.changes;
+    for (; nextJoystickChange < changes.size() && changes[nextJoystickChange].frame <= pass; ++nextJoystickChange)
+        reading = changes[nextJoystickChange].reading;
+}
+
+void afterDraw(long pass) {
+    passesDone = pass + 1;
+    checkAfterPass(pass);
+    bool pause = watchPauseAsked();
+    for (; nextPause < pauses.size() && pauses[nextPause] <= pass; ++nextPause)
+        if (pauses[nextPause] == pass) pause = true;
+    if (pause && !watchingStopped()) pauseWatching(pass);
+    if (watchingStopped()) {
+        stoppedEarly = true;
+        quitRequested = 1;
+    }
+    if (passesDone >= passesWanted) quitRequested = 1;   // a recording that ended by a frame limit
+}
+
+}  // namespace
+
+int playRecording(const char* path, const std::vector<long>& pauseAt) {
+    std::string error, airplane;
+    if (!readRecording(path, recording, error) || !airplaneForReplay(recording, airplane, error)) {
+        std::fprintf(stderr, "aerovant: %s\n", error.c_str());
+        return 2;
+    }
+    pauses = pauseAt;
+    passesWanted = recordedPasses(recording);
+    titleKey = recording.airplaneMissing ? 1 : 0;   // after the file prompt's answer
+
+    startWatching();
+    typeBytes(recording.keys.beforeStart);
+    reading = recording.joystick.initial;
+    joystickPlayed = playedJoystick;
+    keyTaken = keyTakenTap;
+    startChecking(recording);
+    frameHooks = FrameHooks{beforePass, nullptr, afterDraw};
+
+    char program[] = "aerovant";
+    char* programArgv[] = {program, airplane.empty() ? nullptr : airplane.data(), nullptr};
+    const int status = runProgram(airplane.empty() ? 1 : 2, programArgv);
+    keyTaken = nullptr;
+    joystickPlayed = nullptr;
+    if (stoppedEarly) std::fprintf(stderr, "aerovant: stopped watching after pass %ld\n", passesDone - 1);
+    const bool exact = finishChecking(passesDone, stoppedEarly ? passesDone : -1, "aerovant");
+    return exact ? status : 1;
+}

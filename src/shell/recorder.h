@@ -1,0 +1,95 @@
+// recorder.h -- flight recordings: the airplane a flight flew, every key and joystick reading it took,
+// and check values of its state, as a text file that a person can read and edit.
+//
+// The desktop program (--record, --play) and the replay tool (--record, --flight) share this one
+// writer and reader. A recording, line by line; blank lines and lines starting with '#' are ignored:
+//
+//   aerovant-recording 1          always the first line: the format and its version
+//   airplane-file NAME            the airplane file was read from NAME; its lines follow:
+//   airplane 0.005                one line of it without its line end, in order (escaped: \\ and
+//                                 \xHH; a blank at the end of the line is written \x20)
+//   airplane-last TEXT            the file's last line when the file does not end in a line end
+//   airplane-missing [NAME]       instead: the file could not be opened (the prompt's answer follows)
+//   keys y                        a key taken before the flight (the file prompt, the title screen)
+//   joystick 50,50,60,1,1         the start-up calibration's reading
+//   title-seconds 2.50            how long the title screen waited (written by the window)
+//   keys @12 8                    the key taken in pass 12 (passes count from 0)
+//   joystick @30 50,42,60,1,1     a reading unlike the one before, used from pass 30 on; @N off: failed
+//   check @59 0123456789abcdef    the state hash after pass 59, every 60 passes
+//   end 1235 0123456789abcdef     the flight ended after 1235 passes, with this state hash
+//
+// The keys and joystick lines are the replay tool's --keys and --joystick scripts, cut into lines:
+// all keys lines joined in order are one key script, and the same for the joystick. The state hash
+// is 64-bit FNV-1a over position, velocity, speed, the three axes, the controls, the zoom and the
+// crash, airborne, joystick and quit flags, their bits in that order, least significant byte first,
+// taken right after the pass's page is shown (so a flight stopped from outside, by a replay's frame
+// limit, ends with its quit flag clear, and one that quit by a key with it set).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/replayscript.h"
+
+// The hash of the flight state that check and end lines hold.
+std::uint64_t flightStateHash();
+
+// --- Writing, as the flight goes ---
+
+// Creates path (truncating it) and writes the header and the airplane file's bytes as they are now
+// (name null or unopenable: missing); shownName is the name written for it (null: airplaneFile). Sets the key and joystick taps and an exit handler that ends
+// the recording on the program's own exits. durable: the file is also synced to the disk every 60
+// passes, so that a crash of the machine loses at most a second. timeTitle: writes title-seconds.
+// false: nothing was started; error says why.
+bool startRecording(const char* path, const char* airplaneFile, const char* shownName, bool durable,
+                    bool timeTitle, std::string& error);
+// Called by the frame hooks: before readControls, and after the page is shown (before anything
+// outside the program stops the loop).
+void recordBeforePass(long pass);
+void recordAfterPass(long pass);
+// Writes the end line and closes the file; does nothing the second time. false: the file could not
+// be written completely (the message is on standard error).
+bool finishRecording();
+
+// --- Reading ---
+
+struct FlightCheck {
+    long pass;            // after this pass
+    std::uint64_t hash;
+};
+
+struct Recording {
+    bool airplaneMissing = false;
+    std::string airplaneName;       // information only
+    std::string airplane;           // the file's bytes (when not missing)
+    double titleSeconds = -1;       // -1: not recorded
+    KeyScript keys;
+    JoystickScript joystick;
+    std::vector<FlightCheck> checks;   // ascending by pass
+    bool hasEnd = false;               // false: the recording was cut short
+    long endPasses = 0;
+    std::uint64_t endHash = 0;
+};
+
+// false: error is "line N: what is wrong".
+bool parseRecording(const std::string& text, Recording& out, std::string& error);
+// The same from a file; error is "PATH:N: what is wrong" or says why the file cannot be read.
+bool readRecording(const std::string& path, Recording& out, std::string& error);
+// Writes the recording's airplane to a new temporary file (removed at exit) for the program to read;
+// path stays empty when the airplane was missing. false: error says why.
+bool airplaneForReplay(const Recording& recording, std::string& path, std::string& error);
+// How many passes a replay runs: the recorded end, or for a recording cut short, up to its last
+// check, key or joystick change.
+long recordedPasses(const Recording& recording);
+
+// --- Checking a replay against the recording ---
+
+void startChecking(const Recording& recording);
+// Called after each pass (after the page is shown, before anything outside the program stops the
+// loop) with the pass number.
+void checkAfterPass(long pass);
+// After the flight (passesRun passes; limit: at most this many were asked for, -1 none): prints the
+// verdict on standard error after "program: ". true when every check reached agrees and the flight
+// ended as recorded.
+bool finishChecking(long passesRun, long limit, const char* program);

@@ -1,0 +1,50 @@
+// fastprojection.h -- the camera and screen coordinates in plain double arithmetic, each result kept
+// only when an error bound proves it equal to what the extended-precision path gives.
+//
+// The extended path (worldToCamera, projectToScreen) stays the definition. The double path computes
+// the same expressions, and with a rigorous bound on how far its result can lie from the extended
+// one, it keeps a result only when both ends of that bound round to the same float (camera
+// coordinates) or truncate to the same 16-bit integer (screen coordinates): then the extended result,
+// lying between them, rounds or truncates to that value too. Otherwise the point takes the extended
+// path. The double path runs only while the rounding mode is the default (checked once a frame).
+// Called by updateView; the switches are for the tests and the benchmark.
+#pragma once
+
+#include "flight/vec3.h"
+#include "platform/graphics.h"
+
+// Checks the rounding mode; once per pass, first in updateView.
+void beginFilteredPass();
+// Checks the camera matrix and forms its shared terms; once per pass, after aimCamera.
+void useCameraMatrix(const float matrix[3][3]);
+// Both at once (for the tests).
+void beginFilteredFrame(const float matrix[3][3]);
+// placeComponent(m, right, nose, up, centre), bit for bit.
+float filteredPlaceComponent(const Vec3& m, float right, float nose, float up, float centre);
+// out = worldToCamera(point, matrix) of beginFilteredFrame, bit for bit.
+void filteredWorldToCamera(const Vec3& point, Vec3& out);
+// out = projectToScreen(c), bit for bit.
+void filteredProjectToScreen(const Vec3& c, ScreenPoint& out);
+
+// On (the default): the double path with its bound; off: every point takes the extended path.
+void setFilteredProjection(bool on);
+// Multiplies both error bounds (1 by default). A tiny factor makes the check accept results it has
+// no right to; a huge one sends every point to the extended path. For the tests.
+void setProjectionBoundScale(double scale);
+// The double results before the check, each with its bound on the distance to the extended value
+// (before that is rounded to float or truncated). False when the frame or the point rules the double
+// path out. For the tests, which measure the true distances against the bounds.
+struct BoundedValue {
+    double value;
+    double bound;
+};
+bool cameraCandidates(const Vec3& point, BoundedValue out[3]);
+bool screenCandidates(const Vec3& c, BoundedValue out[2]);
+bool placeCandidate(const Vec3& m, float right, float nose, float up, float centre, BoundedValue& out);
+// Points (camera and screen conversions) that kept the double result, and that fell back.
+struct FilterCounts {
+    long kept;
+    long fellBack;
+};
+FilterCounts filterCounts();
+void resetFilterCounts();

@@ -1,0 +1,249 @@
+#!/usr/bin/env python3
+# recorder_window.py -- the flight recorder in a real window, on an X server of its own (Xvfb).
+#
+#   recorder_window.py AEROVANT AEROVANT-REPLAY
+#
+# Checks, each with a bounded wait:
+#   - --help and --version print and exit 0, bad arguments exit 2, a bad recording names its line;
+#   - an unwritable --record path is an error before any window opens (status 2, nothing shown);
+#   - a flight flown with real key events (xdotool) and --record writes a recording, and the headless
+#     replay of it agrees with every check value;
+#   - --play shows the same pictures as the headless replay: paused at chosen passes, every pixel of
+#     the window is the page the replay tool wrote for that pass; keys typed while watching do not fly
+#     (the play still agrees with every check), and the play ends by itself as recorded;
+#   - q stops watching at once, with status 0.
+# The window helpers (Xvfb, finding the window, its pixels) are the window test's. Exit 77 (skipped)
+# when Xvfb, xdotool, ImageMagick's convert or python3-xlib is missing.
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_e2e as w  # noqa: E402  (re-executes under the system python when Xlib is elsewhere)
+
+SKIP = 77
+PAUSES = (40, 130)   # passes compared by pixels; inside the recorded flight
+
+
+def window_title(server, window):
+    return w.window_title(server.x, window)
+
+
+def wait_for_title(server, window, title, timeout):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if window_title(server, window) == title:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def window_rgb(server, window):
+    """The window's pixels as (width, height, bytes in RGB order)."""
+    geometry = window.get_geometry()
+    image = window.get_image(0, 0, geometry.width, geometry.height, w.X.ZPixmap, 0xFFFFFFFF)
+    data = image.data if isinstance(image.data, bytes) else bytes(image.data, "latin-1")
+    rgb = bytearray(geometry.width * geometry.height * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
+    return geometry.width, geometry.height, bytes(rgb)
+
+
+def png_rgb(path):
+    return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True,
+                          timeout=30).stdout
+
+
+def source_of(i, n, m):
+    """The page pixel under the centre of window pixel i of n (the window's nearest-pixel scaling)."""
+    return (2 * i + 1) * m // (2 * n)
+
+
+def differing_pixels(window_size, window_pixels, page):
+    """How many window pixels differ from the 640 x 350 page stretched to 4:3 and letterboxed."""
+    width, height = window_size
+    if width * 480 > height * 640:
+        ph, pw = height, height * 640 // 480
+    else:
+        pw, ph = width, width * 480 // 640
+    px, py = (width - pw) // 2, (height - ph) // 2
+    columns = [source_of(x, pw, 640) for x in range(pw)]
+    wrong = 0
+    for y in range(ph):
+        sy = source_of(y, ph, 350)
+        row = (py + y) * width
+        for x in range(pw):
+            s = (sy * 640 + columns[x]) * 3
+            o = (row + px + x) * 3
+            if window_pixels[o:o + 3] != page[s:s + 3]:
+                wrong += 1
+    return wrong
+
+
+def start(args, work, env, name):
+    log = open(os.path.join(work, name + ".log"), "w+")
+    process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env,
+                               cwd=work)
+    return process, log
+
+
+def finish(process, log, timeout):
+    try:
+        status = process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        status = None
+    log.flush()
+    log.seek(0)
+    return status, log.read()
+
+
+def replay(replay_tool, args, work):
+    result = subprocess.run([replay_tool] + args, capture_output=True, text=True, cwd=work, timeout=120)
+    return result.returncode, result.stderr
+
+
+def command_line(aerovant, work, env):
+    """Arguments that end the program before any window: help, version, usage errors, bad recordings."""
+    bad = os.path.join(work, "bad.flight")
+    with open(bad, "w") as f:
+        f.write("aerovant-recording 1\nairplane-file a\nkeys @1 \\q\n")
+    for args, status, text in ((["--help"], 0, "usage: aerovant"), (["--version"], 0, "aerovant 1.4"),
+                               (["--bogus"], 2, "unknown option '--bogus'"), (["a.txt", "b.txt"], 2, "usage: aerovant"),
+                               (["--play", bad], 2, bad + ":3: bad escape"),
+                               (["--play", os.path.join(work, "none.flight")], 2, "cannot read the recording")):
+        result = subprocess.run([aerovant] + args, capture_output=True, text=True, env=env, timeout=20)
+        w.check(result.returncode == status and text in result.stdout + result.stderr,
+                "aerovant %s: status %d and %r (got %r)" % (" ".join(args), status, text, result.returncode))
+
+
+def unwritable_record(aerovant, airplane, work, env):
+    process, log = start([aerovant, airplane, "--record", os.path.join(work, "no-such-dir", "f.flight")], work,
+                         env, "unwritable")
+    status, out = finish(process, log, 20)
+    w.check(status == 2 and "cannot write the recording" in out,
+            "an unwritable recording path: status 2 and a message before the window (got %r, %r)" % (status, out))
+
+
+def record_flight(server, aerovant, airplane, work, env, flight):
+    process, log = start([aerovant, airplane, "--record", flight], work, env, "record")
+    try:
+        window = w.find_window(server.x, "Aerovant", 20)
+        if not w.check(window is not None, "record: the window appears"):
+            return False
+        ok, counts, total = w.wait_for_picture(server.x, window, w.looks_like_title, 20)
+        w.check(ok, "record: the title screen is shown")
+        w.focus(server, window)
+        time.sleep(0.5)   # the title waits a while, as a pilot's would
+        w.send_keys(server, "space")
+        ok, counts, total = w.wait_for_picture(server.x, window, w.looks_like_flight, 20)
+        w.check(ok, "record: the flight is shown")
+        # Full throttle, then pull up in steps, roll a little, zoom; keys typed with pauses between.
+        for keys, pause in ((["s"], 0.8), (["2", "2", "2", "2", "2", "2"], 0.6), (["4"], 0.4), (["plus"], 0.4),
+                            (["5", "8"], 0.6), (["6", "6"], 0.5)):
+            w.send_keys(server, *keys)
+            time.sleep(pause)
+        w.send_keys(server, "q")
+    finally:
+        status, out = finish(process, log, 30)
+    w.check(status == 0, "record: quits with status 0 (got %r) %s" % (status, out[-300:]))
+    text = open(flight).read() if os.path.exists(flight) else ""
+    flown = len(re.findall(r"^keys @\d+ ", text, re.M))
+    w.check(flown >= 14, "record: the recording holds the keys flown (%d, want at least 14)" % flown)
+    w.check(re.search(r"^end \d+ [0-9a-f]{16}$", text, re.M) is not None, "record: the recording has its end")
+    w.check(re.search(r"^title-seconds ", text, re.M) is not None, "record: the title's wait is recorded")
+    return status == 0
+
+
+def play_matches_replay(server, aerovant, replay_tool, work, env, flight):
+    pictures = os.path.join(work, "pictures")
+    os.makedirs(pictures, exist_ok=True)
+    status, err = replay(replay_tool, ["--flight", flight, "--png", pictures, "--every", "10"], work)
+    w.check(status == 0 and "replays exactly" in err, "headless replay of the window's recording agrees: %s" % err.strip())
+
+    args = [aerovant, "--play", flight]
+    for p in PAUSES:
+        args += ["--pause-at", str(p)]
+    process, log = start(args, work, env, "play")
+    try:
+        window = w.find_window(server.x, "Aerovant", 20)
+        if not w.check(window is not None, "play: the window appears"):
+            return
+        ok, counts, total = w.wait_for_picture(server.x, window, w.looks_like_title, 20)
+        w.check(ok, "play: the title screen is shown")
+        w.focus(server, window)
+        for i, p in enumerate(PAUSES):
+            title = "Aerovant (paused at pass %d)" % p
+            if not w.check(wait_for_title(server, window, title, 30), "play: pauses at pass %d" % p):
+                return
+            time.sleep(0.2)
+            width, height, pixels = window_rgb(server, window)
+            page = png_rgb(os.path.join(pictures, "frame-%06d.png" % p))
+            wrong = differing_pixels((width, height), pixels, page)
+            w.check(wrong == 0, "play: at pass %d the window shows the replay's picture (%d of %d pixels differ)"
+                    % (p, wrong, width * height))
+            if i == 0:
+                w.send_keys(server, "i", "8", "8", "x")   # typed while paused: must not fly
+            w.send_keys(server, "space")
+            if i == 0:
+                w.send_keys(server, "2", "2", "minus")    # typed while playing: must not fly either
+    finally:
+        status, out = finish(process, log, 60)
+    w.check(status == 0 and "replays exactly" in out,
+            "play: runs to the recorded end and agrees with every check (status %r) %s" % (status, out.strip()[-300:]))
+
+
+def quit_play(server, aerovant, work, env, flight):
+    process, log = start([aerovant, "--play", flight], work, env, "play-quit")
+    try:
+        window = w.find_window(server.x, "Aerovant", 20)
+        if not w.check(window is not None, "play-quit: the window appears"):
+            return
+        ok, counts, total = w.wait_for_picture(server.x, window, w.looks_like_flight, 20)
+        w.check(ok, "play-quit: the flight is shown")
+        w.focus(server, window)
+        w.send_keys(server, "q")
+        begun = time.time()
+    finally:
+        status, out = finish(process, log, 20)
+    w.check(status == 0 and "stopped watching" in out and time.time() - begun < 5,
+            "play-quit: q stops watching at once with status 0 (%r) %s" % (status, out.strip()[-200:]))
+
+
+def main():
+    if len(sys.argv) < 3:
+        print("usage: recorder_window.py AEROVANT AEROVANT-REPLAY", file=sys.stderr)
+        return 2
+    aerovant, replay_tool = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    for tool in ("Xvfb", "xdotool", "convert"):
+        if shutil.which(tool) is None:
+            print("recorder_window: %s is missing; skipped" % tool)
+            return SKIP
+    with tempfile.TemporaryDirectory(prefix="aerovant-recorder-") as work:
+        airplane = os.path.join(work, "default.txt")
+        with open(airplane, "w") as f:
+            f.write(w.DEFAULT_AIRPLANE)
+        flight = os.path.join(work, "window.flight")
+        server = w.XServer(work)
+        try:
+            env = dict(w.base_environment(work), DISPLAY=server.name)
+            command_line(aerovant, work, env)
+            unwritable_record(aerovant, airplane, work, env)
+            if record_flight(server, aerovant, airplane, work, env, flight):
+                play_matches_replay(server, aerovant, replay_tool, work, env, flight)
+                quit_play(server, aerovant, work, env, flight)
+        finally:
+            server.stop()
+    if w.failures:
+        print("%d check(s) failed" % len(w.failures))
+        return 1
+    print("all recorder window checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,185 @@
+// test_raster_reference.cpp -- the rasterizer's lines and polygon fills against plain reference
+// versions (a pixel-by-pixel walk, a division per edge and row, memset per span) over random shapes,
+// near the screen and far off it: every pixel the same.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/raster.h"
+
+namespace {
+
+__extension__ typedef __int128 Wide;
+constexpr std::int64_t lastColumn = screenWidth - 1;
+constexpr std::int64_t lastRow = screenHeight - 1;
+
+Wide ceilDiv(Wide num, Wide den) {
+    const Wide q = num / den;
+    return (num % den != 0 && num > 0) ? q + 1 : q;
+}
+
+void referenceRow(std::uint8_t* page, std::int64_t y, std::int64_t from, std::int64_t to, std::uint8_t color) {
+    from = std::max<std::int64_t>(from, 0);
+    to = std::min(to, lastColumn);
+    if (y < 0 || y > lastRow || from > to) return;
+    std::memset(page + y * screenWidth + from, color, static_cast<std::size_t>(to - from + 1));
+}
+
+void referenceLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t color) {
+    const std::int64_t dx = std::int64_t{x2} - x1;
+    const std::int64_t dy = std::int64_t{y2} - y1;
+    const bool steep = (dy < 0 ? -dy : dy) > (dx < 0 ? -dx : dx);
+    std::int64_t a0 = steep ? y1 : x1, b0 = steep ? x1 : y1;
+    std::int64_t a1 = steep ? y2 : x2, b1 = steep ? x2 : y2;
+    if (a0 > a1) {
+        std::swap(a0, a1);
+        std::swap(b0, b1);
+    }
+    const std::int64_t aLast = steep ? lastRow : lastColumn;
+    const std::int64_t bLast = steep ? lastColumn : lastRow;
+    const std::int64_t len = a1 - a0;
+    const std::int64_t rise = b1 >= b0 ? b1 - b0 : b0 - b1;
+    const std::int64_t step = b1 >= b0 ? 1 : -1;
+
+    auto plot = [&](std::int64_t a, std::int64_t b) {
+        const std::int64_t x = steep ? b : a, y = steep ? a : b;
+        page[y * screenWidth + x] = color;
+    };
+    if (len == 0) {   // a single point
+        if (a0 >= 0 && a0 <= aLast && b0 >= 0 && b0 <= bLast) plot(a0, b0);
+        return;
+    }
+
+    // Steps on the screen along the major axis.
+    std::int64_t first = std::max<std::int64_t>(0, -a0);
+    std::int64_t last = std::min(len, aLast - a0);
+    if (first > last) return;
+    // The range f must keep to for the minor coordinate to stay on the screen.
+    const std::int64_t fLow = step > 0 ? -b0 : b0 - bLast;
+    const std::int64_t fHigh = step > 0 ? bLast - b0 : b0;
+    if (fHigh < 0 || fLow > rise) return;
+    // f(i) >= k  <=>  i >= len (2k - 1) / (2 rise);   f(i) <= m  <=>  i < len (2m + 1) / (2 rise).
+    if (fLow > 0) {
+        const Wide i = ceilDiv(Wide{len} * (2 * Wide{fLow} - 1), 2 * Wide{rise});
+        if (i > last) return;
+        first = std::max(first, static_cast<std::int64_t>(i));
+    }
+    if (fHigh < rise) {
+        const Wide i = ceilDiv(Wide{len} * (2 * Wide{fHigh} + 1), 2 * Wide{rise}) - 1;
+        if (i < first) return;
+        last = std::min(last, static_cast<std::int64_t>(i));
+    }
+
+    if (rise == 0) {   // horizontal or vertical: a run of pixels
+        if (!steep) {
+            std::memset(page + b0 * screenWidth + a0 + first, color, static_cast<std::size_t>(last - first + 1));
+        } else {
+            for (std::int64_t i = first; i <= last; ++i) page[(a0 + i) * screenWidth + b0] = color;
+        }
+        return;
+    }
+    // The Bresenham state at the first step on the screen; from the line's own start it is f 0, error len.
+    std::int64_t f = 0;
+    std::int64_t error = len;
+    if (first > 0) {
+        const Wide start = 2 * Wide{first} * rise + len;
+        f = static_cast<std::int64_t>(start / (2 * Wide{len}));
+        error = static_cast<std::int64_t>(start % (2 * Wide{len}));
+    }
+    for (std::int64_t i = first; i <= last; ++i) {
+        plot(a0 + i, b0 + step * f);
+        error += 2 * rise;
+        if (error >= 2 * len) {   // rise <= len: at most one carry per step
+            error -= 2 * len;
+            ++f;
+        }
+    }
+}
+
+void referencePolygonFill(std::uint8_t* page, int numpoints, const ScreenPoint* points, std::uint8_t color) {
+    if (points == nullptr || numpoints < 3 || numpoints > maxPolygonPoints) return;
+    int top = points[0].y, bottom = points[0].y;
+    for (int i = 1; i < numpoints; ++i) {
+        top = std::min<int>(top, points[i].y);
+        bottom = std::max<int>(bottom, points[i].y);
+    }
+    const int firstRow = std::max(top, 0);
+    const int endRow = std::min<int>(bottom, lastRow);
+    std::int64_t crossings[maxPolygonPoints];
+    for (int y = firstRow; y <= endRow; ++y) {
+        int count = 0;
+        for (int i = 0; i < numpoints; ++i) {
+            const ScreenPoint& p = points[i];
+            const ScreenPoint& q = points[(i + 1) % numpoints];
+            if (p.y == q.y) continue;
+            const ScreenPoint& low = p.y < q.y ? p : q;
+            const ScreenPoint& high = p.y < q.y ? q : p;
+            if (y < low.y || y >= high.y) continue;
+            // x = low.x + (y - low.y) (high.x - low.x) / (high.y - low.y), rounded up.
+            const std::int64_t num = std::int64_t{y - low.y} * (high.x - low.x);
+            const std::int64_t den = high.y - low.y;
+            crossings[count++] = low.x + static_cast<std::int64_t>(ceilDiv(num, den));
+        }
+        std::sort(crossings, crossings + count);
+        for (int k = 0; k + 1 < count; k += 2) referenceRow(page, y, crossings[k], crossings[k + 1] - 1, color);
+    }
+}
+
+struct Rng {
+    std::uint64_t s;
+    std::uint32_t next() {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>(s >> 33);
+    }
+    // Mostly on and around the screen; now and then anywhere in the 16-bit range or beyond.
+    int coordinate(int size) {
+        switch (next() % 8) {
+        case 0: return static_cast<std::int16_t>(next());
+        case 1: return static_cast<int>(next()) - (1 << 30);
+        default: return static_cast<int>(next() % (3 * size)) - size;
+        }
+    }
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int shapes = 4000;
+#else
+constexpr int shapes = 40000;
+#endif
+
+TEST(RasterReference, LinesAndPolygonsMatchThePlainVersions) {
+    std::vector<std::uint8_t> fast(pageSize, 0), plain(pageSize, 0);
+    Rng r{12345};
+    for (int n = 0; n < shapes; ++n) {
+        const auto color = static_cast<std::uint8_t>(1 + n % 15);
+        if (n % 2 == 0) {
+            const int x1 = r.coordinate(screenWidth), y1 = r.coordinate(screenHeight);
+            const int x2 = r.next() % 4 == 0 ? x1 : r.coordinate(screenWidth);   // vertical ones too
+            const int y2 = r.next() % 4 == 0 ? y1 : r.coordinate(screenHeight);  // and horizontal
+            rasterLine(fast.data(), x1, y1, x2, y2, color);
+            referenceLine(plain.data(), x1, y1, x2, y2, color);
+        } else {
+            ScreenPoint points[maxPolygonPoints];
+            const int count = 3 + static_cast<int>(r.next() % (maxPolygonPoints - 2));
+            for (int i = 0; i < count; ++i) {
+                const bool wide = r.next() % 6 == 0;
+                points[i].x = static_cast<std::int16_t>(wide ? r.next() : r.next() % 900 - 130);
+                points[i].y = static_cast<std::int16_t>(wide ? r.next() : r.next() % 500 - 75);
+            }
+            rasterPolygonFill(fast.data(), count, points, color);
+            referencePolygonFill(plain.data(), count, points, color);
+        }
+        if (n % 64 == 63 || n == shapes - 1) {
+            ASSERT_EQ(std::memcmp(fast.data(), plain.data(), pageSize), 0) << "after shape " << n;
+            if (n % 1024 == 1023) {   // start afresh now and then, so that later shapes are seen alone
+                std::fill(fast.begin(), fast.end(), 0);
+                std::fill(plain.begin(), plain.end(), 0);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+// test_replay_files.cpp -- the replay tool against hostile files and descriptors: writes that fail,
+// outputs that are an input, FIFOs, long --png paths, closed standard descriptors, keys the queue
+// would drop, script files, and an airplane file whose name begins with '-'.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "test_replay_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string sourceDir = AEROVANT_SOURCE_DIR;
+const std::string gliderPlane = sourceDir + "/tests/golden/glider.plane";
+
+// How the tool is started, beyond its arguments.
+struct Start {
+    std::string directory;        // working directory; empty: the scratch directory
+    int closedDescriptor = -1;    // 1 or 2: started with that descriptor closed
+    long fileSizeLimit = 0;       // > 0: RLIMIT_FSIZE in bytes (writes beyond it fail with EFBIG)
+    unsigned timeoutSeconds = 20; // an alarm kills a tool that blocks
+};
+
+// Runs the tool as runReplay does, with the standard descriptors in the scratch directory, plus what
+// Start asks for. status is -1 when the tool was killed (by the alarm, say).
+ReplayResult runTool(const std::vector<std::string>& args, const ScratchDir& scratch, const Start& start = {}) {
+    ReplayResult result;
+    const std::string outPath = scratch / ".stdout", errPath = scratch / ".stderr";
+    std::vector<std::string> all = {AEROVANT_REPLAY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string directory = start.directory.empty() ? scratch.path().string() : start.directory;
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (in > 2) close(in);
+        if (out > 2) close(out);
+        if (err > 2) close(err);
+        if (start.closedDescriptor >= 0) close(start.closedDescriptor);
+        if (start.fileSizeLimit > 0) {
+            signal(SIGXFSZ, SIG_IGN);   // a write beyond the limit fails instead of killing
+            rlimit limit{static_cast<rlim_t>(start.fileSizeLimit), static_cast<rlim_t>(start.fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        alarm(start.timeoutSeconds);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    result.out = readWholeFile(outPath);
+    result.err = readWholeFile(errPath);
+    return result;
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A PNG that reads to its end: no picture cut short.
+bool completePicture(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A trace or picture that cannot be written fails the run (status 1) and leaves no partial file
+// behind: a device that refuses every write, a file size limit reached after some 64 KiB blocks of
+// the trace (a full disk), a picture that cannot be written in the middle of the run, and a disk
+// that fills up inside a picture.
+TEST(ReplayFiles, AFailedWriteExitsOneAndRemovesThePartialFiles) {
+    struct Case {
+        const char* why;
+        std::vector<std::string> args;
+        long fileSizeLimit;
+        bool deviceAsPicture;   // pictures/frame-000002.png is a link to /dev/full
+    };
+    const Case cases[] = {
+        {"a device without space", {"--frames", "3", "--trace", "/dev/full"}, 0, false},
+        {"the disk fills up mid-run", {"--frames", "3000", "--trace", "trace.csv"}, 200000, false},
+        {"a picture cannot be written", {"--frames", "5", "--trace", "trace.csv", "--png", "pictures"}, 0, true},
+        {"the disk fills up in a picture", {"--frames", "5", "--trace", "trace.csv", "--png", "pictures"}, 3000,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScratchDir scratch;
+        fs::create_directory(scratch.path() / "pictures");
+        if (c.deviceAsPicture) fs::create_symlink("/dev/full", scratch.path() / "pictures" / "frame-000002.png");
+        std::vector<std::string> args = {"--keys", "y"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Start start;
+        start.fileSizeLimit = c.fileSizeLimit;
+        ReplayResult r = runTool(args, scratch, start);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(contains(r.err, "cannot write")) << r.err;
+        EXPECT_FALSE(fs::exists(scratch.path() / "trace.csv")) << "a partial trace is left";
+        for (const auto& entry : fs::directory_iterator(scratch.path() / "pictures")) {
+            if (!entry.is_symlink()) {
+                EXPECT_TRUE(completePicture(entry.path().string())) << entry.path();
+            }
+        }
+    }
+    EXPECT_TRUE(fs::exists("/dev/full")) << "the device itself is never removed";
+}
+
+// Standard output that cannot be written is a failure too: the usage text and the file prompt.
+TEST(ReplayFiles, StandardOutputThatCannotBeWrittenExitsOne) {
+    const std::vector<std::vector<std::string>> cases = {{"--help"}, {"--keys", "y", "--frames", "1"}};
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0]);
+        ScratchDir scratch;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int full = open("/dev/full", O_WRONLY);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(full, 1);
+            dup2(null, 2);
+            std::vector<std::string> all = {AEROVANT_REPLAY};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (std::string& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int wstatus = 0;
+        ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+        ASSERT_TRUE(WIFEXITED(wstatus));
+        EXPECT_EQ(WEXITSTATUS(wstatus), 1);
+    }
+}
+
+// An output that is the same file as an input is refused before anything is opened for writing
+// (status 2), told by device and inode: another name, a hard link, a symbolic link, a picture the
+// run would write, and the key script's file. The airplane file is left untouched.
+TEST(ReplayFiles, AnOutputThatIsAnInputIsAUsageError) {
+    struct Case {
+        const char* why;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"the same name", {"plane.txt", "--trace", "plane.txt"}},
+        {"another path to it", {"plane.txt", "--trace", "./sub/../plane.txt"}},
+        {"a hard link", {"plane.txt", "--trace", "hard.txt"}},
+        {"a symbolic link", {"plane.txt", "--trace", "soft.txt"}},
+        {"the first picture", {"pictures/frame-000000.png", "--png", "pictures", "--frames", "1"}},
+        {"the title picture", {"pictures/title.png", "--png", "pictures", "--frames", "1"}},
+        {"the key script", {"--keys-file", "plane.txt", "--trace", "hard.txt"}},
+        {"the trace is a picture", {"--keys", "y", "--trace", "pictures/title.png", "--png", "pictures"}},
+    };
+    const std::string plane = readWholeFile(gliderPlane);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScratchDir scratch;
+        fs::create_directory(scratch.path() / "sub");
+        fs::create_directory(scratch.path() / "pictures");
+        writeText(scratch / "plane.txt", plane);
+        fs::create_hard_link(scratch.path() / "plane.txt", scratch.path() / "hard.txt");
+        fs::create_symlink("plane.txt", scratch.path() / "soft.txt");
+        writeText(scratch / "pictures/frame-000000.png", plane);
+        writeText(scratch / "pictures/title.png", plane);
+        ReplayResult r = runTool(c.args, scratch);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_TRUE(contains(r.err, "is the same file as")) << r.err;
+        EXPECT_EQ(readWholeFile(scratch / "plane.txt"), plane);
+        EXPECT_EQ(readWholeFile(scratch / "pictures/title.png"), plane);
+        EXPECT_EQ(readWholeFile(scratch / "pictures/frame-000000.png"), plane);
+    }
+    // Pictures the run does not write do not clash: frame 1 with --every 2.
+    ScratchDir scratch;
+    fs::create_directory(scratch.path() / "pictures");
+    writeText(scratch / "pictures/frame-000001.png", plane);
+    ReplayResult r = runTool({"pictures/frame-000001.png", "--png", "pictures", "--every", "2", "--frames", "3"}, scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readWholeFile(scratch / "pictures/frame-000001.png"), plane);
+}
+
+// A FIFO never blocks the tool: as the trace (nobody reads it) it is refused at once, as the
+// airplane file it takes the missing-file prompt with the reason.
+TEST(ReplayFiles, AFifoDoesNotBlock) {
+    ScratchDir scratch;
+    ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
+    Start start;
+    start.timeoutSeconds = 10;
+    ReplayResult trace = runTool({"--keys", "y", "--frames", "1", "--trace", "fifo"}, scratch, start);
+    EXPECT_EQ(trace.status, 2) << trace.err;
+    EXPECT_TRUE(contains(trace.err, "cannot write trace file 'fifo'")) << trace.err;
+
+    ReplayResult plane = runTool({"fifo", "--keys", "y", "--frames", "1"}, scratch, start);
+    EXPECT_EQ(plane.status, 0) << plane.err;
+    EXPECT_EQ(plane.out, "Could not find file fifo\nUse default airplane? (y/n): ");
+    EXPECT_TRUE(contains(plane.err, "fifo: not a regular file")) << plane.err;
+
+    // The recorder keeps a copy of the airplane file by the reader's rules: no wait there either.
+    ReplayResult recorded = runTool({"fifo", "--keys", "y", "--frames", "1", "--record", "r.txt"}, scratch, start);
+    EXPECT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_TRUE(contains(readWholeFile(scratch / "r.txt"), "airplane-missing fifo")) << readWholeFile(scratch / "r.txt");
+}
+
+// Keys are refused when the keyboard queue could not hold them, counting the keys still waiting
+// from earlier passes (one key is taken a pass): 4000 at pass 0 leave 3999 at pass 1, where 97 more
+// fit and 98 do not. Refused keys are a usage error naming the pass.
+TEST(ReplayFiles, KeysTheQueueWouldDropAreRefused) {
+    struct Case {
+        std::size_t second;
+        int status;
+    };
+    for (const Case& c : {Case{97, 0}, Case{98, 2}}) {
+        SCOPED_TRACE(c.second);
+        ScratchDir scratch;
+        const std::string keys = "y @0 " + std::string(4000, 'x') + " @1 " + std::string(c.second, 'x');
+        ReplayResult r = runTool({"--keys", keys, "--frames", "3", "--trace", "t.csv"}, scratch);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 2) {
+            EXPECT_TRUE(contains(r.err, "at pass 1 would be dropped")) << r.err;
+            EXPECT_FALSE(fs::exists(scratch / "t.csv"));
+        }
+    }
+}
+
+// A --png directory path of any length: the pictures are written under their full names, or the run
+// is refused with a message. Never a silently cut name that every frame overwrites.
+TEST(ReplayFiles, LongPngPathsAreWrittenInFullOrRefused) {
+    for (std::size_t length : {3000u, 4075u, 4090u, 5000u}) {
+        SCOPED_TRACE(length);
+        ScratchDir scratch;
+        std::string dir = scratch.path().string();
+        while (dir.size() + 2 <= length) dir += "/.";   // the same directory, a longer name
+        ReplayResult r = runTool({"--keys", "y", "--frames", "2", "--png", dir}, scratch);
+        if (r.status == 0) {
+            EXPECT_TRUE(fs::exists(scratch / "frame-000000.png"));
+            EXPECT_TRUE(fs::exists(scratch / "frame-000001.png"));
+            EXPECT_TRUE(fs::exists(scratch / "title.png"));
+        } else {
+            EXPECT_TRUE(r.status == 1 || r.status == 2) << r.status;
+            EXPECT_TRUE(contains(r.err, "File name too long")) << r.err.substr(0, 200);
+        }
+        std::size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(scratch.path()))
+            if (entry.path().filename().string()[0] != '.') ++files;
+        EXPECT_TRUE(files == 0 || files == 3) << files << " files: names were cut";
+    }
+}
+
+// Started with standard output or error closed, the trace must not become descriptor 1 or 2, where
+// the prompt or a message would be written into it.
+TEST(ReplayFiles, ClosedStandardDescriptorsDoNotLeakIntoTheTrace) {
+    struct Case {
+        int closed;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {1, {"--keys", "y", "--frames", "2", "--trace", "t.csv"}},                 // the prompt
+        {2, {"sub", "--keys", "y", "--frames", "2", "--trace", "t.csv"}},          // "not a regular file"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closed);
+        ScratchDir scratch;
+        fs::create_directory(scratch.path() / "sub");
+        Start start;
+        start.closedDescriptor = c.closed;
+        ReplayResult r = runTool(c.args, scratch, start);
+        EXPECT_EQ(r.status, 0);
+        const std::string trace = readWholeFile(scratch / "t.csv");
+        EXPECT_EQ(trace.rfind("frame,px,", 0), 0u) << trace.substr(0, 80);
+        EXPECT_FALSE(contains(trace, "Could not")) << trace.substr(0, 120);
+        EXPECT_FALSE(contains(trace, "regular")) << trace.substr(0, 120);
+        EXPECT_EQ(csvRows(trace).size(), 3u);
+    }
+}
+
+// Scripts from files, beyond the kernel's 128 KiB limit for one argument; they fly exactly as the
+// same scripts given on the command line.
+TEST(ReplayFiles, ScriptFilesTakeScriptsOfAnyLength) {
+    ScratchDir scratch;
+    std::string keys = "y @0 8 @1 8";
+    for (int pass = 10; pass < 30000; ++pass) keys += " @" + std::to_string(pass) + " 5";
+    ASSERT_GT(keys.size(), 128u * 1024u);
+    writeText(scratch / "keys.txt", keys);
+    writeText(scratch / "stick.txt", "50,50,60,1,1\n@2 50,10,0,0,1\n@4 off\n");
+    ReplayResult fromFiles = runTool({gliderPlane, "--keys-file", "keys.txt", "--joystick-file", "stick.txt",
+                                      "--frames", "6", "--trace", "a.csv"},
+                                     scratch);
+    ASSERT_EQ(fromFiles.status, 0) << fromFiles.err;
+    ReplayResult inline_ = runTool({gliderPlane, "--keys", "y @0 8 @1 8", "--joystick",
+                                    "50,50,60,1,1 @2 50,10,0,0,1 @4 off", "--frames", "6", "--trace", "b.csv"},
+                                   scratch);
+    ASSERT_EQ(inline_.status, 0) << inline_.err;
+    EXPECT_EQ(readWholeFile(scratch / "a.csv"), readWholeFile(scratch / "b.csv"));
+    EXPECT_EQ(csvRows(readWholeFile(scratch / "a.csv")).size(), 7u);
+}
+
+// "--" ends the options: an airplane file named "-x" is flown, not taken as an option.
+TEST(ReplayFiles, DoubleDashEndsTheOptions) {
+    ScratchDir scratch;
+    writeText(scratch / "-x", "0.005\n0.01\n0.001\n0.01\n0.2\n0.1\n700\nF\n");
+    ReplayResult r = runTool({"--frames", "1", "--trace", "t.csv", "--", "-x"}, scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = csvRows(readWholeFile(scratch / "t.csv"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][20], "700") << "the zoom of the file named -x";
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+// --png makes its directory, with the parents, when it does not exist.
+TEST(ReplayFiles, PngCreatesItsDirectory) {
+    ScratchDir scratch;
+    ReplayResult r = runTool({"--keys", "y", "--frames", "1", "--png", "new/pictures"}, scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(scratch / "new/pictures/title.png"));
+    EXPECT_TRUE(fs::exists(scratch / "new/pictures/frame-000000.png"));
+}
+
+}  // namespace

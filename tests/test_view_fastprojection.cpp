@@ -1,0 +1,220 @@
+// test_view_fastprojection.cpp -- the filtered double projection against the extended path: over
+// millions of random points and poses every kept result equals the extended one, the true distance
+// to the extended value stays inside the bound (camera and screen coordinates, placed model points), a huge bound sends every point back, and a bound
+// made too small is caught by the distance check.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+
+#include "fixture.h"
+#include "flight/real.h"
+#include "flight/state.h"
+#include "view/camera.h"
+#include "view/fastprojection.h"
+#include "view/projection.h"
+
+namespace {
+
+// Fewer under the sanitizers and with the software extended type (slower by far, and run under an
+// emulator for other processors).
+#if defined(__SANITIZE_ADDRESS__) || !AEROVANT_EXTENDED_IS_NATIVE
+constexpr int poses = 200;
+#else
+constexpr int poses = 4000;
+#endif
+constexpr int pointsPerPose = 500;   // with two conversions each: 4 million in the release build
+
+// A small deterministic generator (xorshift64*), so that a failure repeats.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t next() {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return state * 2685821657736338717ull;
+    }
+    double uniform() { return static_cast<double>(next() >> 11) * 0x1p-53; }   // [0, 1)
+    double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+    // A magnitude spread over many binary orders, with either sign.
+    float wide(int lowExponent, int highExponent) {
+        const double m = std::ldexp(1.0 + uniform(), static_cast<int>(between(lowExponent, highExponent)));
+        return static_cast<float>(next() & 1 ? m : -m);
+    }
+};
+
+// The camera poses of flights: the airplane a few to a few hundred units out, above or just below
+// the ice, now and then straight above the eye or at enormous distances.
+Vec3 randomTarget(Random& r) {
+    switch (r.next() % 8) {
+    case 0: return Vec3{0, 0, r.wide(-3, 8)};
+    case 1: return Vec3{r.wide(-10, 30), r.wide(-10, 30), r.wide(-10, 30)};
+    default:
+        return Vec3{static_cast<float>(r.between(-400, 400)), static_cast<float>(r.between(-400, 400)),
+                    static_cast<float>(r.between(-3, 150))};
+    }
+}
+
+// Points of the scene (scenery, the model placed near the target, the horizon's far point) and wild
+// ones of every magnitude.
+Vec3 randomPoint(Random& r, const Vec3& target) {
+    switch (r.next() % 6) {
+    case 0: return Vec3{r.wide(-30, 40), r.wide(-30, 40), r.wide(-30, 40)};
+    case 1: return Vec3{static_cast<float>(r.between(-2000, 2000)), static_cast<float>(r.between(-2000, 2000)), -2};
+    default:
+        return Vec3{target.x + static_cast<float>(r.between(-6, 6)), target.y + static_cast<float>(r.between(-6, 6)),
+                    target.z + static_cast<float>(r.between(-3, 3))};
+    }
+}
+
+// The extended values the filter's bounds are about: worldToCamera's quotients and projectToScreen's
+// coordinates before their rounding to float or truncation.
+void extendedCamera(const Vec3& point, const float m[3][3], Extended out[3]) {
+    auto cof = [](const float a[3], const float b[3]) { return Extended{a[1]} * b[2] - Extended{b[1]} * a[2]; };
+    auto expand = [](Extended f0, Extended c0, Extended f1, Extended c1, Extended f2, Extended c2) {
+        return f0 * c0 - f1 * c1 + f2 * c2;
+    };
+    const float p[3] = {point.x, point.y, point.z};
+    const Extended c12 = cof(m[1], m[2]), c02 = cof(m[0], m[2]), c01 = cof(m[0], m[1]);
+    const double d = static_cast<double>(expand(m[0][0], c12, m[1][0], c02, m[2][0], c01));
+    out[0] = expand(p[0], c12, m[1][0], cof(p, m[2]), m[2][0], cof(p, m[1])) / d;
+    out[1] = expand(m[0][0], cof(p, m[2]), p[0], c02, m[2][0], cof(m[0], p)) / d;
+    out[2] = expand(m[0][0], cof(m[1], p), m[1][0], cof(m[0], p), p[0], c01) / d;
+}
+
+void extendedScreen(const Vec3& c, Extended out[2]) {
+    const double q = static_cast<double>(Extended{c.z} / zoom);
+    out[0] = Extended{c.x} / q + 320.0f;
+    out[1] = Extended{c.y} / q * -0.72916666 + 110.0f;
+}
+
+struct SweepResult {
+    long mismatches = 0;        // kept results that differ from the extended path's
+    long outsideBound = 0;      // double values farther from the extended ones than their bound
+    double largestShare = 0;    // the largest distance as a share of its bound
+    FilterCounts counts = {0, 0};
+};
+
+// Random poses (and zooms), random points through both paths.
+SweepResult sweep(std::uint64_t seed) {
+    restoreProgramStart();
+    resetFilterCounts();
+    Random r{seed};
+    SweepResult result;
+    auto measure = [&](double value, double bound, Extended exact) {
+        const Extended difference = Extended{value} - exact;
+        const double distance = std::fabs(static_cast<double>(difference < 0 ? -difference : difference));
+        if (!(distance <= bound)) ++result.outsideBound;
+        if (bound > 0 && distance / bound > result.largestShare) result.largestShare = distance / bound;
+    };
+    for (int pose = 0; pose < poses; ++pose) {
+        const Vec3 target = randomTarget(r);
+        float m[3][3];
+        aimCamera(target, m);
+        zoom = r.next() % 4 == 0 ? static_cast<double>(r.wide(-4, 16)) : 1024.0 * std::pow(1.5, r.between(-6, 6));
+        beginFilteredFrame(m);
+        for (int i = 0; i < pointsPerPose; ++i) {
+            const Vec3 p = randomPoint(r, target);
+            Vec3 fast, exact;
+            filteredWorldToCamera(p, fast);
+            worldToCamera(p, m, exact);
+            if (std::memcmp(&fast, &exact, sizeof fast) != 0) ++result.mismatches;
+            BoundedValue v[3];
+            Extended e[3];
+            if (cameraCandidates(p, v)) {
+                extendedCamera(p, m, e);
+                for (int k = 0; k < 3; ++k) measure(v[k].value, v[k].bound, e[k]);
+            }
+
+            // A model point placed with random axes about a random centre.
+            const Vec3 model = randomPoint(r, Vec3{0, 0, 0});
+            const float axis[3] = {static_cast<float>(r.between(-1, 1)), static_cast<float>(r.between(-1, 1)),
+                                   static_cast<float>(r.between(-1, 1))};
+            const float centre = r.next() % 8 == 0 ? r.wide(-20, 40) : target.x;
+            const float placedFast = filteredPlaceComponent(model, axis[0], axis[1], axis[2], centre);
+            const float placedExact = placeComponent(model, axis[0], axis[1], axis[2], centre);
+            if (std::memcmp(&placedFast, &placedExact, sizeof placedFast) != 0) ++result.mismatches;
+            BoundedValue placed;
+            if (placeCandidate(model, axis[0], axis[1], axis[2], centre, placed))
+                measure(placed.value, placed.bound,
+                        ((Extended{model.x} * axis[0] + Extended{model.y} * axis[1]) + Extended{model.z} * axis[2]) +
+                            centre);
+
+            ScreenPoint fastScreen, exactScreen;
+            filteredProjectToScreen(exact, fastScreen);
+            projectToScreen(exact, exactScreen);
+            if (fastScreen.x != exactScreen.x || fastScreen.y != exactScreen.y) ++result.mismatches;
+            BoundedValue s[2];
+            Extended es[2];
+            if (screenCandidates(exact, s)) {
+                extendedScreen(exact, es);
+                for (int k = 0; k < 2; ++k) measure(s[k].value, s[k].bound, es[k]);
+            }
+        }
+    }
+    result.counts = filterCounts();
+    setProjectionBoundScale(1);
+    return result;
+}
+
+TEST(FilteredProjection, EqualsTheExtendedPathOverRandomPointsAndPoses) {
+    const SweepResult r = sweep(0x5eed1234abcdull);
+    EXPECT_EQ(r.mismatches, 0);
+    EXPECT_EQ(r.outsideBound, 0);
+    // Well inside the bound (the derivation leaves a factor of three), and most points kept (those that
+    // fall back here are mostly the wild ones: huge, tiny, at depth 0 or far off the screen).
+    EXPECT_LT(r.largestShare, 0.5);
+    EXPECT_GT(r.counts.kept, 10 * r.counts.fellBack);
+    std::printf("kept %ld, fell back %ld, largest distance %.3f of the bound\n", r.counts.kept,
+                r.counts.fellBack, r.largestShare);
+}
+
+// A bound scaled far up lets nothing through; the results are the extended path's.
+TEST(FilteredProjection, HugeBoundSendsEveryPointBack) {
+    setProjectionBoundScale(0x1p60);
+    const SweepResult r = sweep(77);
+    EXPECT_EQ(r.mismatches, 0);
+    EXPECT_EQ(r.counts.kept, 0);
+    EXPECT_GT(r.counts.fellBack, 0);
+}
+
+// A bound made smaller than the true distances: the distance check must notice.
+TEST(FilteredProjection, TooSmallBoundIsCaught) {
+    setProjectionBoundScale(1.0 / 16);
+    const SweepResult r = sweep(99);
+    EXPECT_GT(r.outsideBound, 0);
+}
+
+// Outside the default rounding, and with a matrix the bound does not cover, every point goes back.
+TEST(FilteredProjection, OnlyInTheDefaultRoundingAndForCameraMatrices) {
+    restoreProgramStart();
+    float m[3][3];
+    aimCamera(Vec3{30, 40, 5}, m);
+    const Vec3 p{12.5f, 70.25f, -2};
+    Vec3 fast, exact;
+    struct Case {
+        const char* what;
+        int rounding;
+        float scale;   // applied to the whole matrix
+    } cases[] = {
+        {"default", FE_TONEAREST, 1}, {"upward", FE_UPWARD, 1}, {"toward zero", FE_TOWARDZERO, 1},
+        {"entries above 1", FE_TONEAREST, 1.5f},
+    };
+    for (const Case& c : cases) {
+        float scaled[3][3];
+        for (int i = 0; i < 9; ++i) scaled[i / 3][i % 3] = m[i / 3][i % 3] * c.scale;
+        resetFilterCounts();
+        std::fesetround(c.rounding);
+        beginFilteredFrame(scaled);
+        filteredWorldToCamera(p, fast);
+        worldToCamera(p, scaled, exact);
+        std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(std::memcmp(&fast, &exact, sizeof fast), 0) << c.what;
+        EXPECT_EQ(filterCounts().kept, c.rounding == FE_TONEAREST && c.scale == 1 ? 1 : 0) << c.what;
+    }
+}
+
+}  // namespace

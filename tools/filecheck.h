@@ -1,0 +1,13 @@
+// filecheck.h -- refuses a run that would write over one of its own inputs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "replayscript.h"
+
+// Looks at every file named (ReplayOptions::files, plus what the tool adds) once, before anything is
+// opened for writing: false when an output is the same file as an input or as another output, told
+// apart by device and inode, not by name (a second name, a link or a symbolic link is the same file).
+// error then names both. Files that do not exist yet cannot clash.
+bool checkFileUses(const std::vector<FileUse>& files, std::string& error);
