@@ -19,3 +19,9 @@ need_packages() {
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev python3 python3-xlib xvfb xdotool x11-utils imagemagick clang-14 libclang-rt-14-dev)
+# The browser build and its tests (scripts/test-web.sh, scripts/web.sh). npm is a package of its own
+# only where the system's nodejs does not bring it.
+WEB_PACKAGES=(emscripten chromium nodejs)
+need_npm() {
+    command -v npm >/dev/null || need_packages npm
+}
