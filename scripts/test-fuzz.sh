@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 fuzz_seconds=${FUZZ_SECONDS:-60}
 soak_passes=${SOAK_PASSES:-20000}
 jobs=$(nproc)
-dir=build-fuzz
+dir=${FUZZ_BUILD_DIR:-build-fuzz}
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
     -DCMAKE_CXX_COMPILER=clang++-14 -DAEROVANT_FUZZ=ON -DAEROVANT_DESKTOP=OFF -DBUILD_TESTING=OFF >/dev/null

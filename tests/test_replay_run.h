@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/replayscript.h"
@@ -62,7 +63,19 @@ private:
 inline std::vector<std::string> replayCommand() {
     const char* tool = std::getenv("AEROVANT_REPLAY_TOOL");
     const char* runner = std::getenv("AEROVANT_REPLAY_RUNNER");
-    if (tool == nullptr || *tool == '\0') return {AEROVANT_REPLAY};
+    if (tool == nullptr || *tool == '\0') {
+        std::vector<std::string> command;
+#ifdef AEROVANT_EMULATOR
+        // In a cross build the emulator and its options, separated by '|', go before the tool.
+        for (std::string_view rest = AEROVANT_EMULATOR; !rest.empty();) {
+            const std::size_t bar = rest.find('|');
+            command.emplace_back(rest.substr(0, bar));
+            rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+        }
+#endif
+        command.push_back(AEROVANT_REPLAY);
+        return command;
+    }
     if (runner == nullptr || *runner == '\0') return {tool};
     return {runner, tool};
 }

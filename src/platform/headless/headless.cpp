@@ -3,9 +3,11 @@
 #include "platform/headless/headless.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/graphics.h"
 #include "platform/joyservice.h"
+#include "platform/status.h"
 #include "platform/raster.h"
 
 void (*onPageShown)() = nullptr;
@@ -30,6 +32,9 @@ struct HeadlessJoystick {
     std::int16_t ax = 0, bx = 0, cx = 0, dx = 0;
 };
 HeadlessJoystick joystick;
+
+std::string statusShown;
+int statusCount = 0;
 
 }  // namespace
 
@@ -69,6 +74,13 @@ bool readJoystickPositions(std::int16_t& ax, std::int16_t& bx, std::int16_t& cx,
     return true;
 }
 
+// --- status.h ---
+
+void showStatus(const char* text) {
+    statusShown = text != nullptr ? text : "";
+    ++statusCount;
+}
+
 // --- headless.h ---
 
 void typeKeys(const std::uint8_t* bytes, std::size_t count) {
@@ -83,6 +95,9 @@ void typeKeys(const char* text) {
 const std::uint8_t* shownPageIndices() { return shownIndices; }
 const Rgb* shownPagePalette() { return shownIndices != nullptr ? shownPalette : nullptr; }
 int shownPageCount() { return shownCount; }
+
+const char* shownStatus() { return statusShown.c_str(); }
+int shownStatusCount() { return statusCount; }
 
 void setHeadlessJoystick(bool present, std::int16_t ax, std::int16_t ay, std::int16_t by,
                          bool button1Held, bool button2Held) {
@@ -102,6 +117,8 @@ void resetHeadless() {
     shownIndices = nullptr;
     std::memset(shownPalette, 0, sizeof shownPalette);
     shownCount = 0;
+    statusShown.clear();
+    statusCount = 0;
     joystick = HeadlessJoystick{};
     onPageShown = nullptr;
     headlessFailOpen = false;
