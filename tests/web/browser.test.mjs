@@ -120,6 +120,11 @@ test('pick an airplane, pass the title, take off on the keys, quit', async t => 
     await page.waitForURL(/\?plane=sport$/);
     await waitForPages(page, 2);   // a blank page 1, then the title on page 0
     assert.equal((await stats(page)).argument, 'planes/sport.txt');
+    // The flight below is the standard airplane's.
+    await page.selectOption('#plane', 'default');
+    await page.waitForURL(/\?plane=default$/);
+    await waitForPages(page, 2);
+    assert.equal((await stats(page)).argument, 'planes/default.txt');
 
     // The title: black margins, the red ellipse, the dark and light grey panels. It waits for a key.
     let p = await picture(page);
@@ -309,4 +314,35 @@ test('keys the program reads do not scroll the page; the picture keeps 4:3 and g
     await page.waitForFunction(() => document.fullscreenElement !== null);
     const before = (await stats(page)).pages;
     await waitForPages(page, before + 10);   // the flight goes on in full screen
+});
+
+test('a crash and a pause show on the status line; the key that ends the pause is swallowed', async t => {
+    const page = await openPage(t);
+    await page.goto(base + '?plane=default');
+    await waitForPages(page, 2);
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('s');
+    await stepsLater(page, 100);
+    for (let i = 0; i < 7; ++i) await page.keyboard.press('2');
+    await stepsLater(page, 30);
+    await page.keyboard.press('x');
+    for (let i = 0; i < 14; ++i) await page.keyboard.press('8');   // nose down into the ice
+    await page.waitForFunction(() => window.aerovantStats.status !== '', null, { timeout: 10000 });
+    assert.equal((await stats(page)).status, 'crashed: press i to reset');
+    assert.match(await page.textContent('#status'), /crashed: press i to reset$/);
+    await shot(page, 'crashed');
+    await page.keyboard.press('i');
+    await page.waitForFunction(() => window.aerovantStats.status === '');
+    assert.equal(await page.textContent('#status'), 'Flying planes/default.txt');
+
+    await page.keyboard.press('Pause');
+    await page.waitForFunction(() => window.aerovantStats.status === 'paused: press a key');
+    const held = (await stats(page)).pages;
+    await page.waitForTimeout(300);
+    assert.ok((await stats(page)).pages <= held + 1, 'no steps while paused');
+    await page.keyboard.press('q');   // ends the pause and does not quit
+    await page.waitForFunction(() => window.aerovantStats.status === '');
+    await stepsLater(page, 30);
+    assert.equal((await stats(page)).exitStatus, null);
+    assert.ok(!(await page.isVisible('#over')));
 });

@@ -18,7 +18,7 @@
     const context = canvas.getContext('2d', { alpha: false });
     const ownKey = 'aerovant-own-airplane';
 
-    const stats = { paintTimes: [], pages: 0, missedTicks: 0, exitStatus: null, argument: null };
+    const stats = { paintTimes: [], pages: 0, missedTicks: 0, exitStatus: null, argument: null, status: '' };
     window.aerovantStats = stats;
 
     // The airplane: the program's first argument (relative to the root of its file system).
@@ -38,7 +38,13 @@
         else picker.add(new Option(name, name, true, true));
     }
     stats.argument = argument;
-    status.textContent = 'Flying ' + argument;
+    const flying = 'Flying ' + argument;
+    status.textContent = flying;
+    // The program's status line: crashed, paused.
+    function showStatus(text) {
+        stats.status = text;
+        status.textContent = text === '' ? flying : flying + ' \u2014 ' + text;
+    }
 
     // The text console: the program's output byte by byte, code page 437 for the upper half.
     const cp437 = '\u00c7\u00fc\u00e9\u00e2\u00e4\u00e0\u00e5\u00e7\u00ea\u00eb\u00e8\u00ef\u00ee\u00ec\u00c4\u00c5' +
@@ -116,6 +122,6 @@
         stdout: consoleByte,
         stderr: consoleByte,
         onExit: flightOver,
-        aerovant: { paint: paint, graphics: showGraphics },
+        aerovant: { paint: paint, graphics: showGraphics, status: showStatus },
     };
 })();
