@@ -293,6 +293,11 @@ test('a name not in the hangar takes the missing-file prompt on the page', async
     assert.ok(await page.isVisible('#screen'));
     assert.ok(!(await page.isVisible('#console')));
 
+    // An own file the session does not hold (a link from elsewhere) is missing too.
+    await page.goto(base + '?own=' + encodeURIComponent('../elsewhere.txt'));
+    await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
+    assert.equal(await page.textContent('#console'), 'Could not find file own/.._elsewhere.txt\nUse default airplane? (y/n): ');
+
     await page.goto(base + '?plane=nosuch');
     await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
     await page.keyboard.press('n');

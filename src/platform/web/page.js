@@ -29,8 +29,13 @@
     if (own !== null) {
         const name = own.replace(/[\/\\]/g, '_') || 'airplane';
         argument = 'own/' + name;
-        const kept = JSON.parse(sessionStorage.getItem(ownKey) || 'null');
-        if (kept && kept.name === own) ownText = kept.text;   // otherwise: the missing-file path
+        let kept = null;
+        try {
+            kept = JSON.parse(sessionStorage.getItem(ownKey) || 'null');
+        } catch {
+            // not an airplane this page kept: the missing-file path
+        }
+        if (kept && kept.name === own && typeof kept.text === 'string') ownText = kept.text;   // otherwise: the missing-file path
     } else {
         const name = plane === null || plane === '' ? 'default' : plane;
         argument = 'planes/' + (name.endsWith('.txt') ? name : name + '.txt');
@@ -99,7 +104,12 @@
         const file = ownFile.files[0];
         if (!file) return;
         file.text().then(text => {
-            sessionStorage.setItem(ownKey, JSON.stringify({ name: file.name, text: text }));
+            try {
+                sessionStorage.setItem(ownKey, JSON.stringify({ name: file.name, text: text }));
+            } catch {
+                status.textContent = file.name + ' is too large to keep for the flight.';
+                return;
+            }
             location.search = '?own=' + encodeURIComponent(file.name);
         });
     });
