@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/device.h"
 #include "platform/graphics.h"
@@ -31,7 +32,7 @@ RetracePacer pacer;
 bool keyboardStarted = false;
 bool deviceOpen = false;
 bool paused = false;
-const char* programStatus = "";   // what the program last said about the flight (status.h)
+std::string programStatus;   // what the program last said about the flight (status.h)
 
 // Suspends the program until the browser's next animation frame; returns its timestamp in ms.
 EM_ASYNC_JS(double, nextAnimationFrame, (), {
@@ -59,7 +60,7 @@ EM_JS(void, setStatusLine, (const char* text), {
 
 // The page's status line: the pause while it lasts, else the program's status.
 void showStatusLine() {
-    setStatusLine(paused ? "paused: press a key" : programStatus);
+    setStatusLine(paused ? "paused: press a key" : programStatus.c_str());
 }
 
 EM_JS(void, showGraphics, (int on), {
@@ -134,7 +135,6 @@ bool pumpDeviceKeys(bool wait) {
     return true;
 }
 
-// The texts are the program's constants: kept by address.
 void showStatus(const char* text) {
     programStatus = text != nullptr ? text : "";
     showStatusLine();
