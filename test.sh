@@ -32,3 +32,4 @@ stage portable scripts/test-portable.sh
 stage arm scripts/test-arm.sh
 stage fuzz bash scripts/test-fuzz.sh
 stage package scripts/test-package.sh
+stage web bash scripts/test-web.sh

@@ -32,3 +32,10 @@ need_arm64_architecture() {
     $sudo dpkg --add-architecture arm64
     $sudo apt-get update -qq
 }
+
+# The browser build and its tests (scripts/test-web.sh, scripts/web.sh). npm is a package of its own
+# only where the system's nodejs does not bring it.
+WEB_PACKAGES=(emscripten chromium nodejs)
+need_npm() {
+    command -v npm >/dev/null || need_packages npm
+}
