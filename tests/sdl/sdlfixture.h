@@ -34,6 +34,8 @@ protected:
     }
     void TearDown() override { restorePlatformStart(); }
 
+public:
+    // Event helpers, also for threads that type while the program waits.
     static Uint32 windowId() { return SDL_GetWindowID(deviceWindow()); }
 
     static void pushKey(SDL_Scancode key, SDL_Keycode sym = SDLK_UNKNOWN, Uint16 mod = KMOD_NONE, bool repeat = false) {

@@ -132,6 +132,35 @@ TEST_F(SdlWindow, ShowsThePageStretchedToFourByThreeAndLetterboxed) {
     }
 }
 
+TEST_F(SdlWindow, IsHeldToTheLargestSizeThePresentPathCanHold) {
+    // Asked for by the program, or reported by the window system (a resize no window manager
+    // checked): either way the window stays within maximumWindowSide and shows the page.
+    const auto page = patternPage();
+    for (int by : {0, 1}) {
+        if (by == 0) {
+            SDL_SetWindowSize(deviceWindow(), 32767, 32767);
+        } else {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.windowID = windowId();
+            e.window.event = SDL_WINDOWEVENT_RESIZED;
+            e.window.data1 = 32767;
+            e.window.data2 = 20000;
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+        }
+        pumpDeviceKeys(false);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(deviceWindow(), &w, &h);
+        EXPECT_LE(w, maximumWindowSide) << by;
+        EXPECT_LE(h, maximumWindowSide) << by;
+        showPage(page.data(), egaPalette);
+        SDL_Surface* surface = SDL_GetWindowSurface(deviceWindow());
+        ASSERT_NE(surface, nullptr) << SDL_GetError();
+        EXPECT_LE(surface->w, maximumWindowSide);
+        SDL_SetWindowSize(deviceWindow(), 640, 480);
+    }
+}
+
 TEST_F(SdlWindow, ColoursComeFromThePaletteShownWith) {
     SDL_SetWindowSize(deviceWindow(), 640, 480);
     const auto page = patternPage();

@@ -277,6 +277,8 @@ bool keyboardPaused() {
 
 bool pumpDeviceKeys(bool wait) {
     if (!windowIsOpen()) return !windowClosed;
+    // A keystroke the program has taken frees its place before the new keys come.
+    if (!held()) handOverKeystroke();
     drainEvents();
     bool waited = false;
     for (;;) {

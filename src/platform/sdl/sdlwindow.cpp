@@ -274,6 +274,9 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MINIMIZED:
         minimised = true;
         break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:   // a window with the keyboard is not minimised, whatever came before
+        minimised = false;
+        break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
