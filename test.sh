@@ -26,4 +26,6 @@ native() {
 
 stage release native build-test -DCMAKE_BUILD_TYPE=Release
 stage sanitizers native build-asan -DCMAKE_BUILD_TYPE=Debug -DAEROVANT_SANITIZE=ON
+stage portable scripts/test-portable.sh
+stage arm scripts/test-arm.sh
 stage fuzz bash scripts/test-fuzz.sh

@@ -4,6 +4,7 @@
 #   recorder_window.py AEROVANT AEROVANT-REPLAY
 #
 # Checks, each with a bounded wait:
+#   - --help and --version print and exit 0, bad arguments exit 2, a bad recording names its line;
 #   - an unwritable --record path is an error before any window opens (status 2, nothing shown);
 #   - a flight flown with real key events (xdotool) and --record writes a recording, and the headless
 #     replay of it agrees with every check value;
@@ -104,6 +105,20 @@ def finish(process, log, timeout):
 def replay(replay_tool, args, work):
     result = subprocess.run([replay_tool] + args, capture_output=True, text=True, cwd=work, timeout=120)
     return result.returncode, result.stderr
+
+
+def command_line(aerovant, work, env):
+    """Arguments that end the program before any window: help, version, usage errors, bad recordings."""
+    bad = os.path.join(work, "bad.flight")
+    with open(bad, "w") as f:
+        f.write("aerovant-recording 1\nairplane-file a\nkeys @1 \\q\n")
+    for args, status, text in ((["--help"], 0, "usage: aerovant"), (["--version"], 0, "aerovant 1.4"),
+                               (["--bogus"], 2, "unknown option '--bogus'"), (["a.txt", "b.txt"], 2, "usage: aerovant"),
+                               (["--play", bad], 2, bad + ":3: bad escape"),
+                               (["--play", os.path.join(work, "none.flight")], 2, "cannot read the recording")):
+        result = subprocess.run([aerovant] + args, capture_output=True, text=True, env=env, timeout=20)
+        w.check(result.returncode == status and text in result.stdout + result.stderr,
+                "aerovant %s: status %d and %r (got %r)" % (" ".join(args), status, text, result.returncode))
 
 
 def unwritable_record(aerovant, airplane, work, env):
@@ -216,6 +231,7 @@ def main():
         server = w.XServer(work)
         try:
             env = dict(w.base_environment(work), DISPLAY=server.name)
+            command_line(aerovant, work, env)
             unwritable_record(aerovant, airplane, work, env)
             if record_flight(server, aerovant, airplane, work, env, flight):
                 play_matches_replay(server, aerovant, replay_tool, work, env, flight)

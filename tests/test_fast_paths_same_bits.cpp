@@ -15,6 +15,7 @@
 #include "controls/keyboard.h"
 #include "fixture.h"
 #include "flight/dynamics.h"
+#include "flight/real.h"
 #include "flight/state.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
@@ -27,7 +28,8 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+// Fewer under the sanitizers and with the software extended type.
+#if defined(__SANITIZE_ADDRESS__) || !AEROVANT_EXTENDED_IS_NATIVE
 constexpr long framesPerFlight = 800;
 #else
 constexpr long framesPerFlight = 6000;

@@ -59,6 +59,8 @@ TEST(TruncToInt16, TruncatesTowardZeroAndWrapsSixteenBits) {
         EXPECT_EQ(reference(c.value), c.expected);
 #if AEROVANT_EXTENDED_IS_NATIVE
         EXPECT_EQ(truncToInt16Slow(c.value), c.expected);
+        EXPECT_EQ(truncToInt16Rounding(c.value), c.expected);
+        if (hasTruncatingStore) EXPECT_EQ(truncToInt16Store(c.value), c.expected);
 #endif
     }
 }
@@ -79,6 +81,11 @@ TEST(TruncToInt16, FastPathMatchesTheExactTruncationEverywhere) {
             }
             for (const Extended v : {base, awayFromZero(base), towardZero(base), base + 0.5, base - 0.5, random_value}) {
                 ASSERT_EQ(truncToInt16(v), reference(v)) << static_cast<double>(v);
+#if AEROVANT_EXTENDED_IS_NATIVE
+                // Both ways of the native conversion, whichever this processor uses.
+                ASSERT_EQ(truncToInt16Rounding(v), reference(v)) << static_cast<double>(v);
+                if (hasTruncatingStore) ASSERT_EQ(truncToInt16Store(v), reference(v)) << static_cast<double>(v);
+#endif
             }
         }
     }

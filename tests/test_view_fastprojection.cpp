@@ -1,6 +1,6 @@
 // test_view_fastprojection.cpp -- the filtered double projection against the extended path: over
 // millions of random points and poses every kept result equals the extended one, the true distance
-// to the extended value stays inside the bound, a huge bound sends every point back, and a bound
+// to the extended value stays inside the bound (camera and screen coordinates, placed model points), a huge bound sends every point back, and a bound
 // made too small is caught by the distance check.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,9 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+// Fewer under the sanitizers and with the software extended type (slower by far, and run under an
+// emulator for other processors).
+#if defined(__SANITIZE_ADDRESS__) || !AEROVANT_EXTENDED_IS_NATIVE
 constexpr int poses = 200;
 #else
 constexpr int poses = 4000;
@@ -103,7 +105,8 @@ SweepResult sweep(std::uint64_t seed) {
     Random r{seed};
     SweepResult result;
     auto measure = [&](double value, double bound, Extended exact) {
-        const double distance = static_cast<double>(std::fabs(Extended{value} - exact));
+        const Extended difference = Extended{value} - exact;
+        const double distance = std::fabs(static_cast<double>(difference < 0 ? -difference : difference));
         if (!(distance <= bound)) ++result.outsideBound;
         if (bound > 0 && distance / bound > result.largestShare) result.largestShare = distance / bound;
     };
@@ -125,6 +128,20 @@ SweepResult sweep(std::uint64_t seed) {
                 extendedCamera(p, m, e);
                 for (int k = 0; k < 3; ++k) measure(v[k].value, v[k].bound, e[k]);
             }
+
+            // A model point placed with random axes about a random centre.
+            const Vec3 model = randomPoint(r, Vec3{0, 0, 0});
+            const float axis[3] = {static_cast<float>(r.between(-1, 1)), static_cast<float>(r.between(-1, 1)),
+                                   static_cast<float>(r.between(-1, 1))};
+            const float centre = r.next() % 8 == 0 ? r.wide(-20, 40) : target.x;
+            const float placedFast = filteredPlaceComponent(model, axis[0], axis[1], axis[2], centre);
+            const float placedExact = placeComponent(model, axis[0], axis[1], axis[2], centre);
+            if (std::memcmp(&placedFast, &placedExact, sizeof placedFast) != 0) ++result.mismatches;
+            BoundedValue placed;
+            if (placeCandidate(model, axis[0], axis[1], axis[2], centre, placed))
+                measure(placed.value, placed.bound,
+                        ((Extended{model.x} * axis[0] + Extended{model.y} * axis[1]) + Extended{model.z} * axis[2]) +
+                            centre);
 
             ScreenPoint fastScreen, exactScreen;
             filteredProjectToScreen(exact, fastScreen);

@@ -2,6 +2,9 @@
 // checked on the drawn page.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "controls/keyboard.h"
 #include "fixture.h"
 #include "flight/state.h"
@@ -38,6 +41,22 @@ TEST(FormatReadouts, SpeedAndAltitudeTexts) {
         formatReadouts();
         EXPECT_STREQ(speedText, r.speedText);
         EXPECT_STREQ(altitudeText, r.altitudeText);
+    }
+}
+
+// Every value of both read-outs as printf's "%3d" prints it, including what the buffer holds after the
+// terminating zero (left as it was).
+TEST(FormatReadouts, EveryValueAsPrintfFormatsIt) {
+    for (const char* label : {"speed: ", "alt:   "}) {
+        const std::string format = std::string(label) + "%3d";
+        for (int v = INT16_MIN; v <= INT16_MAX; ++v) {
+            char expected[20], actual[20];
+            std::memset(expected, 'x', sizeof expected);
+            std::memset(actual, 'x', sizeof actual);
+            std::snprintf(expected, sizeof expected, format.c_str(), v);
+            formatReadoutText(actual, label, static_cast<std::int16_t>(v));
+            ASSERT_EQ(std::memcmp(expected, actual, sizeof expected), 0) << label << v << ": " << actual;
+        }
     }
 }
 

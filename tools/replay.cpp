@@ -28,9 +28,12 @@
 
 #include "filecheck.h"
 #include "flight/state.h"
+#include "describe.h"
 #include "platform/headless/headless.h"
 #include "platform/stdstreams.h"
+#include "plot.h"
 #include "replayscript.h"
+#include "shell/hangar.h"
 #include "shell/program.h"
 #include "shell/recorder.h"
 #include "view/projection.h"
@@ -153,6 +156,7 @@ void writeTraceRow(long pass) {
 
 void afterView(long pass) {
     if (trace) writeTraceRow(pass);
+    if (options.hasPlot) recordPlotPass();
 }
 
 void afterDraw(long pass) {
@@ -175,6 +179,10 @@ void finish() {
     if (!finishRecording()) replayExact = false;
     if (options.hasFlight && !finishChecking(passesDone, options.framesGiven ? options.frames : -1, "aerovant-replay"))
         replayExact = false;
+    if (options.hasPlot && !writePlot(options.plotFile.c_str(), options.airplaneFile.c_str())) {
+        std::fprintf(stderr, "aerovant-replay: cannot write the plot '%s'\n", options.plotFile.c_str());
+        replayExact = false;   // ends with status 1
+    }
     if (options.stats) {
         double seconds = passesDone > 0 ? std::chrono::duration<double>(loopEnd - loopStart).count() : 0.0;
         double fps = seconds > 0 ? passesDone / seconds : 0.0;
@@ -255,6 +263,16 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    // `aerovant-replay glider` flies the shipped glider when no file of that name is here.
+    if (options.hasAirplaneFile) options.airplaneFile = findInHangar(options.airplaneFile.data());
+    if (options.describe) {
+        if (!options.hasAirplaneFile) {
+            std::fprintf(stderr, "aerovant-replay: --describe needs an airplane file\n\n%s", replayUsage);
+            return 2;
+        }
+        resetHeadless();
+        return describeAirplane(options.airplaneFile.data());
+    }
     if (options.hasPng) {
         std::error_code made;
         std::filesystem::create_directories(options.pngDir, made);
@@ -265,6 +283,16 @@ int main(int argc, char** argv) {
         addPictureOutputs(options.files);
     }
     if (!checkFileUses(options.files, error)) return usageError(error);
+    if (options.hasPlot) {
+        std::FILE* probe = std::fopen(options.plotFile.c_str(), "w");   // written at the end: fail early
+        if (!probe) {
+            std::fprintf(stderr, "aerovant-replay: cannot write plot file '%s'\n\n%s", options.plotFile.c_str(),
+                         replayUsage);
+            return 2;
+        }
+        std::fclose(probe);
+        startPlot(options.frames);
+    }
     if (options.hasTrace) {
         if (!openTrace()) {
             const int reason = errno;

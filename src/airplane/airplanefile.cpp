@@ -61,8 +61,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // least one digit; without a digit the number ends before the e). Words such as "inf" or "nan" and
 // hexadecimal forms are not numbers here. The matched characters are converted with correct rounding;
 // a value beyond the double range becomes infinity (or 0 when too small). False when text does not
-// begin with a number; value is then untouched.
-bool scanNumber(const char* text, double& value) {
+// begin with a number; value is then untouched. end, when given, receives where the number stops.
+bool scanNumber(const char* text, double& value, const char** end = nullptr) {
     const char* p = text;
     while (isBlank(*p)) ++p;
     const char* const start = p;
@@ -87,6 +87,7 @@ bool scanNumber(const char* text, double& value) {
     std::memcpy(number, start, length);
     number[length] = '\0';
     value = std::strtod(number, nullptr);
+    if (end != nullptr) *end = p;
     return true;
 }
 
@@ -188,5 +189,38 @@ void readAirplaneFile(const char* name) {
     const bool haveEighthLine = readLine(file, line);
     checkRead(file, name);
     if (haveEighthLine) joystickEnabled = line[0] == 'F' ? 0 : 1;
+    std::fclose(file);
+}
+
+void describeAirplaneFile(const char* name, const double start[7], std::int16_t startJoystick,
+                          AirplaneFileReading& out) {
+    out = AirplaneFileReading{};
+    for (int i = 0; i < 7; ++i) out.values[i] = start[i];
+    out.joystickEnabled = startJoystick;
+    std::FILE* const file = openAirplaneFile(name);   // the files the reader reads, and no others
+    out.opened = file != nullptr;
+    if (file == nullptr) return;
+
+    // The same steps as readAirplaneFile, into the description instead of the parameters.
+    char line[lineBufferSize] = {};
+    for (int i = 0; i < 7; ++i) {
+        AirplaneLineReading& reading = out.lines[i];
+        reading.present = readLine(file, line);
+        std::memcpy(reading.text, line, sizeof reading.text);
+        double value;
+        const char* end = nullptr;
+        reading.hasNumber = scanNumber(line, value, &end);
+        if (reading.hasNumber) {
+            reading.value = value;
+            reading.numberEnd = static_cast<int>(end - line);
+            out.values[i] = value;
+        }
+    }
+    AirplaneLineReading& joystickLine = out.lines[7];
+    joystickLine.present = readLine(file, line);
+    if (joystickLine.present) {
+        std::memcpy(joystickLine.text, line, sizeof joystickLine.text);
+        out.joystickEnabled = line[0] == 'F' ? 0 : 1;
+    }
     std::fclose(file);
 }

@@ -23,11 +23,11 @@ static_assert(sizeof(Extended) >= 10 && __LDBL_MANT_DIG__ == 64, "Extended must 
 // A value that is NaN, infinite or outside the 64-bit integer range has no whole part to keep: it
 // becomes -32768, a point far off the screen to the left and above it.
 //
-// The frame makes some seventy of these conversions. A plain cast switches the x87 rounding mode
-// twice per conversion, which costs more than the arithmetic around it, so values below 2^62 in
-// magnitude (every one that lands near the screen) take a path that stays in the round-to-nearest
-// mode: adding 1.5 * 2^63 leaves no fraction bits, the sum's significand is the whole number plus that
-// bias, and its low 16 bits are the result. Both paths give the same value for every input.
+// The frame makes dozens of these conversions. A plain cast switches the x87 rounding mode twice per
+// conversion, which costs more than the arithmetic around it. The x87's truncating store (FISTTP,
+// part of SSE3) truncates whatever the rounding mode; where the processor may lack it, the choice is
+// made once at start-up, and the other path stays in the round-to-nearest mode. All three give the
+// same value for every input.
 inline std::int16_t truncToInt16Slow(Extended value) {
     constexpr Extended limit = 9223372036854775808.0L;  // 2^63
     if (!(value >= -limit && value < limit)) return INT16_MIN;
@@ -35,7 +35,9 @@ inline std::int16_t truncToInt16Slow(Extended value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(whole));
 }
 
-inline std::int16_t truncToInt16(Extended value) {
+// Values below 2^62 in magnitude: adding 1.5 * 2^63 leaves no fraction bits, the sum's significand is
+// the whole number plus that bias, and its low 16 bits are the result.
+inline std::int16_t truncToInt16Rounding(Extended value) {
     constexpr Extended fastLimit = 4611686018427387904.0L;   // 2^62
     constexpr Extended bias = 13835058055282163712.0L;       // 1.5 * 2^63: the sums lie in [2^63, 2^64)
     if (!(value > -fastLimit && value < fastLimit)) return truncToInt16Slow(value);
@@ -46,6 +48,30 @@ inline std::int16_t truncToInt16(Extended value) {
     std::uint64_t significand;
     std::memcpy(&significand, &biased, sizeof significand);   // the low 8 bytes hold the significand
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(significand));
+}
+
+// FISTTP into 64 bits: exact for every value inside the 64-bit range (the rest is sorted out first).
+// Only where the processor has SSE3.
+inline std::int16_t truncToInt16Store(Extended value) {
+    constexpr Extended limit = 9223372036854775808.0L;  // 2^63
+    if (!(value >= -limit && value < limit)) return INT16_MIN;
+    std::int64_t whole;
+    __asm__("fisttpll %0" : "=m"(whole) : "t"(value) : "st");
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(whole));
+}
+
+#if defined(__SSE3__)
+inline constexpr bool hasTruncatingStore = true;
+#else
+// Looked up once; a conversion made before that (in another file's start-up) takes the other path.
+inline const bool hasTruncatingStore = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse3") != 0;
+}();
+#endif
+
+inline std::int16_t truncToInt16(Extended value) {
+    return hasTruncatingStore ? truncToInt16Store(value) : truncToInt16Rounding(value);
 }
 
 #endif

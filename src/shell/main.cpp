@@ -1,10 +1,13 @@
 // main.cpp -- the desktop program's entry point: its arguments, then the program, recorded or played.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/stdstreams.h"
 #include "shell/arguments.h"
 #include "shell/play.h"
+#include "shell/hangar.h"
 #include "shell/program.h"
 #include "shell/recorder.h"
 
@@ -17,10 +20,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (args.help || args.version) {
-        if (putStandardOutput(args.help ? desktopUsage : desktopVersion)) return 0;
-        std::fprintf(stderr, "aerovant: cannot write to standard output\n");
-        return 1;
+        if (std::fputs(args.help ? desktopUsage : desktopVersion, stdout) < 0 || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "aerovant: cannot write to standard output: %s\n", std::strerror(errno));
+            return 1;
+        }
+        return 0;
     }
+    // `aerovant glider` flies the shipped glider when no file of that name is here.
+    if (args.hasAirplane) args.airplane = findInHangar(args.airplane.data());
     if (args.hasPlay) return playRecording(args.playFile.c_str(), args.pauseAt);
 
     // Before the window opens: a recording that cannot be written is an error of the command line.

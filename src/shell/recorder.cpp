@@ -153,6 +153,7 @@ struct Writer {
     bool failed = false;            // a write or flush went wrong
     long pass = -1;                 // the pass running; -1 before the frame loop
     long passesDone = 0;
+    std::uint64_t lastHash = 0;     // after the last pass, before anything outside the program acts
     long readingPass = -2;          // pass of the last joystick reading taken
     JoystickReading inForce;        // what a replay's joystick gives now (at first: nothing)
     JoystickReading firstOfPass;    // the first reading of readingPass
@@ -231,6 +232,8 @@ struct Checker {
     long failedPass = -1;             // the first check that failed
     std::uint64_t failedHash = 0, wantedHash = 0;
     std::size_t agreed = 0;
+    bool anyPass = false;
+    std::uint64_t lastHash = 0;       // after the last pass
 };
 Checker checker;
 
@@ -309,6 +312,7 @@ std::uint64_t flightStateHash() {
     h.flag(crashed);
     h.flag(airborne);
     h.flag(joystickEnabled);
+    h.flag(quitRequested);
     return h.value;
 }
 
@@ -382,8 +386,9 @@ void recordBeforePass(long pass) {
 void recordAfterPass(long pass) {
     if (writer.file == nullptr) return;
     writer.passesDone = pass + 1;
+    writer.lastHash = flightStateHash();
     if (writer.passesDone % checkEvery == 0) {
-        writeLine("check @" + std::to_string(pass) + " " + hashText(flightStateHash()));
+        writeLine("check @" + std::to_string(pass) + " " + hashText(writer.lastHash));
         flushRecording();
     }
 }
@@ -392,7 +397,8 @@ bool finishRecording() {
     if (writer.file == nullptr) return !writer.failed;
     keyTaken = nullptr;
     joystickTaken = nullptr;
-    writeLine("end " + std::to_string(writer.passesDone) + " " + hashText(flightStateHash()));
+    const std::uint64_t hash = writer.passesDone > 0 ? writer.lastHash : flightStateHash();
+    writeLine("end " + std::to_string(writer.passesDone) + " " + hashText(hash));
     flushRecording();
     if (std::fclose(writer.file) != 0) writer.failed = true;
     writer.file = nullptr;
@@ -426,6 +432,7 @@ bool parseRecording(const std::string& text, Recording& out, std::string& error)
             haveFormat = true;
             continue;
         }
+        if (r.hasEnd) return fail("a line after the end");
         if (word == "airplane-file" || word == "airplane-missing") {
             if (haveAirplane) return fail("a second airplane");
             haveAirplane = true;
@@ -450,7 +457,6 @@ bool parseRecording(const std::string& text, Recording& out, std::string& error)
             if (rest.empty() || *endOfNumber != '\0' || !(seconds >= 0)) return fail("bad title-seconds '" + rest + "'");
             r.titleSeconds = seconds;
         } else if (word == "check" || word == "end") {
-            if (r.hasEnd) return fail("a line after the end");
             std::string passText, hash;
             splitLine(rest, passText, hash);
             long pass = 0;
@@ -551,9 +557,11 @@ void startChecking(const Recording& recording) {
 
 void checkAfterPass(long pass) {
     if (!checker.active) return;
+    const std::uint64_t hash = flightStateHash();
+    checker.anyPass = true;
+    checker.lastHash = hash;
     const std::vector<FlightCheck>& checks = checker.recording.checks;
     if (checker.next >= checks.size() || checks[checker.next].pass != pass) return;
-    const std::uint64_t hash = flightStateHash();
     if (hash == checks[checker.next].hash) {
         ++checker.agreed;
     } else if (checker.failedPass < 0) {
@@ -595,7 +603,7 @@ bool finishChecking(long passesRun, long limit, const char* program) {
                      program, passesRun - 1, r.endPasses - 1);
         return false;
     }
-    const std::uint64_t hash = flightStateHash();
+    const std::uint64_t hash = checker.anyPass ? checker.lastHash : flightStateHash();
     if (hash != r.endHash) {
         std::fprintf(stderr, "%s: the flight does not replay exactly: the end state after pass %ld differs (state %s, recorded %s)\n",
                      program, passesRun - 1, hashText(hash).c_str(), hashText(r.endHash).c_str());

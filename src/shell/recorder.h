@@ -21,7 +21,9 @@
 // The keys and joystick lines are the replay tool's --keys and --joystick scripts, cut into lines:
 // all keys lines joined in order are one key script, and the same for the joystick. The state hash
 // is 64-bit FNV-1a over position, velocity, speed, the three axes, the controls, the zoom and the
-// crash, airborne and joystick flags, their bits in that order, least significant byte first.
+// crash, airborne, joystick and quit flags, their bits in that order, least significant byte first,
+// taken right after the pass's page is shown (so a flight stopped from outside, by a replay's frame
+// limit, ends with its quit flag clear, and one that quit by a key with it set).
 #pragma once
 
 #include <cstdint>
@@ -42,7 +44,8 @@ std::uint64_t flightStateHash();
 // false: nothing was started; error says why.
 bool startRecording(const char* path, const char* airplaneFile, const char* shownName, bool durable,
                     bool timeTitle, std::string& error);
-// Called by the frame hooks: before readControls, and after the page is shown.
+// Called by the frame hooks: before readControls, and after the page is shown (before anything
+// outside the program stops the loop).
 void recordBeforePass(long pass);
 void recordAfterPass(long pass);
 // Writes the end line and closes the file; does nothing the second time. false: the file could not
@@ -83,7 +86,8 @@ long recordedPasses(const Recording& recording);
 // --- Checking a replay against the recording ---
 
 void startChecking(const Recording& recording);
-// Called after each pass (after the page is shown) with the pass number.
+// Called after each pass (after the page is shown, before anything outside the program stops the
+// loop) with the pass number.
 void checkAfterPass(long pass);
 // After the flight (passesRun passes; limit: at most this many were asked for, -1 none): prints the
 // verdict on standard error after "program: ". true when every check reached agrees and the flight

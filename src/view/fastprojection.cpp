@@ -18,19 +18,22 @@
 // f_i and the cofactor entries are one point component and matrix entries, or matrix entries alone,
 // so sum |f_i| A_i <= 2 S with S = |x| + |y| + |z| of the point. Hence
 //   |N_double - N_extended| <= (gamma_4(u) + gamma_4(e)) 2 S <= 8.1 u S,
-// and after the divisions (one rounding each, |q - N/d| <= u |q| for double, e |q| for extended)
-//   |q_double - q_extended| <= 8.1 u S / |d| + 1.01 u |q_double|.
+// The extended path divides by d; the double path multiplies by 1/d rounded once (two roundings,
+// |q - N/d| <= 2.01 u |q|; e |q| for the extended division), so
+//   |q_double - q_extended| <= 8.1 u S / |d| + 2.02 u |q_double|.
 // The bound used is 32 u (S / |d| + |q|): a factor of three and more above this, which also covers the
 // rounding of the bound itself and of the two interval ends q -/+ bound. A coordinate is kept when the
 // two ends round to the same float and do not straddle zero (so the sign of a zero never depends on
 // which path ran). In a computed N every value is a multiple of 2^-600 or zero and |d| is near 1, so
 // nothing falls into the subnormal range; the float inputs are below 2^128, so nothing overflows.
 //
-// Screen coordinates (projectToScreen): q = c.z / zoom rounded to double (the extended path divides
-// in extended and rounds to double: q_extended = Q (1 + e1)(1 + u1), q_double = Q (1 + u2) with
-// Q = c.z / zoom); t = c.x / q; X = t + 320; y alike with s = (c.y / q) * (-0.72916666) and Y = s + 110.
-// With q normal (checked: 2^-1020 <= |q| <= 2^1020) the two quotients t differ by at most
-// (gamma_2(u) + gamma_2(e) + u) |T| <= 3.02 u |t_double| (T the exact c.x / Q); the sum adds
+// Screen coordinates (projectToScreen): the extended path forms q = c.z / zoom in extended and rounds
+// it to double, q_extended = Q (1 + e1)(1 + u1) with Q = c.z / zoom, then t = c.x / q in extended,
+// X = t + 320, and y alike with s = (c.y / q) * (-0.72916666) and Y = s + 110. The double path
+// multiplies instead by the reciprocal w = zoom / c.z rounded once: t_double = T (1 + u2)(1 + u3) with
+// T = c.x / Q the exact quotient, while t_extended = T (1 + e2) / ((1 + e1)(1 + u1)). With w normal
+// (checked: 2^-1020 <= |w| <= 2^1020, so Q and q are normal too) the two differ by at most
+// (gamma_2(u) + gamma_3(e) + u) |T| <= 3.03 u |t_double|; the sum adds
 // 1.01 u |X| and the product for y another 1.01 u |s| <= 1.01 u |t|. So
 //   |X_double - X_extended| <= 3.02 u |t| + 1.01 u |X| + eta,  |Y_double - Y_extended| <= 4.1 u |t| + 1.01 u |Y| + eta,
 // where eta = 2^-1000 covers a t that falls below the normal range. The bound used is
@@ -39,6 +42,12 @@
 // within +-2^31 and truncate to the same whole number; its low 16 bits are then what truncToInt16 of
 // the extended value gives. Anything else (depth 0, zoom 0 or infinite, NaN, points off at 2^31
 // pixels) falls back.
+//
+// Model points placed in the world (placeComponent): ((mx r + my n) + mz u) + p with float inputs. The
+// products are exact in both formats; the three sums round once each, so with A = |mx r| + |my n| +
+// |mz u| + |p| the two results differ by at most (gamma_3(u) + gamma_3(e)) A <= 3.01 u A. The bound
+// used is 8 u A (covering again its own rounding and that of the interval ends); the float is kept as
+// for the camera coordinates. Every nonzero product is at least 2^-298, so nothing is subnormal.
 #include "view/fastprojection.h"
 
 #include <cfenv>
@@ -60,6 +69,7 @@ namespace {
 constexpr double unitRoundoff = 0x1p-53;
 constexpr double cameraBoundFactor = 32 * unitRoundoff;
 constexpr double screenBoundFactor = 16 * unitRoundoff;
+constexpr double placeBoundFactor = 8 * unitRoundoff;
 constexpr double belowNormal = 0x1p-1000;     // eta: room for a quotient below the normal range
 constexpr double smallestQuotient = 0x1p-1020, largestQuotient = 0x1p1020;
 constexpr double truncationRange = 2147483648.0;   // 2^31: both interval ends must lie inside
@@ -69,6 +79,7 @@ constexpr double verticalScale = -0.72916666;     // the extended path's constan
 
 bool enabled = true;
 double boundScale = 1.0;
+bool passUsable = false;   // the double path is allowed in this pass (switch and rounding mode)
 FilterCounts counts = {0, 0};
 
 // This frame's matrix, its three matrix-only cofactors in double, and the determinant as the
@@ -77,6 +88,7 @@ struct FrameTerms {
     float m[3][3];
     double c12, c02, c01;
     double d;
+    double inverseD;      // 1 / d, rounded once
     double cameraBound;   // cameraBoundFactor * boundScale
     double screenBound;   // screenBoundFactor * boundScale
     bool usable;
@@ -136,10 +148,12 @@ void setProjectionBoundScale(double scale) { boundScale = scale; }
 FilterCounts filterCounts() { return counts; }
 void resetFilterCounts() { counts = {0, 0}; }
 
-void beginFilteredFrame(const float matrix[3][3]) {
+void beginFilteredPass() { passUsable = enabled && defaultRounding(); }
+
+void useCameraMatrix(const float matrix[3][3]) {
     std::memcpy(frame.m, matrix, sizeof frame.m);
     frame.usable = false;
-    if (!enabled || !defaultRounding()) return;
+    if (!passUsable) return;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             if (!(std::fabs(matrix[i][j]) <= 1.0f)) return;   // also NaN
@@ -152,6 +166,7 @@ void beginFilteredFrame(const float matrix[3][3]) {
     const Extended e01 = Extended{r0[1]} * r1[2] - Extended{r1[1]} * r0[2];
     frame.d = static_cast<double>(r0[0] * e12 - r1[0] * e02 + r2[0] * e01);
     if (!(std::fabs(frame.d) >= 0.5 && std::fabs(frame.d) <= 2.0)) return;
+    frame.inverseD = 1.0 / frame.d;
     frame.c12 = cofactor(r1, r2);
     frame.c02 = cofactor(r0, r2);
     frame.c01 = cofactor(r0, r1);
@@ -160,18 +175,43 @@ void beginFilteredFrame(const float matrix[3][3]) {
     frame.usable = true;
 }
 
+void beginFilteredFrame(const float matrix[3][3]) {
+    beginFilteredPass();
+    useCameraMatrix(matrix);
+}
+
+bool placeCandidate(const Vec3& m, float right, float nose, float up, float centre, BoundedValue& out) {
+    if (!passUsable) return false;
+    const double a = double{m.x} * right, b = double{m.y} * nose, c = double{m.z} * up;
+    out.value = ((a + b) + c) + centre;
+    out.bound = placeBoundFactor * boundScale *
+                (std::fabs(a) + std::fabs(b) + std::fabs(c) + std::fabs(double{centre}));
+    return true;
+}
+
+float filteredPlaceComponent(const Vec3& m, float right, float nose, float up, float centre) {
+    BoundedValue v;
+    float kept;
+    if (placeCandidate(m, right, nose, up, centre, v) && keepFloat(v.value, v.bound, kept)) {
+        ++counts.kept;
+        return kept;
+    }
+    ++counts.fellBack;
+    return placeComponent(m, right, nose, up, centre);
+}
+
 bool cameraCandidates(const Vec3& point, BoundedValue out[3]) {
     if (!frame.usable) return false;
     const float* r0 = frame.m[0];
     const float* r1 = frame.m[1];
     const float* r2 = frame.m[2];
     const float p[3] = {point.x, point.y, point.z};
-    const double d = frame.d;
-    const double x = expand(p[0], frame.c12, r1[0], cofactor(p, r2), r2[0], cofactor(p, r1)) / d;
-    const double y = expand(r0[0], cofactor(p, r2), p[0], frame.c02, r2[0], cofactor(r0, p)) / d;
-    const double z = expand(r0[0], cofactor(r1, p), r1[0], cofactor(r0, p), p[0], frame.c01) / d;
+    const double w = frame.inverseD;
+    const double x = expand(p[0], frame.c12, r1[0], cofactor(p, r2), r2[0], cofactor(p, r1)) * w;
+    const double y = expand(r0[0], cofactor(p, r2), p[0], frame.c02, r2[0], cofactor(r0, p)) * w;
+    const double z = expand(r0[0], cofactor(r1, p), r1[0], cofactor(r0, p), p[0], frame.c01) * w;
     const double reach =
-        (std::fabs(double{p[0]}) + std::fabs(double{p[1]}) + std::fabs(double{p[2]})) / std::fabs(d);
+        (std::fabs(double{p[0]}) + std::fabs(double{p[1]}) + std::fabs(double{p[2]})) * std::fabs(w);
     const double k = frame.cameraBound;
     out[0] = {x, k * (reach + std::fabs(x))};
     out[1] = {y, k * (reach + std::fabs(y))};
@@ -181,12 +221,12 @@ bool cameraCandidates(const Vec3& point, BoundedValue out[3]) {
 
 bool screenCandidates(const Vec3& c, BoundedValue out[2]) {
     if (!frame.usable) return false;
-    const double q = double{c.z} / zoom;
-    const double size = std::fabs(q);
+    const double w = zoom / double{c.z};
+    const double size = std::fabs(w);
     if (!(size >= smallestQuotient && size <= largestQuotient)) return false;
-    const double tx = double{c.x} / q;
+    const double tx = double{c.x} * w;
     const double x = tx + centreX;
-    const double ty = double{c.y} / q;
+    const double ty = double{c.y} * w;
     const double y = ty * verticalScale + centreY;
     const double k = frame.screenBound;
     out[0] = {x, k * (std::fabs(tx) + std::fabs(x)) + belowNormal};

@@ -13,8 +13,14 @@
 #include "flight/vec3.h"
 #include "platform/graphics.h"
 
-// Checks the rounding mode and the matrix and forms its shared terms; once per frame, after aimCamera.
+// Checks the rounding mode; once per pass, first in updateView.
+void beginFilteredPass();
+// Checks the camera matrix and forms its shared terms; once per pass, after aimCamera.
+void useCameraMatrix(const float matrix[3][3]);
+// Both at once (for the tests).
 void beginFilteredFrame(const float matrix[3][3]);
+// placeComponent(m, right, nose, up, centre), bit for bit.
+float filteredPlaceComponent(const Vec3& m, float right, float nose, float up, float centre);
 // out = worldToCamera(point, matrix) of beginFilteredFrame, bit for bit.
 void filteredWorldToCamera(const Vec3& point, Vec3& out);
 // out = projectToScreen(c), bit for bit.
@@ -34,6 +40,7 @@ struct BoundedValue {
 };
 bool cameraCandidates(const Vec3& point, BoundedValue out[3]);
 bool screenCandidates(const Vec3& c, BoundedValue out[2]);
+bool placeCandidate(const Vec3& m, float right, float nose, float up, float centre, BoundedValue& out);
 // Points (camera and screen conversions) that kept the double result, and that fell back.
 struct FilterCounts {
     long kept;

@@ -2,7 +2,6 @@
 #include "view/panel.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "flight/real.h"
 #include "flight/state.h"
@@ -30,6 +29,24 @@ constexpr int altitudeRow = 20;
 char speedText[20] = {};
 char altitudeText[20] = {};
 
+// label followed by value as printf's "%3d" gives it: right-aligned in three columns, a minus sign
+// before the digits, wider when it needs more. Written directly: the read-outs are formatted every
+// pass, and a general formatter costs more than the rest of the panel.
+void formatReadoutText(char* out, const char* label, std::int16_t value) {
+    char digits[8];
+    int n = 0;
+    int magnitude = value < 0 ? -int{value} : value;
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits[n++] = '-';
+    while (*label != '\0') *out++ = *label++;
+    for (int pad = n; pad < 3; ++pad) *out++ = ' ';
+    while (n > 0) *out++ = digits[--n];
+    *out = '\0';
+}
+
 // speed times 100 and whole units above the resting height times 5 (16-bit arithmetic), as
 // "speed: %3d" and "alt:   %3d". Called last in readControls, before the flight step, so a frame
 // shows the values from before its step.
@@ -38,8 +55,8 @@ void formatReadouts() {
     const std::int16_t unitsUp = truncToInt16(Extended{position.z} + altitudeBase);
     const auto altitudeShown = static_cast<std::int16_t>(
         static_cast<std::uint16_t>(static_cast<std::uint16_t>(unitsUp) * altitudeStep));
-    std::snprintf(speedText, sizeof speedText, "speed: %3d", speedShown);
-    std::snprintf(altitudeText, sizeof altitudeText, "alt:   %3d", altitudeShown);
+    formatReadoutText(speedText, "speed: ", speedShown);
+    formatReadoutText(altitudeText, "alt:   ", altitudeShown);
 }
 
 // Step 3 of drawFrame, after the horizon and before the scene; leaves the colour at 4.

@@ -42,7 +42,7 @@ void projectToScreen(const Vec3& c, ScreenPoint& out) {
 
 // One component of a model point placed in the world: ((mx r + my n) + mz u) + p, in extended
 // precision, rounded once to the float that is stored.
-static float placeComponent(const Vec3& m, float right, float nose, float up, float centre) {
+float placeComponent(const Vec3& m, float right, float nose, float up, float centre) {
     return static_cast<float>(((Extended{m.x} * right + Extended{m.y} * nose) + Extended{m.z} * up) +
                               centre);
 }
@@ -63,11 +63,12 @@ static void projectWorldPoint(const Vec3& point, ScreenPoint& out) {
 // Called by the frame loop once per pass, after stepFlight (the axes and position are final) and
 // before drawFrame, which reads everything written here.
 void updateView() {
+    beginFilteredPass();
     for (int i = 0; i < 13; ++i) {
         const Vec3& m = modelPoints[i];
-        worldPoints[i].x = placeComponent(m, rightAxis.x, noseAxis.x, upAxis.x, position.x);
-        worldPoints[i].y = placeComponent(m, rightAxis.y, noseAxis.y, upAxis.y, position.y);
-        worldPoints[i].z = placeComponent(m, rightAxis.z, noseAxis.z, upAxis.z, position.z);
+        worldPoints[i].x = filteredPlaceComponent(m, rightAxis.x, noseAxis.x, upAxis.x, position.x);
+        worldPoints[i].y = filteredPlaceComponent(m, rightAxis.y, noseAxis.y, upAxis.y, position.y);
+        worldPoints[i].z = filteredPlaceComponent(m, rightAxis.z, noseAxis.z, upAxis.z, position.z);
     }
 
     // The tail plane's and the wing's corners (model points 5 to 12) straight down onto the ice.
@@ -81,7 +82,7 @@ void updateView() {
     noseFarther = noseTop > vecLength(worldPoints[2]) ? 1 : 0;
 
     aimCamera(position, cameraMatrix);
-    beginFilteredFrame(cameraMatrix);
+    useCameraMatrix(cameraMatrix);
 
     // Scenery behind the eye is marked by x = -1 alone; its y keeps the last projected value.
     for (int i = 0; i < 12; ++i) {

@@ -17,5 +17,8 @@ extern std::int16_t noseFarther;        // 1: the nose is farther from the eye t
 
 // Called once per pass, after stepFlight and before drawFrame.
 void updateView();
+// One component of a model point placed in the world: ((m.x right + m.y nose) + m.z up) + centre,
+// in extended precision, rounded once to the float that is stored.
+float placeComponent(const Vec3& m, float right, float nose, float up, float centre);
 // Perspective projection of a camera point, centre (320, 110), focal length zoom.
 void projectToScreen(const Vec3& c, ScreenPoint& out);

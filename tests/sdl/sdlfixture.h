@@ -61,11 +61,14 @@ protected:
         e.window.event = what;
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
-    // Everything the display has queued so far, as bytes.
+    // Everything the display has gathered so far, as bytes, taken as the program takes them: the
+    // type-ahead hands the console one keystroke at a time.
     static std::vector<int> pumpedBytes() {
-        pumpDeviceKeys(false);
         std::vector<int> bytes;
-        while (keyQueued()) bytes.push_back(takeQueuedKey());
-        return bytes;
+        for (;;) {
+            pumpDeviceKeys(false);
+            if (!keyQueued()) return bytes;
+            while (keyQueued()) bytes.push_back(takeQueuedKey());
+        }
     }
 };

@@ -15,10 +15,11 @@ TEST_F(SdlKeys, CharacterKeysGiveTheirTextOnce) {
     // '+' on a layout where it is Shift+'=': the text decides, not the key.
     pushKey(SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT);
     pushText("+");
-    // Several characters in one text (an input method); anything beyond ASCII is ignored.
+    // Several characters in one text (an input method); beyond ASCII the code page 437 byte (e-acute
+    // 130), or nothing where that code page has no such character (the euro sign).
     pushText("q\xc3\xa9-");
     pushText("\xe2\x82\xac");
-    EXPECT_EQ(pumpedBytes(), (Bytes{'a', '+', 'q', '-'}));
+    EXPECT_EQ(pumpedBytes(), (Bytes{'a', '+', 'q', 130, '-'}));
 }
 
 TEST_F(SdlKeys, KeysWithoutTextGiveTheirBytes) {
@@ -43,10 +44,10 @@ TEST_F(SdlKeys, CtrlLetterGivesItsControlByte) {
     pushKey(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL);
     pushKey(SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL);
     pushKey(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL | KMOD_LALT);   // Ctrl+Alt: an AltGr character, no byte
-    // Where the platform sends a text for it, the text is the byte, not both.
+    // Where the platform sends a text for it, the control byte counts, not the text, and not both.
     pushKey(SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL);
     pushText("q");
-    EXPECT_EQ(pumpedBytes(), (Bytes{3, 26, 'q'}));
+    EXPECT_EQ(pumpedBytes(), (Bytes{3, 26, 17}));
 }
 
 TEST_F(SdlKeys, KeypadGivesDigitsAndSignsWithOrWithoutNumLock) {

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# compare.sh -- two builds of aerovant-bench side by side: runs them alternately, RUNS times each per
+# airplane, and prints the median time of every stage and of the ratio to the page clear.
+#
+#   bench/compare.sh OLD-BENCH NEW-BENCH [RUNS] [AIRPLANE-FILE...]
+# Defaults: 5 runs; planes/default.txt, planes/sport.txt and planes/glider.txt. OLD_LABEL and
+# NEW_LABEL name the two columns (before, after).
+set -euo pipefail
+old=$1 new=$2
+runs=${3:-5}
+shift $(($# < 3 ? $# : 3))
+planes=("$@")
+[ ${#planes[@]} -gt 0 ] || planes=(planes/default.txt planes/sport.txt planes/glider.txt)
+
+stages="page clear|readControls|stepFlight|updateView|drawFrame|whole pass"
+# One run's figures as lines "stage<TAB>ns", the ratio as "ratio<TAB>R".
+figures() {
+    "$1" "$2" 2>/dev/null | awk -v stages="$stages" '
+        BEGIN { n = split(stages, s, "|"); for (i = 1; i <= n; i++) want[s[i]] = 1 }
+        /manual_time/ { name = $0; sub(/\/iterations.*/, "", name)
+                        if (name in want) { line = $0; sub(/.*manual_time +/, "", line); split(line, f, " ")
+                                            printf "%s\t%s\n", name, f[1] } }
+        /^whole pass \/ page clear:/ { printf "ratio\t%s\n", $NF }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+for plane in "${planes[@]}"; do
+    for ((i = 0; i < runs; i++)); do
+        figures "$old" "$plane" >>"$tmp/old"
+        figures "$new" "$plane" >>"$tmp/new"
+    done
+    echo "airplane: $plane (medians of $runs alternated runs, ns)"
+    printf "  %-14s %10s %10s\n" stage "${OLD_LABEL:-before}" "${NEW_LABEL:-after}"
+    IFS='|' read -r -a names <<<"$stages"
+    for name in "${names[@]}" ratio; do
+        b=$(awk -F'\t' -v n="$name" '$1 == n { print $2 }' "$tmp/old" | median)
+        a=$(awk -F'\t' -v n="$name" '$1 == n { print $2 }' "$tmp/new" | median)
+        label=$name
+        [ "$name" = ratio ] && label="pass / clear"
+        printf "  %-14s %10s %10s\n" "$label" "$b" "$a"
+    done
+    rm -f "$tmp/old" "$tmp/new"
+done
