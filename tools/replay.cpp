@@ -264,7 +264,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     // `aerovant-replay glider` flies the shipped glider when no file of that name is here.
-    if (options.hasAirplaneFile) options.airplaneFile = findInHangar(options.airplaneFile.data());
+    if (options.hasAirplaneFile) {
+        options.airplaneFile = findInHangar(options.airplaneFile.data());
+        // The same-file check guards the file that will be read, the hangar's included.
+        for (FileUse& use : options.files)
+            if (!use.output && use.what == "the airplane file") use.path = options.airplaneFile;
+    }
     if (options.describe) {
         if (!options.hasAirplaneFile) {
             std::fprintf(stderr, "aerovant-replay: --describe needs an airplane file\n\n%s", replayUsage);
