@@ -241,6 +241,10 @@ TEST(ReplayFiles, AFifoDoesNotBlock) {
     EXPECT_EQ(trace.status, 2) << trace.err;
     EXPECT_TRUE(contains(trace.err, "cannot write trace file 'fifo'")) << trace.err;
 
+    ReplayResult plot = runTool({"--keys", "y", "--frames", "1", "--plot", "fifo"}, scratch, start);
+    EXPECT_EQ(plot.status, 2) << plot.err;
+    EXPECT_TRUE(contains(plot.err, "cannot write plot file 'fifo'")) << plot.err;
+
     ReplayResult plane = runTool({"fifo", "--keys", "y", "--frames", "1"}, scratch, start);
     EXPECT_EQ(plane.status, 0) << plane.err;
     EXPECT_EQ(plane.out, "Could not find file fifo\nUse default airplane? (y/n): ");

@@ -289,13 +289,14 @@ int main(int argc, char** argv) {
     }
     if (!checkFileUses(options.files, error)) return usageError(error);
     if (options.hasPlot) {
-        std::FILE* probe = std::fopen(options.plotFile.c_str(), "w");   // written at the end: fail early
-        if (!probe) {
+        // Written at the end: fail early. The probe does not wait (a FIFO without a reader is refused).
+        const int probe = open(options.plotFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (probe < 0) {
             std::fprintf(stderr, "aerovant-replay: cannot write plot file '%s'\n\n%s", options.plotFile.c_str(),
                          replayUsage);
             return 2;
         }
-        std::fclose(probe);
+        close(probe);
         startPlot(options.frames);
     }
     if (options.hasTrace) {
