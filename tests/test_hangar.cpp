@@ -162,6 +162,9 @@ std::string shifted(const std::string& keys, std::mt19937& random) {
 // says in its file that it is hard.
 bool rateRequired(const std::string& file) { return file != "default.txt" && file != "dart.txt"; }
 
+// Test names and messages show the airplane file, not the bytes of the case.
+void PrintTo(const HangarFlight& flight, std::ostream* out) { *out << flight.file; }
+
 class Hangar : public ::testing::TestWithParam<HangarFlight> {};
 
 std::string flightName(const ::testing::TestParamInfo<HangarFlight>& info) {

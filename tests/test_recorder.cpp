@@ -4,6 +4,8 @@
 // flight goes, and the desktop program's command line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -151,6 +153,9 @@ const ParseErrorCase parseErrors[] = {
     {"aerovant-recording 1\nairplane-file a\njoystick 50,50,60,1,1\njoystick @3 50,50\n", "line 4: bad joystick reading"},
     // The reading of an @N may stand on the next line; missing, the line of the @N is named.
     {"aerovant-recording 1\nairplane-file a\njoystick @3\njoystick 1,2,3,1,1\njoystick @4\n", "line 5: joystick @4 has no reading"},
+    {"aerovant-recording 1\nairplane-file a\njoystick-later 3 1,2,3,1,1\n", "line 3: bad joystick-later"},
+    {"aerovant-recording 1\nairplane-file a\njoystick-later @3 1,2,3\n", "line 3: bad joystick-later"},
+    {"aerovant-recording 1\nairplane-file a\njoystick-later @3 off\njoystick-later @3 off\n", "line 4: joystick-later lines out of order"},
     {"aerovant-recording 1\nairplane-file a\ncheck @59 0123\n", "line 3: bad check"},
     {"aerovant-recording 1\nairplane-file a\ncheck 59 0123456789abcdef\n", "line 3: bad check"},
     {"aerovant-recording 1\nairplane-file a\ncheck @59 0123456789abcdeg\n", "line 3: bad check"},
@@ -167,8 +172,15 @@ TEST(Recorder, ParseErrorsNameTheLine) {
         EXPECT_FALSE(parseRecording(c.text, r, error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error << "\nfor: " << c.text;
     }
+    // A bad reading deep in a long recording (a stick that moved on every pass of five minutes) is
+    // named as quickly as a good recording is read.
+    std::string longFlight = header;
+    for (int pass = 1; pass < 18000; ++pass)
+        longFlight += "joystick @" + std::to_string(pass) + (pass == 15000 ? " 40,50,6x,1,1\n" : " 40,50,60,1,1\n");
     Recording r;
     std::string error;
+    EXPECT_FALSE(parseRecording(longFlight, r, error));
+    EXPECT_EQ(error.rfind("line 15003: bad joystick reading '40,50,6x,1,1'", 0), 0u) << error;
     EXPECT_TRUE(parseRecording(std::string(header) + "keys y\nkeys @3 8\r\njoystick off\nend 4 0123456789abcdef\n", r, error))
         << error;
     EXPECT_EQ(r.keys.beforeStart, "y");
@@ -222,9 +234,12 @@ TEST(Recorder, TheAirplaneIsKeptByteForByte) {
         ASSERT_TRUE(airplaneForReplay(r, path, error)) << error;
         EXPECT_EQ(readWholeFile(path), b);
     }
+    // Only a regular file is an airplane file: a directory or a FIFO (not opened, so nothing of it is
+    // read here) count as missing, as for the program.
+    ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
     std::string error;
-    for (const char* name : {"", "no-such-file"}) {
-        const std::string missing = *name ? scratch / name : scratch.path().string();   // a directory is missing too
+    for (const char* name : {"", "no-such-file", "fifo"}) {
+        const std::string missing = *name ? scratch / name : scratch.path().string();
         ASSERT_TRUE(startRecording((scratch / "missing.flight").c_str(), missing.c_str(), nullptr, false, false, error));
         ASSERT_TRUE(finishRecording());
         Recording r;
@@ -234,6 +249,20 @@ TEST(Recorder, TheAirplaneIsKeptByteForByte) {
         std::string path = "x";
         ASSERT_TRUE(airplaneForReplay(r, path, error));
         EXPECT_EQ(path, "");
+    }
+}
+
+// A recording is never written over the airplane file it is to keep, by the same name or another.
+TEST(Recorder, TheRecordingIsNotWrittenOverTheAirplaneFile) {
+    ScratchDir scratch;
+    const std::string plane = scratch / "plane.txt", link = scratch / "link.txt";
+    writeFile(plane, "0.005\n");
+    ASSERT_EQ(symlink(plane.c_str(), link.c_str()), 0);
+    for (const std::string& recording : {plane, link, (scratch.path() / "." / "plane.txt").string()}) {
+        std::string error;
+        EXPECT_FALSE(startRecording(recording.c_str(), plane.c_str(), nullptr, false, false, error)) << recording;
+        EXPECT_NE(error.find("is the airplane file"), std::string::npos) << error;
+        EXPECT_EQ(readWholeFile(plane), "0.005\n");
     }
 }
 
@@ -264,6 +293,58 @@ TEST(Recorder, TheFileHoldsEachSecondOfTheFlightAsItGoes) {
     EXPECT_NE(seenAt130.find("\ncheck @119 "), std::string::npos) << seenAt130;
     EXPECT_EQ(seenAt130.find("\nend "), std::string::npos) << seenAt130;
     EXPECT_NE(readWholeFile(path).find("\nend 151 "), std::string::npos);
+}
+
+// The pass whose 'j' switches the joystick on reads it twice (the calibration, then the stick). When
+// the stick moved in between, the later reading is recorded too, and a replay gives each in its turn.
+namespace twoReadings {
+long pass = -1;
+int readsInPass = 0;
+double elevatorAt40 = 0;
+bool reading(std::int16_t& ax, std::int16_t& ay, std::int16_t& by, std::int16_t& b1, std::int16_t& b2) {
+    const bool moved = pass == 40 && readsInPass++ > 0;   // after the calibration of pass 40
+    ax = 50;
+    ay = moved ? 30 : 50;
+    by = moved ? 0 : 60;
+    b1 = b2 = 1;
+    return true;
+}
+}  // namespace twoReadings
+
+TEST(Recorder, AStickMovedBetweenTheTwoReadingsOfAPassReplaysExactly) {
+    restoreProgramStart();
+    ScratchDir scratch;
+    const std::string path = scratch / "two.flight";
+    std::string error;
+    ASSERT_TRUE(startRecording(path.c_str(), joystickPlane.c_str(), nullptr, false, false, error)) << error;
+    joystickPlayed = twoReadings::reading;
+    frameHooks = FrameHooks{[](long pass) {
+                                twoReadings::pass = pass;
+                                twoReadings::readsInPass = 0;
+                                if (pass == 30 || pass == 40) typeKeys("j");   // off, and on again
+                                recordBeforePass(pass);
+                            },
+                            nullptr, [](long pass) {
+                                recordAfterPass(pass);
+                                if (pass == 40) twoReadings::elevatorAt40 = elevator;
+                                if (pass == 99) quitRequested = 1;
+                            }};
+    typeKeys("t");
+    char program[] = "aerovant";
+    std::string plane = joystickPlane;
+    char* argv[] = {program, plane.data(), nullptr};
+    EXPECT_EQ(runProgram(2, argv), 0);
+    frameHooks = FrameHooks{nullptr, nullptr, nullptr};
+    joystickPlayed = nullptr;
+    EXPECT_TRUE(finishRecording());
+    EXPECT_DOUBLE_EQ(twoReadings::elevatorAt40, 0.3);   // centre 50 - 8, stick at 30: (42 - 30) / 40
+
+    const std::string text = readWholeFile(path);
+    EXPECT_NE(text.find("\nkeys @40 j\njoystick-later @40 50,30,0,1,1\n"), std::string::npos) << text;
+    ReplayResult r = runReplay({"--flight", path, "--record", scratch / "again.flight"}, scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("the flight replays exactly"), std::string::npos) << r.err;
+    EXPECT_EQ(readWholeFile(scratch / "again.flight"), text);
 }
 
 // The program's own exits close the recording too: the prompt declined ends it after no pass.

@@ -88,20 +88,19 @@ TEST(ReplayDescribe, MissingFileOrNoFile) {
     EXPECT_EQ(none.status, 2);
 }
 
-// The picture holds both halves and marks the events: a landing in green, a crash in red, and a reset
-// starts the track again.
+// The picture holds both halves and marks every event of the trace: each landing in green, each crash
+// in red.
 TEST(ReplayPlot, MarksTouchDownsAndCrashes) {
     struct PlotCase {
         const char* what;
         std::vector<std::string> args;
-        int touchDowns, crashes;
+        int leastTouchDowns, crashes;
     };
-    const std::string glider = std::string(AEROVANT_SOURCE_DIR) + "/tests/golden/glider.plane";
     const PlotCase cases[] = {
         {"the default airplane loops into the ice", {planesDir + "default.txt", "--keys", "@0 s222222", "--frames", "600"}, 0, 1},
-        {"the trainer's scripted flight lands once",
-         {planesDir + "trainer.txt", "--frames", "2600", "--keys",
-          "@0 s2222 @93 8 @334 444444444444445 @1029 666666666666665 @1374 xaaaa @2437 x"},
+        {"the trainer's scripted flight lands (and hops along the ice at 0.6 throttle)",
+         {planesDir + "trainer.txt", "--frames", "3000", "--keys",
+          "@0 s2222 @67 xaaaaaaaa @292 44445 @915 66665 @1107 xaaaaaa @2187 x"},
          1, 0},
         {"no flight at all", {planesDir + "default.txt", "--frames", "1"}, 0, 0},
     };
@@ -109,10 +108,18 @@ TEST(ReplayPlot, MarksTouchDownsAndCrashes) {
         SCOPED_TRACE(c.what);
         ScratchDir scratch;
         std::vector<std::string> args = c.args;
-        args.push_back("--plot");
-        args.push_back(scratch / "flight.svg");
+        for (const std::string& a : {std::string("--plot"), scratch / "flight.svg", std::string("--trace"), scratch / "t.csv"})
+            args.push_back(a);
         const ReplayResult r = runReplay(args, scratch);
         ASSERT_EQ(r.status, 0) << r.err;
+        int touchDowns = 0, crashes = 0;
+        const auto rows = csvRows(readWholeFile(scratch / "t.csv"));
+        for (std::size_t i = 2; i < rows.size(); ++i) {
+            if (rows[i - 1][22] == "0" && rows[i][22] == "1") ++crashes;
+            else if (rows[i - 1][23] == "1" && rows[i][23] == "0" && rows[i][22] == "0") ++touchDowns;
+        }
+        EXPECT_GE(touchDowns, c.leastTouchDowns);
+        EXPECT_EQ(crashes, c.crashes);
         const std::string svg = readWholeFile(scratch / "flight.svg");
         ASSERT_EQ(svg.rfind("<svg", 0), 0u);
         EXPECT_NE(svg.find("</svg>"), std::string::npos);
@@ -122,8 +129,8 @@ TEST(ReplayPlot, MarksTouchDownsAndCrashes) {
             return n;
         };
         // The legend holds one of each; every event adds its mark on the map.
-        EXPECT_EQ(count("stroke=\"#109010\" stroke-width=\"2\"/>"), c.touchDowns + 1) << joined(c.args);
-        EXPECT_EQ(count("stroke=\"#d00000\" stroke-width=\"2.5\"/>"), c.crashes + 1) << joined(c.args);
+        EXPECT_EQ(count("stroke=\"#109010\" stroke-width=\"2\"/>"), touchDowns + 1) << joined(c.args);
+        EXPECT_EQ(count("stroke=\"#d00000\" stroke-width=\"2.5\"/>"), crashes + 1) << joined(c.args);
         EXPECT_EQ(count("fill=\"#555\"/>"), 4 + 1);   // the four poles and the legend's
     }
     ScratchDir scratch;

@@ -192,6 +192,14 @@ TEST(ReplayFiles, AnOutputThatIsAnInputIsAUsageError) {
         EXPECT_EQ(readWholeFile(scratch / "pictures/title.png"), plane);
         EXPECT_EQ(readWholeFile(scratch / "pictures/frame-000000.png"), plane);
     }
+    // A trace named as a picture the run will write, in a directory the run makes: refused too.
+    {
+        ScratchDir scratch;
+        ReplayResult r = runTool({"--keys", "y", "--trace", "fresh/frame-000000.png", "--png", "fresh"}, scratch);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_TRUE(contains(r.err, "is the same file as")) << r.err;
+        EXPECT_FALSE(fs::exists(scratch / "fresh/frame-000000.png"));
+    }
     // Pictures the run does not write do not clash: frame 1 with --every 2.
     ScratchDir scratch;
     fs::create_directory(scratch.path() / "pictures");

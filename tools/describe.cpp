@@ -69,11 +69,15 @@ std::string number(double value) {
 
 // The panel's speed and altitude as formatReadouts computes them, or false when either leaves what
 // its 16-bit read-out can show (a NaN or infinite value included).
+// In extended precision with either Extended type: the whole units times 5 stay below 32768 exactly
+// while the units are fewer than 6554 either way.
 bool readoutsFit() {
+    const auto magnitude = [](Extended x) { return x < 0 ? -x : x; };
     const Extended speedShown = Extended{speed} * 100.0f;
-    const Extended heightUnits = std::trunc(Extended{position.z} + 1.8);
-    if (!(std::fabs(speedShown) < readoutLimit + 1)) return false;
-    return std::fabs(heightUnits * 5) < readoutLimit + 1;
+    const Extended heightUnits = Extended{position.z} + 1.8;
+    constexpr int unitsLimit = (readoutLimit + 1 + 4) / 5;   // 6554: trunc(6553.99) * 5 = 32765
+    if (!(magnitude(speedShown) < readoutLimit + 1)) return false;
+    return magnitude(heightUnits) < unitsLimit;
 }
 
 // A fresh start as the program makes it: the setup's flags, then a reset.

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr double passesPerSecond = 60;
+constexpr std::size_t mostPoints = 1200;   // per curve: longer flights are thinned evenly
 
 struct Sample {
     float x, y, height;   // world units; height above the resting height (0 on the ice)
@@ -136,10 +137,12 @@ bool writePlot(const char* path, const char* title) {
     std::fprintf(out, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"none\" stroke=\"#888\"/>\n", chartLeft,
                  chartTop, chartRight - chartLeft, chartBottom - chartTop);
 
+    const std::size_t stride = samples.size() / mostPoints + 1;
+    auto kept = [&](std::size_t i) { return i % stride == 0 || i + 1 == samples.size(); };
     auto polyline = [&](const char* colour, auto value) {
         std::fprintf(out, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\" points=\"", colour);
         for (std::size_t i = 0; i < samples.size(); ++i) {
-            if (!finite(samples[i])) continue;
+            if (!kept(i) || !finite(samples[i])) continue;
             std::fprintf(out, "%.1f,%.1f ", tx(static_cast<double>(i)), value(samples[i]));
         }
         std::fprintf(out, "\"/>\n");
@@ -167,7 +170,7 @@ bool writePlot(const char* path, const char* title) {
         // A reset jumps back to the start: the track begins again there.
         if (i > 0 && std::hypot(s.x - samples[i - 1].x, s.y - samples[i - 1].y) > 5)
             std::fprintf(out, "\"/>\n<polyline fill=\"none\" stroke=\"#333\" stroke-width=\"1\" points=\"");
-        std::fprintf(out, "%.1f,%.1f ", mx(s.x), my(s.y));
+        if (kept(i)) std::fprintf(out, "%.1f,%.1f ", mx(s.x), my(s.y));
     }
     std::fprintf(out, "\"/>\n");
     if (!samples.empty() && finite(samples[0]))

@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,7 @@ void discardTrace() {
     std::fflush(nullptr);
     std::_Exit(1);
 }
+
 bool finished = false;
 bool replayExact = true;             // --flight: every check agreed
 
@@ -133,6 +135,7 @@ void beforePass(long pass) {
     for (; nextJoystickChange < changes.size() && changes[nextJoystickChange].frame <= pass;
          ++nextJoystickChange)
         applyJoystick(changes[nextJoystickChange].reading);
+    playbackBeforePass(pass);
     recordBeforePass(pass);
 }
 
@@ -232,8 +235,9 @@ void addPictureOutputs(std::vector<FileUse>& files) {
         long frame = -1;
         if (name == "title.png") {
             frame = 0;
-        } else if (name.size() == 16 && name.compare(0, 6, "frame-") == 0 &&
-                   name.compare(12, 4, ".png") == 0 && !parseWholeNumber(name.substr(6, 6), 999999, frame)) {
+        } else if (name.size() >= 16 && name.compare(0, 6, "frame-") == 0 &&
+                   name.compare(name.size() - 4, 4, ".png") == 0 &&
+                   !parseWholeNumber(name.substr(6, name.size() - 10), LONG_MAX, frame)) {
             continue;
         }
         if (frame < 0 || frame >= options.frames || frame % options.every != 0) continue;
@@ -254,7 +258,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!parseReplayArguments(argc, argv, options, error)) return usageError(error);
     if (options.help) {
-        if (std::fputs(replayUsage, stdout) < 0 || std::fflush(stdout) != 0) {
+        if (!putStandardOutput(replayUsage)) {
             std::fprintf(stderr, "aerovant-replay: cannot write to standard output: %s\n", std::strerror(errno));
             return 1;
         }
@@ -296,6 +300,16 @@ int main(int argc, char** argv) {
             return usageError("cannot write trace file '" + options.traceFile + "': " +
                               (reason == ENXIO ? "a FIFO that nobody reads" : std::strerror(reason)));
         }
+        // The trace exists now: one named as a picture of this run is caught even where the pictures
+        // do not exist yet.
+        if (options.hasPng) {
+            std::vector<FileUse> written = {FileUse{"--trace", options.traceFile, true}};
+            addPictureOutputs(written);
+            if (!checkFileUses(written, error)) {
+                discardTrace();
+                return usageError(error);
+            }
+        }
         std::setvbuf(trace, traceBuffer, _IOFBF, sizeof traceBuffer);
         if (std::fputs(traceHeader, trace) < 0) traceFailed(errno, false);
     }
@@ -309,16 +323,15 @@ int main(int argc, char** argv) {
         }
     });
 
-    Recording recording;
+    static Recording recording;   // played from while the program runs, exits included
     if (options.hasFlight) {
         std::string airplane;
         if (!readRecording(options.flightFile, recording, error) || !airplaneForReplay(recording, airplane, error)) {
             std::fprintf(stderr, "aerovant-replay: %s\n", error.c_str());
             return 2;
         }
-        options.keys = recording.keys;
-        options.joystick = recording.joystick;
-        options.hasJoystick = true;
+        options.keys = recording.keys;   // the joystick readings are played in the program's own terms
+        startPlayback(recording);
         options.hasAirplaneFile = !airplane.empty();
         options.airplaneFile = airplane;
         const long passes = recordedPasses(recording);

@@ -66,9 +66,20 @@ DoubleDouble operator/(DoubleDouble a, DoubleDouble b) {
     return DoubleDouble{q1, 0} + (DoubleDouble{q2, 0} + DoubleDouble{q3, 0});
 }
 
-// Rounds once. The series and reductions below stay within 2^-100 of the value; the bound used here
-// leaves room to spare.
+// Rounds once when every value within bound * |v| of v rounds to the same double; false otherwise.
+bool roundsSurely(DoubleDouble v, double bound, double& result) {
+    const double e = std::fabs(v.hi) * bound;
+    const double up = v.hi + (v.lo + e), down = v.hi + (v.lo - e);
+    result = up;
+    return up == down;
+}
+
+// Rounds the careful evaluation, whose error stays below 2^-100 of the value.
 double rounded(DoubleDouble v) { return v.hi + v.lo; }
+
+// The quick evaluations below are within 2^-66 of the value (their leading terms in double-double,
+// the small rest in double); when that is too coarse to decide the rounding, the careful one is used.
+constexpr double quickBound = 0x1p-63;
 
 constexpr DoubleDouble halfPi = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
 
@@ -193,6 +204,64 @@ DoubleDouble atanSeries(DoubleDouble u) {
     return sum;
 }
 
+DoubleDouble operator+(DoubleDouble a, double b) { return a + DoubleDouble{b, 0}; }
+
+// sin r for |r| <= pi/4 + 2^-40: r - r^3/3! + r^5/5! - r^7/7! in double-double, the rest (below
+// 2^-21 of the sum) in double.
+DoubleDouble quickSin(DoubleDouble r) {
+    const DoubleDouble r2 = r * r;
+    const DoubleDouble r3 = r2 * r, r5 = r3 * r2, r7 = r5 * r2;
+    const double z = r2.hi;
+    const double rest = r7.hi * z *
+        (0x1.71de3a556c734p-19 + z * (-0x1.ae64567f544e4p-26 + z * (0x1.6124613a86d09p-33 +
+         z * (-0x1.ae7f3e733b81fp-41 + z * (0x1.952c77030ad4ap-49 + z * (-0x1.2f49b46814157p-57 +
+         z * (0x1.71b8ef6dcf572p-66 + z * -0x1.761b41316381ap-75)))))));
+    return (((-(r7 / 5040.0) + rest) + r5 / 120.0) - r3 / 6.0) + r;
+}
+
+// cos r: 1 - r^2/2! + r^4/4! - r^6/6! in double-double, the rest (below 2^-18 of the sum) in double.
+DoubleDouble quickCos(DoubleDouble r) {
+    const DoubleDouble r2 = r * r;
+    const DoubleDouble r4 = r2 * r2, r6 = r4 * r2;
+    const double z = r2.hi;
+    const double rest = r6.hi * z *
+        (0x1.a01a01a01a01ap-16 + z * (-0x1.27e4fb7789f5cp-22 + z * (0x1.1eed8eff8d898p-29 +
+         z * (-0x1.93974a8c07c9dp-37 + z * (0x1.ae7f3e733b81fp-45 + z * (-0x1.6827863b97d97p-53 +
+         z * (0x1.e542ba4020225p-62 + z * -0x1.0ce396db7f853p-70)))))));
+    return (((-(r6 / 720.0) + rest) + r4 / 24.0) - r2 / 2.0) + DoubleDouble{1, 0};
+}
+
+// arctan u for |u| <= 1/16: u - u^3/3 in double-double, the rest (below 2^-18 of the sum) in double.
+DoubleDouble quickAtan(DoubleDouble u) {
+    const DoubleDouble u2 = u * u;
+    const DoubleDouble u3 = u2 * u;
+    const double z = u2.hi;
+    const double rest = u3.hi * z *
+        (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13 + z * (-1.0 / 15 +
+         z * (1.0 / 17 + z * (-1.0 / 19 + z * (1.0 / 21)))))))));
+    return (-(u3 / 3.0) + rest) + u;
+}
+
+// pi/2 in three parts, for subtracting small multiples of it exactly enough.
+constexpr double halfPi3 = -0x1.f1976b7ed8fbcp-110;
+
+// sin (cosine = false) or cos of x, quickly where that decides the rounding; 0 < |x| < 2^10.
+bool quickSinOrCos(double magnitude, bool cosine, bool negative, double& result) {
+    const int k = static_cast<int>(magnitude * 0x1.45f306dc9c883p-1 + 0.5);   // nearest multiple of pi/2
+    DoubleDouble r = {magnitude, 0};
+    if (k > 0) {
+        // x - k pi/2: the product's high part is within a factor 2 of x, so the first difference is exact.
+        const DoubleDouble p1 = twoProduct(k, halfPi.hi), p2 = twoProduct(k, halfPi.lo);
+        r = (DoubleDouble{magnitude - p1.hi, 0} - DoubleDouble{p1.lo, 0}) - (p2 + k * halfPi3);
+        if (std::fabs(r.hi) < 0x1p-40) return false;   // too close to a multiple of pi/2: careful path
+    }
+    const int quadrant = (k + (cosine ? 1 : 0)) & 3;
+    DoubleDouble v = quadrant % 2 ? quickCos(r) : quickSin(r);
+    if (quadrant >= 2) v = -v;
+    if (!cosine && negative) v = -v;
+    return roundsSurely(v, quickBound, result);
+}
+
 // sin (cosine = false) or cos of x.
 double sinOrCos(double x, bool cosine) {
     if (std::isnan(x)) return x + x;
@@ -200,6 +269,8 @@ double sinOrCos(double x, bool cosine) {
     const double magnitude = std::fabs(x);
     // Near zero the first term alone rounds to the result.
     if (magnitude < 0x1p-27) return cosine ? 1.0 : x;
+    double quick;
+    if (magnitude < 0x1p10 && quickSinOrCos(magnitude, cosine, x < 0, quick)) return quick;
     Reduced reduced{0, {magnitude, 0}};
     if (magnitude > 0x1.921fb54442d18p-1) reduced = reduce(magnitude);
     // sin and cos of quadrant * pi/2 + r.
@@ -208,6 +279,27 @@ double sinOrCos(double x, bool cosine) {
     if ((quadrant & 3) >= 2) v = -v;
     if (!cosine && x < 0) v = -v;   // sine is odd, cosine even
     return rounded(v);
+}
+
+// arctan of 2^-27 <= t <= 2^60, quickly where that decides the rounding: arctan t = arctan c + arctan u
+// with c the nearest eighth to t (or to 1/t, then from pi/2) and u = (t - c) / (1 + t c).
+bool quickArctan(double t, double& result) {
+    const bool inverted = t > 1;
+    const int eighths = static_cast<int>((inverted ? 1 / t : t) * 8 + 0.5);
+    const double c = eighths / 8.0;
+    DoubleDouble u;
+    if (!inverted) {
+        // t - c is exact (they are within a factor 2 of each other, or c is 0).
+        u = DoubleDouble{t - c, 0} / (twoProduct(t, c) + 1.0);
+    } else if (eighths == 0) {
+        u = DoubleDouble{1, 0} / t;
+    } else {
+        u = (DoubleDouble{1, 0} - twoProduct(c, t)) / (twoSum(t, c));
+    }
+    DoubleDouble angle = quickAtan(u);
+    if (eighths > 0) angle = arctanOfEighths[eighths - 1] + angle;
+    if (inverted) angle = halfPi - angle;
+    return roundsSurely(angle, quickBound, result);
 }
 
 }  // namespace
@@ -221,6 +313,7 @@ double realAtan(double x) {
     const double magnitude = std::fabs(x);
     if (magnitude < 0x1p-27) return x;
     double result;
+    if (magnitude <= 0x1p60 && quickArctan(magnitude, result)) return x < 0 ? -result : result;
     if (magnitude > 0x1p60) {   // pi/2 - 1/t rounds to pi/2
         result = halfPi.hi;
     } else {

@@ -3,6 +3,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #if defined(__linux__)
@@ -49,6 +50,9 @@ static_assert(pageCount * pageSize <= hugePageBytes, "both pages fit one huge pa
 alignas(hugePageBytes) std::uint8_t pageStore[hugePageBytes];
 std::uint8_t (*const pages)[pageSize] = reinterpret_cast<std::uint8_t (*)[pageSize]>(pageStore);
 RowMask dirtyRows[pageCount][screenHeight];
+// The marked rows of each page lie in firstDirty .. lastDirty (first > last: none).
+int firstDirty[pageCount] = {screenHeight, screenHeight};
+int lastDirty[pageCount] = {-1, -1};
 bool dirtyClear = true;
 
 // Asks once for the huge page; where it is refused the ordinary pages serve just as well.
@@ -75,6 +79,10 @@ bool closed = false;
 void setDefaults() {
     std::memset(pages, 0, std::size_t{pageCount} * pageSize);
     std::memset(dirtyRows, 0, sizeof dirtyRows);
+    for (int p = 0; p < pageCount; ++p) {
+        firstDirty[p] = screenHeight;
+        lastDirty[p] = -1;
+    }
     activePage = 0;
     visualPage = 0;
     currentColor = 15;
@@ -102,9 +110,106 @@ void markDrawn(std::int64_t left, std::int64_t top, std::int64_t right, std::int
     const auto mask = static_cast<RowMask>((2u << last) - (1u << first));
     RowMask* rows = dirtyRows[activePage];
     for (std::int64_t y = top; y <= bottom; ++y) rows[y] = static_cast<RowMask>(rows[y] | mask);
+    firstDirty[activePage] = std::min(firstDirty[activePage], static_cast<int>(top));
+    lastDirty[activePage] = std::max(lastDirty[activePage], static_cast<int>(bottom));
 }
 
-void markWhole(int page) { std::fill(dirtyRows[page], dirtyRows[page] + screenHeight, wholeRow); }
+// A long slanting line or a polygon with such edges touches on each row only a small part of its box;
+// these gather, row by row, the columns a drawing may touch before they are marked.
+struct RowExtents {
+    int left[screenHeight];
+    int right[screenHeight];
+    int top = screenHeight, bottom = -1;
+};
+RowExtents extents = [] {
+    RowExtents e;
+    std::fill(e.left, e.left + screenHeight, screenWidth);
+    std::fill(e.right, e.right + screenHeight, -1);
+    return e;
+}();
+
+// Coordinates up to this size are gathered row by row; a line beyond it is marked by its box.
+constexpr std::int64_t gatheredRange = std::int64_t{1} << 20;
+
+// Floor quotient and remainder, den > 0.
+void floorDivide(std::int64_t num, std::int64_t den, std::int64_t& q, std::int64_t& r) {
+    q = num / den;
+    r = num % den;
+    if (r < 0) {
+        r += den;
+        --q;
+    }
+}
+
+void addToRow(int row, std::int64_t from, std::int64_t to) {
+    // An edge off to one side still bounds a fill that reaches the screen's border from there.
+    from = std::clamp<std::int64_t>(from, 0, screenWidth - 1);
+    to = std::clamp<std::int64_t>(to, 0, screenWidth - 1);
+    extents.left[row] = std::min(extents.left[row], static_cast<int>(from));
+    extents.right[row] = std::max(extents.right[row], static_cast<int>(to));
+}
+
+// The columns of the pixels that the edge from (x1, y1) to (x2, y2) may set on each of its rows, as a
+// line or as a polygon edge (coordinates within gatheredRange). On row y the line lies between its
+// points at heights y - 1/2 and y + 1/2, x(y + 1/2) = xa + (2 (y - ya) + 1) dx / (2 dy) from its lower
+// end (xa, ya); their floors, stepped from row to row without a division, widened by a pixel for the
+// rounding to pixels and a pixel for the floor, and kept within the end points' columns.
+void gatherEdge(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const std::int64_t firstRow = std::max<std::int64_t>(y1, 0), lastRow = std::min<std::int64_t>(y2, screenHeight - 1);
+    if (firstRow > lastRow) return;
+    const std::int64_t xMin = std::min(x1, x2), xMax = std::max(x1, x2);
+    extents.top = std::min(extents.top, static_cast<int>(firstRow));
+    extents.bottom = std::max(extents.bottom, static_cast<int>(lastRow));
+    if (y1 == y2) {
+        addToRow(static_cast<int>(firstRow), xMin, xMax);
+        return;
+    }
+    const std::int64_t dx = x2 - x1, den = 2 * (y2 - y1);
+    std::int64_t qStep, rStep, q, r;
+    floorDivide(2 * dx, den, qStep, rStep);
+    floorDivide((2 * (firstRow - y1) - 1) * dx, den, q, r);   // the floor of x - x1 at firstRow - 1/2
+    for (std::int64_t y = firstRow; y <= lastRow; ++y) {
+        const std::int64_t below = q;   // at y - 1/2
+        q += qStep;
+        r += rStep;
+        if (r >= den) {
+            r -= den;
+            ++q;
+        }
+        const std::int64_t from = std::max(xMin, x1 + std::min(below, q) - 1);
+        const std::int64_t to = std::min(xMax, x1 + std::max(below, q) + 2);
+        addToRow(static_cast<int>(y), from, to);
+    }
+}
+
+// Marks each gathered row from its leftmost to its rightmost column, and empties the gathering.
+void markGathered() {
+    RowMask* rows = dirtyRows[activePage];
+    for (int y = extents.top; y <= extents.bottom; ++y) {
+        if (extents.left[y] > extents.right[y]) continue;
+        const unsigned first = static_cast<unsigned>(extents.left[y] / pieceBytes);
+        const unsigned last = static_cast<unsigned>(extents.right[y] / pieceBytes);
+        rows[y] = static_cast<RowMask>(rows[y] | ((2u << last) - (1u << first)));
+        extents.left[y] = screenWidth;
+        extents.right[y] = -1;
+    }
+    if (extents.top <= extents.bottom) {
+        firstDirty[activePage] = std::min(firstDirty[activePage], extents.top);
+        lastDirty[activePage] = std::max(lastDirty[activePage], extents.bottom);
+    }
+    extents.top = screenHeight;
+    extents.bottom = -1;
+}
+
+void markWhole(int page) {
+    std::fill(dirtyRows[page], dirtyRows[page] + screenHeight, wholeRow);
+    firstDirty[page] = 0;
+    lastDirty[page] = screenHeight - 1;
+}
 
 // Sixteen bytes stored at once (a vector register wherever the processor has one); pieces start on
 // a 64-byte boundary, since rows are 640 bytes and the pages start on one.
@@ -133,7 +238,10 @@ void zeroPieces(std::uint8_t* row, unsigned mask) {
 void clearDrawn() {
     std::uint8_t* page = active();
     RowMask* rows = dirtyRows[activePage];
-    for (int y = 0; y < screenHeight; ++y) {
+    const int first = firstDirty[activePage], last = lastDirty[activePage];
+    firstDirty[activePage] = screenHeight;
+    lastDirty[activePage] = -1;
+    for (int y = first; y <= last; ++y) {
         const unsigned mask = rows[y];
         if (mask == 0) continue;
         rows[y] = 0;
@@ -221,9 +329,15 @@ void settextjustify(int horiz, int vert) {
     if (vert >= bottomText && vert <= topText) vertJustify = vert;
 }
 
-// Every pixel of a line lies in the box of its end points.
+// Every pixel of a line lies in the box of its end points; a slanting one is marked row by row.
 void line(int x1, int y1, int x2, int y2) {
-    markDrawn(x1, y1, x2, y2);
+    const auto far = [](int v) { return v < -gatheredRange || v > gatheredRange; };
+    if (x1 == x2 || y1 == y2 || far(x1) || far(y1) || far(x2) || far(y2)) {
+        markDrawn(x1, y1, x2, y2);
+    } else {
+        gatherEdge(x1, y1, x2, y2);
+        markGathered();
+    }
     rasterLine(active(), x1, y1, x2, y2, currentColor);
 }
 
@@ -243,14 +357,14 @@ void bar(int left, int top, int right, int bottom) {
 // More than maxPolygonPoints vertices draw nothing at all; one or two draw only their outline.
 void fillpoly(int numpoints, const ScreenPoint* points) {
     if (points == nullptr || numpoints < 1 || numpoints > maxPolygonPoints) return;
-    int left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
-    for (int i = 1; i < numpoints; ++i) {
-        left = std::min<int>(left, points[i].x);
-        right = std::max<int>(right, points[i].x);
-        top = std::min<int>(top, points[i].y);
-        bottom = std::max<int>(bottom, points[i].y);
+    // The outline's pixels on a row lie within its edges' columns there, and so do the fill's, which
+    // run from one crossing of an edge to another.
+    for (int i = 0; i < numpoints; ++i) {
+        const ScreenPoint& from = points[i];
+        const ScreenPoint& to = points[(i + 1) % numpoints];
+        gatherEdge(from.x, from.y, to.x, to.y);
     }
-    markDrawn(left, top, right, bottom);   // the fill and the outline stay within the vertices' box
+    markGathered();
     rasterPolygonFill(active(), numpoints, points, fillIndex());
     for (int i = 0; i < numpoints; ++i) {
         const ScreenPoint& from = points[i];

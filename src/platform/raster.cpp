@@ -22,22 +22,29 @@ constexpr std::int64_t lastRow = screenHeight - 1;
 // drawn as this, which keeps the exact arithmetic below within 128 bits.
 constexpr std::int64_t largestRadius = std::int64_t{1} << 30;
 
-// A run of pixels on one row. Short ones (most spans of a frame) are written in place by two
-// overlapping stores of 4, 8, 16 or 32 bytes, without a loop or a call; long ones by memset.
-inline void store(std::uint8_t* out, std::uint64_t eight, std::size_t bytes) {
-    for (std::size_t i = 0; i < bytes; i += 8) std::memcpy(out + i, &eight, 8);
-}
+// A line at least this many times longer than it rises is drawn a row's run at a time.
+constexpr std::int64_t flatRunLength = 8;
+
+// A run of pixels on one row. Up to a few hundred bytes by stores of 16 bytes (a vector register
+// wherever the processor has one): two overlapping stores of 4, 8 or 16 bytes, or a loop of them whose
+// last store overlaps the one before. Longer runs by the C library's memset, called through a pointer:
+// a direct call is expanded by the compiler into a string instruction, whose start-up costs more than
+// a short span and which is slower than the library's own loop for long ones.
+typedef std::uint8_t Block __attribute__((vector_size(16)));
+void* (*volatile const librarySet)(void*, int, std::size_t) = std::memset;
+constexpr std::size_t librarySpan = 256;
 
 inline void fillSpan(std::uint8_t* out, std::size_t count, std::uint8_t color) {
     const std::uint64_t eight = 0x0101010101010101ull * color;
-    if (count >= 64) {
-        std::memset(out, color, count);
-    } else if (count >= 32) {
-        store(out, eight, 32);
-        store(out + count - 32, eight, 32);
+    if (count >= librarySpan) {
+        librarySet(out, color, count);
     } else if (count >= 16) {
-        store(out, eight, 16);
-        store(out + count - 16, eight, 16);
+        const Block sixteen = Block{} + color;   // the colour in every byte
+        for (std::size_t i = 0; i + 16 < count; i += 16) {
+            std::memcpy(out + i, &sixteen, 16);
+            __asm__ volatile("" : : "r"(out + i) : "memory");   // keeps the loop a loop of stores
+        }
+        std::memcpy(out + count - 16, &sixteen, 16);
     } else if (count >= 8) {
         std::memcpy(out, &eight, 8);
         std::memcpy(out + count - 8, &eight, 8);
@@ -137,12 +144,27 @@ void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t
         f = static_cast<std::int64_t>(start / (2 * Wide{len}));
         error = static_cast<std::int64_t>(start % (2 * Wide{len}));
     }
+    const std::int64_t twoRise = 2 * rise, twoLen = 2 * len;
+    if (!steep && len >= flatRunLength * rise) {
+        // A flat line: each row's run at once. From a pixel with error e the carry comes after
+        // s = ceil((2 len - e) / (2 rise)) steps, so this row holds s pixels from here.
+        std::uint8_t* row = page + (b0 + step * f) * screenWidth + a0;
+        for (std::int64_t i = first;;) {
+            const std::int64_t s = (twoLen - error + twoRise - 1) / twoRise;
+            const std::int64_t end = std::min(last, i + s - 1);
+            fillSpan(row + i, static_cast<std::size_t>(end - i + 1), color);
+            if (end == last) break;
+            error += s * twoRise - twoLen;
+            i = end + 1;
+            row += step * screenWidth;
+        }
+        return;
+    }
     // Walked by pointer: one step along the major axis each pixel, one along the minor on a carry.
     const std::int64_t majorStep = steep ? screenWidth : 1;
     const std::int64_t minorStep = steep ? step : step * screenWidth;
     const std::int64_t a = a0 + first, b = b0 + step * f;
     std::uint8_t* out = page + (steep ? a * screenWidth + b : b * screenWidth + a);
-    const std::int64_t twoRise = 2 * rise, twoLen = 2 * len;
     for (std::int64_t i = first;; ++i) {
         *out = color;
         if (i == last) break;   // the pointer never moves past the last pixel

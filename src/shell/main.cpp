@@ -1,7 +1,5 @@
 // main.cpp -- the desktop program's entry point: its arguments, then the program, recorded or played.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/stdstreams.h"
@@ -20,11 +18,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (args.help || args.version) {
-        if (std::fputs(args.help ? desktopUsage : desktopVersion, stdout) < 0 || std::fflush(stdout) != 0) {
-            std::fprintf(stderr, "aerovant: cannot write to standard output: %s\n", std::strerror(errno));
-            return 1;
-        }
-        return 0;
+        if (putStandardOutput(args.help ? desktopUsage : desktopVersion)) return 0;
+        std::fprintf(stderr, "aerovant: cannot write to standard output\n");
+        return 1;
     }
     // `aerovant glider` flies the shipped glider when no file of that name is here.
     if (args.hasAirplane) args.airplane = findInHangar(args.airplane.data());

@@ -15,6 +15,8 @@
 //   title-seconds 2.50            how long the title screen waited (written by the window)
 //   keys @12 8                    the key taken in pass 12 (passes count from 0)
 //   joystick @30 50,42,60,1,1     a reading unlike the one before, used from pass 30 on; @N off: failed
+//   joystick-later @30 51,42,60,1,1  the later reading of pass 30 (its 'j' calibrated first), when the
+//                                 stick moved in between; in force from then on
 //   check @59 0123456789abcdef    the state hash after pass 59, every 60 passes
 //   end 1235 0123456789abcdef     the flight ended after 1235 passes, with this state hash
 //
@@ -66,6 +68,7 @@ struct Recording {
     double titleSeconds = -1;       // -1: not recorded
     KeyScript keys;
     JoystickScript joystick;
+    std::vector<JoystickChange> laterReadings;   // joystick-later lines, ascending by pass
     std::vector<FlightCheck> checks;   // ascending by pass
     bool hasEnd = false;               // false: the recording was cut short
     long endPasses = 0;
@@ -82,6 +85,16 @@ bool airplaneForReplay(const Recording& recording, std::string& path, std::strin
 // How many passes a replay runs: the recorded end, or for a recording cut short, up to its last
 // check, key or joystick change.
 long recordedPasses(const Recording& recording);
+
+// --- Playing the recording's joystick readings ---
+
+// From now on the joystick readings come from the recording (which must stay alive) in place of the
+// joystick service: each pass its reading in force, a later reading of the same pass its
+// joystick-later one. Keys are typed by the caller.
+void startPlayback(const Recording& recording);
+// Called at the start of each pass, before readControls.
+void playbackBeforePass(long pass);
+void stopPlayback();
 
 // --- Checking a replay against the recording ---
 

@@ -85,13 +85,15 @@ void updateView() {
     useCameraMatrix(cameraMatrix);
 
     // Scenery behind the eye is marked by x = -1 alone; its y keeps the last projected value.
+    // (Every point in camera coordinates first and then on the screen: the divisions of neighbouring
+    // points then overlap instead of each waiting for the one before.)
+    Vec3 camera[13];
+    for (int i = 0; i < 12; ++i) filteredWorldToCamera(sceneryPoints[i], camera[i]);
     for (int i = 0; i < 12; ++i) {
-        Vec3 c;
-        filteredWorldToCamera(sceneryPoints[i], c);
-        if (c.z < 0) {
+        if (camera[i].z < 0) {
             sceneryScreen[i].x = -1;
         } else {
-            filteredProjectToScreen(c, sceneryScreen[i]);
+            filteredProjectToScreen(camera[i], sceneryScreen[i]);
         }
     }
 
@@ -107,6 +109,8 @@ void updateView() {
     horizonY = (horizon.y >= 0 && horizon.y <= lowestHorizonRow) ? horizon.y : 0;
 
     // No depth test for the airplane and its shadow: the frame drawing decides what to draw.
-    for (int i = 0; i < 13; ++i) projectWorldPoint(worldPoints[i], airplaneScreen[i]);
-    for (int i = 0; i < 8; ++i) projectWorldPoint(shadowPoints[i], shadowScreen[i]);
+    for (int i = 0; i < 13; ++i) filteredWorldToCamera(worldPoints[i], camera[i]);
+    for (int i = 0; i < 13; ++i) filteredProjectToScreen(camera[i], airplaneScreen[i]);
+    for (int i = 0; i < 8; ++i) filteredWorldToCamera(shadowPoints[i], camera[i]);
+    for (int i = 0; i < 8; ++i) filteredProjectToScreen(camera[i], shadowScreen[i]);
 }

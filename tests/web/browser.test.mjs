@@ -79,6 +79,12 @@ async function picture(page) {
     const data = Buffer.from(base64, 'base64');
     return {
         pixel: (x, y) => [...data.subarray((y * 640 + x) * 3, (y * 640 + x) * 3 + 3)],
+        // The box's pixels as text, for comparing two pictures.
+        box(x0, y0, x1, y1) {
+            const rows = [];
+            for (let y = y0; y <= y1; ++y) rows.push(data.subarray((y * 640 + x0) * 3, (y * 640 + x1 + 1) * 3).toString('hex'));
+            return rows.join('\n');
+        },
         // Pixels in the box of the given colour.
         count(rgb, x0, y0, x1, y1) {
             return (x1 - x0 + 1) * (y1 - y0 + 1) - this.countNot(rgb, x0, y0, x1, y1);
@@ -120,6 +126,11 @@ test('pick an airplane, pass the title, take off on the keys, quit', async t => 
     await page.waitForURL(/\?plane=sport$/);
     await waitForPages(page, 2);   // a blank page 1, then the title on page 0
     assert.equal((await stats(page)).argument, 'planes/sport.txt');
+    // The flight below is the standard airplane's.
+    await page.selectOption('#plane', 'default');
+    await page.waitForURL(/\?plane=default$/);
+    await waitForPages(page, 2);
+    assert.equal((await stats(page)).argument, 'planes/default.txt');
 
     // The title: black margins, the red ellipse, the dark and light grey panels. It waits for a key.
     let p = await picture(page);
@@ -142,6 +153,7 @@ test('pick an airplane, pass the title, take off on the keys, quit', async t => 
     assert.ok(horizon > 30 && horizon < 80, `horizon at row ${horizon}`);
     assert.ok(p.countNot(colour.lightGrey, 290, 95, 350, 125) > 30, 'the airplane near (320, 110)');
     const idleThrottle = p.countNot(colour.lightGrey, 10, 10, 210, 10);
+    const standing = p;
     await shot(page, 'standing');
 
     // Full throttle, and the stick held back once it rolls fast enough.
@@ -149,16 +161,20 @@ test('pick an airplane, pass the title, take off on the keys, quit', async t => 
     await stepsLater(page, 3);
     p = await picture(page);
     assert.ok(p.countNot(colour.lightGrey, 10, 10, 210, 10) > idleThrottle + 100, 'the throttle bar is full');
-    await stepsLater(page, 60);
-    for (let i = 0; i < 5; ++i) await page.keyboard.press('2');
-    await stepsLater(page, 140);
+    await stepsLater(page, 100);
+    for (let i = 0; i < 7; ++i) await page.keyboard.press('2');
+    await stepsLater(page, 18);
+    for (let i = 0; i < 2; ++i) await page.keyboard.press('8');
+    await stepsLater(page, 100);
     p = await picture(page);
     const climbing = p.rowOf(colour.darkGrey, 600, 20, 340);
     assert.ok(climbing > horizon + 20, `nose up: the horizon went down from row ${horizon} to ${climbing}`);
+    assert.notEqual(p.box(580, 15, 630, 25), standing.box(580, 15, 630, 25), 'the altitude read-out left 0');
     await shot(page, 'climbing');
 
     // Sixty steps a second, no ticks missed on this machine's 60 Hz frames.
     const rate = await stepsPerSecond(page, 2000);
+    console.log(`${rate.toFixed(1)} steps a second`);
     assert.ok(rate > 57 && rate < 63, `${rate} steps a second`);
 
     await page.keyboard.press('q');
@@ -204,6 +220,7 @@ test('on a 144 Hz screen the program still steps 60 times a second', async t => 
     await page.keyboard.press('Enter');
     await waitForPages(page, 30);
     const rate = await stepsPerSecond(page, 2000);
+    console.log(`${rate.toFixed(1)} steps a second with 144 Hz animation frames`);
     assert.ok(rate > 57 && rate < 63, `${rate} steps a second`);
 });
 
@@ -276,6 +293,11 @@ test('a name not in the hangar takes the missing-file prompt on the page', async
     assert.ok(await page.isVisible('#screen'));
     assert.ok(!(await page.isVisible('#console')));
 
+    // An own file the session does not hold (a link from elsewhere) is missing too.
+    await page.goto(base + '?own=' + encodeURIComponent('../elsewhere.txt'));
+    await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
+    assert.equal(await page.textContent('#console'), 'Could not find file own/.._elsewhere.txt\nUse default airplane? (y/n): ');
+
     await page.goto(base + '?plane=nosuch');
     await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
     await page.keyboard.press('n');
@@ -309,4 +331,35 @@ test('keys the program reads do not scroll the page; the picture keeps 4:3 and g
     await page.waitForFunction(() => document.fullscreenElement !== null);
     const before = (await stats(page)).pages;
     await waitForPages(page, before + 10);   // the flight goes on in full screen
+});
+
+test('a crash and a pause show on the status line; the key that ends the pause is swallowed', async t => {
+    const page = await openPage(t);
+    await page.goto(base + '?plane=default');
+    await waitForPages(page, 2);
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('s');
+    await stepsLater(page, 100);
+    for (let i = 0; i < 7; ++i) await page.keyboard.press('2');
+    await stepsLater(page, 30);
+    await page.keyboard.press('x');
+    for (let i = 0; i < 14; ++i) await page.keyboard.press('8');   // nose down into the ice
+    await page.waitForFunction(() => window.aerovantStats.status !== '', null, { timeout: 10000 });
+    assert.equal((await stats(page)).status, 'crashed: press i to reset');
+    assert.match(await page.textContent('#status'), /crashed: press i to reset$/);
+    await shot(page, 'crashed');
+    await page.keyboard.press('i');
+    await page.waitForFunction(() => window.aerovantStats.status === '');
+    assert.equal(await page.textContent('#status'), 'Flying planes/default.txt');
+
+    await page.keyboard.press('Pause');
+    await page.waitForFunction(() => window.aerovantStats.status === 'paused: press a key');
+    const held = (await stats(page)).pages;
+    await page.waitForTimeout(300);
+    assert.ok((await stats(page)).pages <= held + 1, 'no steps while paused');
+    await page.keyboard.press('q');   // ends the pause and does not quit
+    await page.waitForFunction(() => window.aerovantStats.status === '');
+    await stepsLater(page, 30);
+    assert.equal((await stats(page)).exitStatus, null);
+    assert.ok(!(await page.isVisible('#over')));
 });

@@ -18,7 +18,7 @@
     const context = canvas.getContext('2d', { alpha: false });
     const ownKey = 'aerovant-own-airplane';
 
-    const stats = { paintTimes: [], pages: 0, missedTicks: 0, exitStatus: null, argument: null };
+    const stats = { paintTimes: [], pages: 0, missedTicks: 0, exitStatus: null, argument: null, status: '' };
     window.aerovantStats = stats;
 
     // The airplane: the program's first argument (relative to the root of its file system).
@@ -29,8 +29,13 @@
     if (own !== null) {
         const name = own.replace(/[\/\\]/g, '_') || 'airplane';
         argument = 'own/' + name;
-        const kept = JSON.parse(sessionStorage.getItem(ownKey) || 'null');
-        if (kept && kept.name === own) ownText = kept.text;   // otherwise: the missing-file path
+        let kept = null;
+        try {
+            kept = JSON.parse(sessionStorage.getItem(ownKey) || 'null');
+        } catch {
+            // not an airplane this page kept: the missing-file path
+        }
+        if (kept && kept.name === own && typeof kept.text === 'string') ownText = kept.text;   // otherwise: the missing-file path
     } else {
         const name = plane === null || plane === '' ? 'default' : plane;
         argument = 'planes/' + (name.endsWith('.txt') ? name : name + '.txt');
@@ -38,7 +43,13 @@
         else picker.add(new Option(name, name, true, true));
     }
     stats.argument = argument;
-    status.textContent = 'Flying ' + argument;
+    const flying = 'Flying ' + argument;
+    status.textContent = flying;
+    // The program's status line: crashed, paused.
+    function showStatus(text) {
+        stats.status = text;
+        status.textContent = text === '' ? flying : flying + ' \u2014 ' + text;
+    }
 
     // The text console: the program's output byte by byte, code page 437 for the upper half.
     const cp437 = '\u00c7\u00fc\u00e9\u00e2\u00e4\u00e0\u00e5\u00e7\u00ea\u00eb\u00e8\u00ef\u00ee\u00ec\u00c4\u00c5' +
@@ -93,7 +104,12 @@
         const file = ownFile.files[0];
         if (!file) return;
         file.text().then(text => {
-            sessionStorage.setItem(ownKey, JSON.stringify({ name: file.name, text: text }));
+            try {
+                sessionStorage.setItem(ownKey, JSON.stringify({ name: file.name, text: text }));
+            } catch {
+                status.textContent = file.name + ' is too large to keep for the flight.';
+                return;
+            }
             location.search = '?own=' + encodeURIComponent(file.name);
         });
     });
@@ -116,6 +132,6 @@
         stdout: consoleByte,
         stderr: consoleByte,
         onExit: flightOver,
-        aerovant: { paint: paint, graphics: showGraphics },
+        aerovant: { paint: paint, graphics: showGraphics, status: showStatus },
     };
 })();

@@ -31,3 +31,6 @@ configure_file(${AEROVANT_WEB_DIR}/page.css ${CMAKE_BINARY_DIR}/page.css COPYONL
 target_link_options(aerovant-replay PRIVATE
   -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
 set_target_properties(aerovant-replay PROPERTIES SUFFIX ".js")
+
+# The CPU benchmark's floor page (bench/web/cpu.mjs): the same canvas repainted with a still picture.
+configure_file(${CMAKE_SOURCE_DIR}/bench/web/floor.html ${CMAKE_BINARY_DIR}/floor.html COPYONLY)

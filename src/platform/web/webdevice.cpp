@@ -15,10 +15,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/raster.h"
+#include "platform/status.h"
 #include "platform/web/webkeymap.h"
 #include "platform/web/webpacing.h"
 
@@ -30,6 +32,7 @@ RetracePacer pacer;
 bool keyboardStarted = false;
 bool deviceOpen = false;
 bool paused = false;
+std::string programStatus;   // what the program last said about the flight (status.h)
 
 // Suspends the program until the browser's next animation frame; returns its timestamp in ms.
 EM_ASYNC_JS(double, nextAnimationFrame, (), {
@@ -51,6 +54,15 @@ EM_JS(void, paintPicture, (const std::uint32_t* rgba, int width, int height, int
     Module.aerovant.paint(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, pages, missed);
 });
 
+EM_JS(void, setStatusLine, (const char* text), {
+    Module.aerovant.status(UTF8ToString(text));
+});
+
+// The page's status line: the pause while it lasts, else the program's status.
+void showStatusLine() {
+    setStatusLine(paused ? "paused: press a key" : programStatus.c_str());
+}
+
 EM_JS(void, showGraphics, (int on), {
     Module.aerovant.graphics(on !== 0);
 });
@@ -62,8 +74,10 @@ EM_BOOL keyDown(int, const EmscriptenKeyboardEvent* event, void*) {
     if (mapped.action == WebKeyAction::none || mapped.action == WebKeyAction::fullScreen) return EM_FALSE;
     if (paused) {
         paused = false;
+        showStatusLine();
     } else if (mapped.action == WebKeyAction::pause) {
         paused = true;
+        showStatusLine();
     } else {
         for (int i = 0; i < mapped.count; ++i) queueKey(mapped.bytes[i]);
     }
@@ -119,6 +133,11 @@ bool pumpDeviceKeys(bool wait) {
         restartRetraces(pacer);
     }
     return true;
+}
+
+void showStatus(const char* text) {
+    programStatus = text != nullptr ? text : "";
+    showStatusLine();
 }
 
 bool textKeyWaiting() {
