@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# run.sh [airplane-file] -- installs what is missing, builds, and flies (default: planes/default.txt).
+# run.sh [airplane-file] -- installs what is missing, builds the program and the replay tool, and flies
+# (default: planes/default.txt).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # The airplane file is named from where run.sh was called; the build happens in the checkout.
@@ -12,5 +13,5 @@ cd "$here"
 . scripts/deps.sh
 need_packages "${BUILD_PACKAGES[@]}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build --target aerovant
+cmake --build build --target aerovant aerovant-replay
 exec ./build/aerovant "$plane"

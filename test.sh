@@ -22,8 +22,14 @@ native() {
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
     (cd "$dir" && ctest --output-on-failure -j "$jobs")
+    # The hangar's timing tolerance, airplane by airplane, from the passed tests' output.
+    grep -h "timing-shifted flights succeed" "$dir/Testing/Temporary/LastTest.log" || true
 }
 
 stage release native build-test -DCMAKE_BUILD_TYPE=Release
 stage sanitizers native build-asan -DCMAKE_BUILD_TYPE=Debug -DAEROVANT_SANITIZE=ON
+stage portable scripts/test-portable.sh
+stage arm scripts/test-arm.sh
 stage fuzz bash scripts/test-fuzz.sh
+stage package scripts/test-package.sh
+stage web bash scripts/test-web.sh

@@ -18,4 +18,24 @@ need_packages() {
 }
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev)
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev python3 python3-xlib xvfb xdotool x11-utils imagemagick clang-14 libclang-rt-14-dev)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev libmpfr-dev python3 python3-xlib xvfb xdotool x11-utils imagemagick clang-14 libclang-rt-14-dev
+    dpkg-dev desktop-file-utils)
+# The aarch64 cross build and its emulator; the :arm64 libraries need the architecture enabled first.
+ARM_PACKAGES=(g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 libgtest-dev:arm64)
+
+need_arm64_architecture() {
+    dpkg --print-foreign-architectures | grep -qx arm64 && return 0
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    $sudo dpkg --add-architecture arm64
+    $sudo apt-get update -qq
+}
+
+# The browser build and its tests (scripts/test-web.sh, scripts/web.sh). npm is a package of its own
+# only where the system's nodejs does not bring it.
+WEB_PACKAGES=(emscripten chromium nodejs)
+need_npm() {
+    command -v npm >/dev/null || need_packages npm
+}

@@ -5,6 +5,7 @@
 #include "controls/joystick.h"
 #include "flight/state.h"
 #include "platform/headless/headless.h"
+#include "shell/status.h"
 #include "view/frame.h"
 
 inline void restoreProgramStart() {
@@ -12,5 +13,6 @@ inline void restoreProgramStart() {
     restoreAirplaneDefaults();
     restoreViewDefaults();
     restoreJoystickDefaults();
+    restoreStatusDefaults();
     resetHeadless();
 }

@@ -4,13 +4,16 @@
 #   recorder_window.py AEROVANT AEROVANT-REPLAY
 #
 # Checks, each with a bounded wait:
+#   - --help and --version print and exit 0, bad arguments exit 2, a bad recording names its line;
 #   - an unwritable --record path is an error before any window opens (status 2, nothing shown);
 #   - a flight flown with real key events (xdotool) and --record writes a recording, and the headless
 #     replay of it agrees with every check value;
 #   - --play shows the same pictures as the headless replay: paused at chosen passes, every pixel of
 #     the window is the page the replay tool wrote for that pass; keys typed while watching do not fly
 #     (the play still agrees with every check), and the play ends by itself as recorded;
-#   - q stops watching at once, with status 0.
+#   - q stops watching at once, with status 0;
+#   - closing the window ends a recording properly (Esc, the end line), and it replays exactly;
+#   - a recording without an airplane file plays with the file prompt answered from the recording.
 # The window helpers (Xvfb, finding the window, its pixels) are the window test's. Exit 77 (skipped)
 # when Xvfb, xdotool, ImageMagick's convert or python3-xlib is missing.
 import os
@@ -106,6 +109,20 @@ def replay(replay_tool, args, work):
     return result.returncode, result.stderr
 
 
+def command_line(aerovant, work, env):
+    """Arguments that end the program before any window: help, version, usage errors, bad recordings."""
+    bad = os.path.join(work, "bad.flight")
+    with open(bad, "w") as f:
+        f.write("aerovant-recording 1\nairplane-file a\nkeys @1 \\q\n")
+    for args, status, text in ((["--help"], 0, "usage: aerovant"), (["--version"], 0, "aerovant 1.4"),
+                               (["--bogus"], 2, "unknown option '--bogus'"), (["a.txt", "b.txt"], 2, "usage: aerovant"),
+                               (["--play", bad], 2, bad + ":3: bad escape"),
+                               (["--play", os.path.join(work, "none.flight")], 2, "cannot read the recording")):
+        result = subprocess.run([aerovant] + args, capture_output=True, text=True, env=env, timeout=20)
+        w.check(result.returncode == status and text in result.stdout + result.stderr,
+                "aerovant %s: status %d and %r (got %r)" % (" ".join(args), status, text, result.returncode))
+
+
 def unwritable_record(aerovant, airplane, work, env):
     process, log = start([aerovant, airplane, "--record", os.path.join(work, "no-such-dir", "f.flight")], work,
                          env, "unwritable")
@@ -199,6 +216,44 @@ def quit_play(server, aerovant, work, env, flight):
             "play-quit: q stops watching at once with status 0 (%r) %s" % (status, out.strip()[-200:]))
 
 
+def record_until_closed(server, aerovant, replay_tool, airplane, work, env):
+    """Closing the window ends a recording properly too: the close reads as Esc, the end line is there,
+    and the replay agrees."""
+    flight = os.path.join(work, "closed.flight")
+    process, log = start([aerovant, airplane, "--record", flight], work, env, "record-close")
+    try:
+        window = w.find_window(server.x, "Aerovant", 20)
+        if not w.check(window is not None, "record-close: the window appears"):
+            return
+        w.wait_for_picture(server.x, window, w.looks_like_title, 20)
+        w.focus(server, window)
+        w.send_keys(server, "s")
+        w.wait_for_picture(server.x, window, w.looks_like_flight, 20)
+        w.send_keys(server, "2", "2")
+        time.sleep(0.5)
+        w.close_window(server, window)
+    finally:
+        status, out = finish(process, log, 30)
+    text = open(flight).read() if os.path.exists(flight) else ""
+    w.check(status == 0 and re.search(r"^keys @\d+ \\e\nend \d+ [0-9a-f]{16}\n\Z", text, re.M) is not None,
+            "record-close: closing the window ends the recording with Esc and its end line (status %r)" % status)
+    status, err = replay(replay_tool, ["--flight", flight], work)
+    w.check(status == 0 and "replays exactly" in err, "record-close: the headless replay agrees: %s" % err.strip())
+
+
+def play_without_airplane(server, aerovant, replay_tool, work, env):
+    """A recording whose airplane was missing: the file prompt's answer comes from the recording, in
+    text mode, before the window opens."""
+    flight = os.path.join(work, "prompt.flight")
+    status, err = replay(replay_tool, ["--keys", "y t @2 s @40 22", "--frames", "90", "--record", flight], work)
+    if not w.check(status == 0, "headless recording without an airplane file: %s" % err.strip()):
+        return
+    process, log = start([aerovant, "--play", flight], work, env, "play-prompt")
+    status, out = finish(process, log, 30)
+    w.check(status == 0 and "Use default airplane?" in out and "replays exactly" in out,
+            "play: the prompt's answer comes from the recording (status %r) %s" % (status, out.strip()[-300:]))
+
+
 def main():
     if len(sys.argv) < 3:
         print("usage: recorder_window.py AEROVANT AEROVANT-REPLAY", file=sys.stderr)
@@ -216,10 +271,13 @@ def main():
         server = w.XServer(work)
         try:
             env = dict(w.base_environment(work), DISPLAY=server.name)
+            command_line(aerovant, work, env)
             unwritable_record(aerovant, airplane, work, env)
             if record_flight(server, aerovant, airplane, work, env, flight):
                 play_matches_replay(server, aerovant, replay_tool, work, env, flight)
                 quit_play(server, aerovant, work, env, flight)
+            record_until_closed(server, aerovant, replay_tool, airplane, work, env)
+            play_without_airplane(server, aerovant, replay_tool, work, env)
         finally:
             server.stop()
     if w.failures:

@@ -6,13 +6,15 @@
 # The prompt reads its key with the terminal raw. For each of TERM, INT, HUP and QUIT sent while it
 # waits, the program must end by that signal and leave the terminal as it found it (`stty -a` after
 # equals before); an answer 'n' must leave it so too. The prompt must show the escape sequences of a
-# hostile file name escaped. Exit 77 (skipped) when no pty can be opened.
+# hostile file name escaped, and a FIFO named as the airplane file must not block. Exit 77 (skipped) when no pty can be opened.
 import fcntl
 import os
 import select
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
@@ -115,6 +117,23 @@ def main():
     check(b"evil\\x1b]0;owned\\x07\\x1b[2J.txt" in shown, "the hostile name is shown escaped")
     check(b"\x1b" not in shown and b"\x07" not in shown, "no control byte of the name is written")
     os.close(master)
+
+    # A FIFO as the airplane file is no airplane file: the prompt comes at once, with the reason,
+    # instead of an open that waits for a writer for ever.
+    work = tempfile.mkdtemp(prefix="aerovant-pty-")
+    fifo = os.path.join(work, "plane.fifo")
+    os.mkfifo(fifo)
+    process, master, tty_path, _ = at_prompt(program, fifo)
+    shown = read_until(master, PROMPT)
+    check(PROMPT in shown and b"not a regular file" in shown, "a FIFO as the airplane file takes the prompt")
+    os.write(master, b"n")
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    os.close(master)
+    shutil.rmtree(work, ignore_errors=True)
 
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0

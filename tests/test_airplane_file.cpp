@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "airplane/airplanefile.h"
@@ -235,4 +236,30 @@ TEST(AirplaneFileDeathTest, ReadErrorIsReportedNotFlown) {
             std::exit(0);
         },
         testing::ExitedWithCode(1), "Could not read file /proc/self/mem: Input/output error");
+}
+
+// The description for --describe reads every case exactly as the reader does: the same values, the
+// same joystick flag, and a number wherever the reader took one.
+TEST(AirplaneFile, DescriptionAgreesWithTheReader) {
+    int index = 0;
+    for (const FileCase& c : fileCases) {
+        SCOPED_TRACE(c.what);
+        restoreProgramStart();
+        const std::string path = testfiles::writeFile("described" + std::to_string(index++) + ".txt", c.contents);
+        AirplaneFileReading reading;
+        describeAirplaneFile(path.c_str(), defaults.values, 0, reading);
+        ASSERT_TRUE(reading.opened);
+        readAirplaneFile(path.c_str());
+        const double actual[7] = {enginePower, dragFactor, liftFactor, gravity, rollRate, pitchRate, zoom};
+        for (int line = 0; line < 7; ++line) {
+            EXPECT_EQ(std::memcmp(&reading.values[line], &actual[line], sizeof(double)), 0) << "line " << line + 1;
+            if (reading.lines[line].hasNumber) {
+                EXPECT_EQ(reading.lines[line].value, reading.values[line]);
+            }
+        }
+        EXPECT_EQ(reading.joystickEnabled, joystickEnabled);
+    }
+    AirplaneFileReading missing;
+    describeAirplaneFile(testfiles::missingPath("nothing.txt").c_str(), defaults.values, 0, missing);
+    EXPECT_FALSE(missing.opened);
 }

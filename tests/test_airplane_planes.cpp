@@ -1,5 +1,7 @@
-// test_airplane_planes.cpp -- every airplane shipped in planes/ reads as intended and flies: take-off
-// or launch, climb, a long circle in sight of the pilot, no crash; the default airplane also lands.
+// test_airplane_planes.cpp -- every airplane shipped in planes/ reads as intended; the default, the
+// glider and the sport also fly under a steady autopilot: take-off or launch, climb, a long circle in
+// sight of the pilot, no crash; the default airplane also lands. (All of them fly their scripted
+// flights in test_hangar.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,12 +48,16 @@ struct PlaneCase {
     double params[7];
     bool groundStart;
     double targetAltitude, bank, cruiseThrottle;
+    bool autopilot;   // flown by pilot() below too; the slow and the hard ones by their scripts only (test_hangar)
 };
 
 const PlaneCase planes[] = {
-    {"default.txt", {0.005, 0.01, 0.001, 0.01, 0.2, 0.1, 256}, true, 5, 0.4, 0.7},
-    {"glider.txt", {0.0015, 0.008, 0.002, 0.004, 0.15, 0.08, 256}, false, 3, 0.3, 1},
-    {"sport.txt", {0.012, 0.02, 0.0015, 0.01, 0.4, 0.15, 200}, true, 8, 0.6, 0.6},
+    {"default.txt", {0.005, 0.01, 0.001, 0.01, 0.2, 0.1, 256}, true, 5, 0.4, 0.7, true},
+    {"trainer.txt", {0.0045, 0.04, 0.0015, 0.004, 1.2, 0.128, 384}, true, 0, 0, 0, false},
+    {"glider.txt", {0.0004, 0.006, 0.002, 0.0003, 1.5, 0.02, 1024}, false, 3, 0.3, 1, true},
+    {"sport.txt", {0.02, 0.04, 0.0013, 0.012, 0.5, 0.2, 576}, true, 8, 0.6, 0.6, true},
+    {"bigwing.txt", {0.0025, 0.03, 0.0025, 0.002, 1.5, 0.08, 171}, true, 0, 0, 0, false},
+    {"dart.txt", {0.02, 0.015, 0.0013, 0.012, 0.6, 0.2, 576}, true, 0, 0, 0, false},
 };
 
 }  // namespace
@@ -71,6 +77,7 @@ TEST(ShippedPlanes, ReadAsCommented) {
 
 TEST(ShippedPlanes, TakeOffClimbAndCircle) {
     for (const PlaneCase& c : planes) {
+        if (!c.autopilot) continue;
         SCOPED_TRACE(c.file);
         setUpPlane(c.file);
         int leftGround = -1;

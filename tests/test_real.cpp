@@ -73,7 +73,7 @@ TEST(TruncToInt16, FastPathMatchesTheExactTruncationEverywhere) {
     for (int exponent = -4; exponent < 64; ++exponent) {
         for (int i = 0; i < 2000; ++i) {
             const Extended base =
-                Extended{static_cast<std::int64_t>(std::floor(unit(random) * 4096.0))} * powerOfTwo(exponent - 12);
+                Extended(static_cast<std::int64_t>(std::floor(unit(random) * 4096.0))) * powerOfTwo(exponent - 12);
             const Extended random_value = Extended{unit(random)} * powerOfTwo(exponent);
             if (base == 0) {
                 ASSERT_EQ(truncToInt16(random_value), reference(random_value)) << static_cast<double>(random_value);

@@ -2,6 +2,7 @@
 // outputs that are an input, FIFOs, long --png paths, closed standard descriptors, keys the queue
 // would drop, script files, and an airplane file whose name begins with '-'.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -75,39 +76,53 @@ void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// A PNG that reads to its end: no picture cut short.
+bool completePicture(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+}
+
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// A trace that cannot be written fails the run (status 1) and leaves no partial file behind: a
-// device that refuses every write, a file size limit reached after some 64 KiB blocks (a full disk),
-// and a picture that cannot be written in the middle of the run.
-TEST(ReplayFiles, AFailedWriteExitsOneAndRemovesThePartialTrace) {
+// A trace or picture that cannot be written fails the run (status 1) and leaves no partial file
+// behind: a device that refuses every write, a file size limit reached after some 64 KiB blocks of
+// the trace (a full disk), a picture that cannot be written in the middle of the run, and a disk
+// that fills up inside a picture.
+TEST(ReplayFiles, AFailedWriteExitsOneAndRemovesThePartialFiles) {
     struct Case {
         const char* why;
-        std::string trace;
+        std::vector<std::string> args;
         long fileSizeLimit;
-        bool pictureFails;
+        bool deviceAsPicture;   // pictures/frame-000002.png is a link to /dev/full
     };
     const Case cases[] = {
-        {"a device without space", "/dev/full", 0, false},
-        {"the disk fills up mid-run", "trace.csv", 200000, false},
-        {"a picture cannot be written", "trace.csv", 0, true},
+        {"a device without space", {"--frames", "3", "--trace", "/dev/full"}, 0, false},
+        {"the disk fills up mid-run", {"--frames", "3000", "--trace", "trace.csv"}, 200000, false},
+        {"a picture cannot be written", {"--frames", "5", "--trace", "trace.csv", "--png", "pictures"}, 0, true},
+        {"the disk fills up in a picture", {"--frames", "5", "--trace", "trace.csv", "--png", "pictures"}, 3000,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         ScratchDir scratch;
-        std::vector<std::string> args = {"--keys", "y", "--frames", "3000", "--trace", c.trace};
-        if (c.pictureFails) {
-            fs::create_directory(scratch.path() / "pictures");
-            fs::create_symlink("/dev/full", scratch.path() / "pictures" / "frame-000002.png");
-            args = {"--keys", "y", "--frames", "5", "--trace", c.trace, "--png", "pictures"};
-        }
+        fs::create_directory(scratch.path() / "pictures");
+        if (c.deviceAsPicture) fs::create_symlink("/dev/full", scratch.path() / "pictures" / "frame-000002.png");
+        std::vector<std::string> args = {"--keys", "y"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
         Start start;
         start.fileSizeLimit = c.fileSizeLimit;
         ReplayResult r = runTool(args, scratch, start);
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_TRUE(contains(r.err, "cannot write")) << r.err;
-        if (c.trace != "/dev/full") {
-            EXPECT_FALSE(fs::exists(scratch.path() / c.trace)) << "a partial trace is left";
+        EXPECT_FALSE(fs::exists(scratch.path() / "trace.csv")) << "a partial trace is left";
+        for (const auto& entry : fs::directory_iterator(scratch.path() / "pictures")) {
+            if (!entry.is_symlink()) {
+                EXPECT_TRUE(completePicture(entry.path().string())) << entry.path();
+            }
         }
     }
     EXPECT_TRUE(fs::exists("/dev/full")) << "the device itself is never removed";
@@ -177,6 +192,14 @@ TEST(ReplayFiles, AnOutputThatIsAnInputIsAUsageError) {
         EXPECT_EQ(readWholeFile(scratch / "pictures/title.png"), plane);
         EXPECT_EQ(readWholeFile(scratch / "pictures/frame-000000.png"), plane);
     }
+    // A trace named as a picture the run will write, in a directory the run makes: refused too.
+    {
+        ScratchDir scratch;
+        ReplayResult r = runTool({"--keys", "y", "--trace", "fresh/frame-000000.png", "--png", "fresh"}, scratch);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_TRUE(contains(r.err, "is the same file as")) << r.err;
+        EXPECT_FALSE(fs::exists(scratch / "fresh/frame-000000.png"));
+    }
     // Pictures the run does not write do not clash: frame 1 with --every 2.
     ScratchDir scratch;
     fs::create_directory(scratch.path() / "pictures");
@@ -201,6 +224,11 @@ TEST(ReplayFiles, AFifoDoesNotBlock) {
     EXPECT_EQ(plane.status, 0) << plane.err;
     EXPECT_EQ(plane.out, "Could not find file fifo\nUse default airplane? (y/n): ");
     EXPECT_TRUE(contains(plane.err, "fifo: not a regular file")) << plane.err;
+
+    // The recorder keeps a copy of the airplane file by the reader's rules: no wait there either.
+    ReplayResult recorded = runTool({"fifo", "--keys", "y", "--frames", "1", "--record", "r.txt"}, scratch, start);
+    EXPECT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_TRUE(contains(readWholeFile(scratch / "r.txt"), "airplane-missing fifo")) << readWholeFile(scratch / "r.txt");
 }
 
 // Keys are refused when the keyboard queue could not hold them, counting the keys still waiting

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -94,6 +96,45 @@ TEST(ReplayGolden, FlightsMatchTheCommittedTraces) {
         const std::string expected = readWholeFile(path);
         ASSERT_FALSE(expected.empty()) << path << " is missing; generate it with AEROVANT_UPDATE_GOLDEN=1";
         EXPECT_EQ(firstDifference(expected, actual), "") << flight.name;
+    }
+}
+
+// With AEROVANT_REPLAY_REFERENCE naming another build of the tool (the native one, while the tests run
+// the WebAssembly build), every golden flight draws the same pictures in both: the title and every
+// 20th frame, compared pixel by pixel after decoding (the two builds compress their PNGs differently).
+TEST(ReplayGolden, PicturesMatchTheReferenceBuild) {
+    const char* reference = std::getenv("AEROVANT_REPLAY_REFERENCE");
+    if (reference == nullptr || *reference == '\0') GTEST_SKIP() << "no AEROVANT_REPLAY_REFERENCE";
+    for (const GoldenFlight& flight : goldenFlights()) {
+        ScratchDir scratch;
+        std::filesystem::create_directory(scratch.path() / "tested");
+        std::filesystem::create_directory(scratch.path() / "reference");
+        std::vector<std::string> args = flight.args;
+        args.insert(args.end(), {"--every", "20", "--png"});
+        std::vector<std::string> tested = args, referenced = args;
+        tested.push_back(scratch / "tested");
+        referenced.push_back(scratch / "reference");
+        ReplayResult a = runReplay(tested, scratch);
+        ASSERT_EQ(a.status, 0) << flight.name << ": " << a.err;
+        ReplayResult b = runCommand({reference}, referenced, scratch);
+        ASSERT_EQ(b.status, 0) << flight.name << ": " << b.err;
+
+        int compared = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path() / "reference")) {
+            const std::string name = entry.path().filename().string();
+            Picture expected, actual;
+            ASSERT_TRUE(readPicture(entry.path().string(), expected)) << name;
+            ASSERT_TRUE(readPicture(scratch / ("tested/" + name), actual)) << flight.name << ": no " << name;
+            EXPECT_EQ(actual.width, expected.width);
+            EXPECT_EQ(actual.height, expected.height);
+            EXPECT_TRUE(actual.rgb == expected.rgb) << flight.name << ": " << name << " differs";
+            ++compared;
+        }
+        EXPECT_GT(compared, 20) << flight.name;
+        const auto count = [](const std::filesystem::path& dir) {
+            return std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator());
+        };
+        EXPECT_EQ(count(scratch.path() / "tested"), count(scratch.path() / "reference")) << flight.name;
     }
 }
 

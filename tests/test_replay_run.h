@@ -1,17 +1,25 @@
 // test_replay_run.h -- runs the aerovant-replay binary from a test and collects what it did: exit
 // status, standard output and error, and the files it wrote into a scratch directory of its own.
+//
+// The tool is the one built with the tests. AEROVANT_REPLAY_TOOL names another build of it instead
+// (the WebAssembly one), started through the program in AEROVANT_REPLAY_RUNNER when that is set
+// (node): the same tests then hold for that build.
 #pragma once
+
+#include <png.h>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/replayscript.h"
@@ -51,11 +59,32 @@ private:
     std::filesystem::path path_;
 };
 
-// Runs the tool with these arguments (not through a shell: every argument arrives as given).
-inline ReplayResult runReplay(const std::vector<std::string>& args, const ScratchDir& scratch) {
+// The command that starts the tool under test, before its arguments.
+inline std::vector<std::string> replayCommand() {
+    const char* tool = std::getenv("AEROVANT_REPLAY_TOOL");
+    const char* runner = std::getenv("AEROVANT_REPLAY_RUNNER");
+    if (tool == nullptr || *tool == '\0') {
+        std::vector<std::string> command;
+#ifdef AEROVANT_EMULATOR
+        // In a cross build the emulator and its options, separated by '|', go before the tool.
+        for (std::string_view rest = AEROVANT_EMULATOR; !rest.empty();) {
+            const std::size_t bar = rest.find('|');
+            command.emplace_back(rest.substr(0, bar));
+            rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+        }
+#endif
+        command.push_back(AEROVANT_REPLAY);
+        return command;
+    }
+    if (runner == nullptr || *runner == '\0') return {tool};
+    return {runner, tool};
+}
+
+// Runs this command with these arguments (not through a shell: every argument arrives as given).
+inline ReplayResult runCommand(std::vector<std::string> all, const std::vector<std::string>& args,
+                               const ScratchDir& scratch) {
     ReplayResult result;
     const std::string outPath = scratch / ".stdout", errPath = scratch / ".stderr";
-    std::vector<std::string> all = {AEROVANT_REPLAY};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -78,6 +107,32 @@ inline ReplayResult runReplay(const std::vector<std::string>& args, const Scratc
     result.out = readWholeFile(outPath);
     result.err = readWholeFile(errPath);
     return result;
+}
+
+// Runs the tool under test with these arguments.
+inline ReplayResult runReplay(const std::vector<std::string>& args, const ScratchDir& scratch) {
+    return runCommand(replayCommand(), args, scratch);
+}
+
+// An RGB picture read with libpng.
+struct Picture {
+    unsigned width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    std::array<int, 3> at(unsigned x, unsigned y) const {
+        std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+inline bool readPicture(const std::string& path, Picture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
 }
 
 // The rows of a CSV text, header first, each split at the commas.

@@ -169,27 +169,6 @@ TEST(ReplayTool, KeysActInThePassTheyAreTypedAt) {
     EXPECT_EQ(cell(rows, 7, "throttle"), "1");
 }
 
-// An RGB picture read with libpng.
-struct Picture {
-    unsigned width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    std::array<int, 3> at(unsigned x, unsigned y) const {
-        std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-};
-
-bool readPicture(const std::string& path, Picture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
-}
-
 TEST(ReplayTool, PngWritesTheTitleAndEveryKthFrame) {
     ScratchDir scratch;
     std::filesystem::create_directory(scratch.path() / "pictures");

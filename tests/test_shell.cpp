@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "flight/state.h"
@@ -84,4 +85,60 @@ TEST(Program, ResetKeyRestartsTheFlightWithinThePass) {
     EXPECT_FLOAT_EQ(position.x, 4.5f);
     EXPECT_LT(position.y, -3.9f);
     EXPECT_DOUBLE_EQ(throttle, 0);
+}
+
+namespace {
+
+// What the status line was told, pass by pass: the pass, the text, and the number of calls so far.
+struct StatusSeen {
+    long pass;
+    std::string text;
+    int calls;
+};
+std::vector<StatusSeen> statusSeen;
+struct TimedFlightKeys {
+    long pass;
+    const char* keys;
+};
+int statusCallsBefore = 0;
+
+// A climb, a turn and a dive into the ice (it crashes in pass 382), a reset in pass 400, the same
+// flight once more from pass 401, and a quit.
+void typeCrashAndReset(long pass) {
+    const TimedFlightKeys flight[] = {{0, "s"},   {100, "2222222"}, {118, "88"}, {200, "8"},
+                                      {250, "44"}, {256, "5"},       {310, "x888"}};
+    for (const TimedFlightKeys& k : flight) {
+        if (pass == k.pass || pass == 401 + k.pass) typeKeys(k.keys);
+    }
+    if (pass == 400) typeKeys("i");
+    if (pass == 900) typeKeys("q");
+}
+
+void noteStatus(long pass) {
+    if (shownStatusCount() != statusCallsBefore) statusSeen.push_back({pass, shownStatus(), shownStatusCount()});
+    statusCallsBefore = shownStatusCount();
+}
+
+}  // namespace
+
+TEST(Program, StatusLineSaysCrashedUntilTheReset) {
+    restoreProgramStart();
+    statusSeen.clear();
+    statusCallsBefore = 0;
+    typeKeys("y ");
+    // A pass's status is reported at its end: the hook before the next pass sees it.
+    frameHooks = FrameHooks{[](long pass) { noteStatus(pass - 1); typeCrashAndReset(pass); }, nullptr, nullptr};
+    char name[] = "aerovant";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(runProgram(1, argv), 0);
+    frameHooks = FrameHooks{nullptr, nullptr, nullptr};
+    // Told only on each change: crashed, reset, crashed again.
+    ASSERT_EQ(statusSeen.size(), 3u);
+    EXPECT_EQ(statusSeen[0].pass, 382);
+    EXPECT_EQ(statusSeen[0].text, "crashed: press i to reset");
+    EXPECT_EQ(statusSeen[1].pass, 400);
+    EXPECT_EQ(statusSeen[1].text, "");
+    EXPECT_EQ(statusSeen[2].pass, 401 + 382);
+    EXPECT_EQ(statusSeen[2].text, "crashed: press i to reset");
+    EXPECT_EQ(statusSeen[2].calls, 3);
 }

@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +28,12 @@
 
 #include "filecheck.h"
 #include "flight/state.h"
+#include "describe.h"
 #include "platform/headless/headless.h"
 #include "platform/stdstreams.h"
+#include "plot.h"
 #include "replayscript.h"
+#include "shell/hangar.h"
 #include "shell/program.h"
 #include "shell/recorder.h"
 #include "view/projection.h"
@@ -68,6 +72,7 @@ void discardTrace() {
     std::fflush(nullptr);
     std::_Exit(1);
 }
+
 bool finished = false;
 bool replayExact = true;             // --flight: every check agreed
 
@@ -130,6 +135,7 @@ void beforePass(long pass) {
     for (; nextJoystickChange < changes.size() && changes[nextJoystickChange].frame <= pass;
          ++nextJoystickChange)
         applyJoystick(changes[nextJoystickChange].reading);
+    playbackBeforePass(pass);
     recordBeforePass(pass);
 }
 
@@ -151,6 +157,7 @@ void writeTraceRow(long pass) {
 
 void afterView(long pass) {
     if (trace) writeTraceRow(pass);
+    if (options.hasPlot) recordPlotPass();
 }
 
 void afterDraw(long pass) {
@@ -173,6 +180,10 @@ void finish() {
     if (!finishRecording()) replayExact = false;
     if (options.hasFlight && !finishChecking(passesDone, options.framesGiven ? options.frames : -1, "aerovant-replay"))
         replayExact = false;
+    if (options.hasPlot && !writePlot(options.plotFile.c_str(), options.airplaneFile.c_str())) {
+        std::fprintf(stderr, "aerovant-replay: cannot write the plot '%s'\n", options.plotFile.c_str());
+        replayExact = false;   // ends with status 1
+    }
     if (options.stats) {
         double seconds = passesDone > 0 ? std::chrono::duration<double>(loopEnd - loopStart).count() : 0.0;
         double fps = seconds > 0 ? passesDone / seconds : 0.0;
@@ -224,8 +235,9 @@ void addPictureOutputs(std::vector<FileUse>& files) {
         long frame = -1;
         if (name == "title.png") {
             frame = 0;
-        } else if (name.size() == 16 && name.compare(0, 6, "frame-") == 0 &&
-                   name.compare(12, 4, ".png") == 0 && !parseWholeNumber(name.substr(6, 6), 999999, frame)) {
+        } else if (name.size() >= 16 && name.compare(0, 6, "frame-") == 0 &&
+                   name.compare(name.size() - 4, 4, ".png") == 0 &&
+                   !parseWholeNumber(name.substr(6, name.size() - 10), LONG_MAX, frame)) {
             continue;
         }
         if (frame < 0 || frame >= options.frames || frame % options.every != 0) continue;
@@ -246,11 +258,21 @@ int main(int argc, char** argv) {
     std::string error;
     if (!parseReplayArguments(argc, argv, options, error)) return usageError(error);
     if (options.help) {
-        if (std::fputs(replayUsage, stdout) < 0 || std::fflush(stdout) != 0) {
+        if (!putStandardOutput(replayUsage)) {
             std::fprintf(stderr, "aerovant-replay: cannot write to standard output: %s\n", std::strerror(errno));
             return 1;
         }
         return 0;
+    }
+    // `aerovant-replay glider` flies the shipped glider when no file of that name is here.
+    if (options.hasAirplaneFile) options.airplaneFile = findInHangar(options.airplaneFile.data());
+    if (options.describe) {
+        if (!options.hasAirplaneFile) {
+            std::fprintf(stderr, "aerovant-replay: --describe needs an airplane file\n\n%s", replayUsage);
+            return 2;
+        }
+        resetHeadless();
+        return describeAirplane(options.airplaneFile.data());
     }
     if (options.hasPng) {
         std::error_code made;
@@ -262,11 +284,31 @@ int main(int argc, char** argv) {
         addPictureOutputs(options.files);
     }
     if (!checkFileUses(options.files, error)) return usageError(error);
+    if (options.hasPlot) {
+        std::FILE* probe = std::fopen(options.plotFile.c_str(), "w");   // written at the end: fail early
+        if (!probe) {
+            std::fprintf(stderr, "aerovant-replay: cannot write plot file '%s'\n\n%s", options.plotFile.c_str(),
+                         replayUsage);
+            return 2;
+        }
+        std::fclose(probe);
+        startPlot(options.frames);
+    }
     if (options.hasTrace) {
         if (!openTrace()) {
             const int reason = errno;
             return usageError("cannot write trace file '" + options.traceFile + "': " +
                               (reason == ENXIO ? "a FIFO that nobody reads" : std::strerror(reason)));
+        }
+        // The trace exists now: one named as a picture of this run is caught even where the pictures
+        // do not exist yet.
+        if (options.hasPng) {
+            std::vector<FileUse> written = {FileUse{"--trace", options.traceFile, true}};
+            addPictureOutputs(written);
+            if (!checkFileUses(written, error)) {
+                discardTrace();
+                return usageError(error);
+            }
         }
         std::setvbuf(trace, traceBuffer, _IOFBF, sizeof traceBuffer);
         if (std::fputs(traceHeader, trace) < 0) traceFailed(errno, false);
@@ -281,16 +323,15 @@ int main(int argc, char** argv) {
         }
     });
 
-    Recording recording;
+    static Recording recording;   // played from while the program runs, exits included
     if (options.hasFlight) {
         std::string airplane;
         if (!readRecording(options.flightFile, recording, error) || !airplaneForReplay(recording, airplane, error)) {
             std::fprintf(stderr, "aerovant-replay: %s\n", error.c_str());
             return 2;
         }
-        options.keys = recording.keys;
-        options.joystick = recording.joystick;
-        options.hasJoystick = true;
+        options.keys = recording.keys;   // the joystick readings are played in the program's own terms
+        startPlayback(recording);
         options.hasAirplaneFile = !airplane.empty();
         options.airplaneFile = airplane;
         const long passes = recordedPasses(recording);

@@ -43,6 +43,11 @@ const char* const replayUsage =
     "                     an airplane file, --keys or --joystick; --frames limits the replay\n"
     "  --stats            print the frames, the frame loop's wall time and frames per second on\n"
     "                     standard error\n"
+    "  --plot FILE        an SVG picture of the flight: height and speed against time, and the\n"
+    "                     ground track from above with poles, markers, touch-downs and crashes\n"
+    "  --describe         tell how AIRPLANE-FILE is read and what airplane it makes, with warnings\n"
+    "                     where it cannot fly as meant; no flight is run. Exit status 0 when it\n"
+    "                     flies, 1 with warnings\n"
     "  --help             print this text\n"
     "\n"
     "An output that is the same file as an input (or as another output) is refused.\n"
@@ -323,7 +328,8 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
         }
         static const char* const known[] = {"--keys",     "--keys-file", "--frames",        "--trace",
                                             "--png",      "--every",     "--joystick",      "--stats",
-                                            "--joystick-file", "--record", "--flight"};
+                                            "--joystick-file", "--record", "--flight", "--plot",
+                                            "--describe"};
         if (std::find(std::begin(known), std::end(known), arg) == std::end(known)) {
             error = "unknown option '" + arg + "'";
             return false;
@@ -344,6 +350,10 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
         seen.push_back(arg);
         if (arg == "--stats") {
             options.stats = true;
+            continue;
+        }
+        if (arg == "--describe") {
+            options.describe = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -374,6 +384,14 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
             }
             (arg == "--frames" ? options.frames : options.every) = n;
             if (arg == "--frames") options.framesGiven = true;
+        } else if (arg == "--plot") {
+            if (value.empty()) {
+                error = "empty file name for --plot";
+                return false;
+            }
+            options.hasPlot = true;
+            options.plotFile = value;
+            options.files.push_back(FileUse{arg, value, true});
         } else if (arg == "--trace") {
             if (value.empty()) {
                 error = "empty file name for --trace";

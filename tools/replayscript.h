@@ -75,6 +75,9 @@ struct ReplayOptions {
     bool hasFlight = false;      // --flight FILE: replay a recording (keys, joystick, airplane) and check it
     std::string flightFile;
     bool framesGiven = false;    // --frames was on the command line
+    bool hasPlot = false;
+    std::string plotFile;    // --plot: the SVG picture of the flight
+    bool describe = false;   // --describe: tell about the airplane file instead of flying
 };
 
 extern const char* const replayUsage;   // the --help text

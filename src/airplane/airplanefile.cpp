@@ -61,8 +61,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // least one digit; without a digit the number ends before the e). Words such as "inf" or "nan" and
 // hexadecimal forms are not numbers here. The matched characters are converted with correct rounding;
 // a value beyond the double range becomes infinity (or 0 when too small). False when text does not
-// begin with a number; value is then untouched.
-bool scanNumber(const char* text, double& value) {
+// begin with a number; value is then untouched. end, when given, receives where the number stops.
+bool scanNumber(const char* text, double& value, const char** end = nullptr) {
     const char* p = text;
     while (isBlank(*p)) ++p;
     const char* const start = p;
@@ -87,6 +87,7 @@ bool scanNumber(const char* text, double& value) {
     std::memcpy(number, start, length);
     number[length] = '\0';
     value = std::strtod(number, nullptr);
+    if (end != nullptr) *end = p;
     return true;
 }
 
@@ -126,17 +127,18 @@ void offerDefaultAirplane(const char* name) {
 // Opens name for reading if it is a regular file. Anything else is no airplane file and counts as
 // a file that cannot be opened: a directory would read as empty and fly the defaults without asking,
 // a FIFO or a terminal would block before the first line (hence the open that does not wait), a
-// device could give endless lines. The reason goes to standard error; a file that simply does not
-// exist needs none beyond the prompt.
-std::FILE* openRegularFile(const char* name) {
+// device could give endless lines. With report, the reason goes to standard error; a file that
+// simply does not exist needs none beyond the prompt.
+std::FILE* openRegularFile(const char* name, bool report) {
     const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT) std::fprintf(stderr, "%s: %s\n", printableName(name).c_str(), std::strerror(errno));
+        if (report && errno != ENOENT)
+            std::fprintf(stderr, "%s: %s\n", printableName(name).c_str(), std::strerror(errno));
         return nullptr;
     }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fprintf(stderr, "%s: not a regular file\n", printableName(name).c_str());
+        if (report) std::fprintf(stderr, "%s: not a regular file\n", printableName(name).c_str());
         close(fd);
         return nullptr;
     }
@@ -159,8 +161,12 @@ void checkRead(std::FILE* file, const char* name) {
 
 }  // namespace
 
+std::FILE* openAirplaneFile(const char* name) {
+    return name != nullptr ? openRegularFile(name, false) : nullptr;
+}
+
 void readAirplaneFile(const char* name) {
-    std::FILE* const file = name != nullptr ? openRegularFile(name) : nullptr;
+    std::FILE* const file = name != nullptr ? openRegularFile(name, true) : nullptr;
     if (file == nullptr) {
         offerDefaultAirplane(name);
         return;
@@ -183,5 +189,38 @@ void readAirplaneFile(const char* name) {
     const bool haveEighthLine = readLine(file, line);
     checkRead(file, name);
     if (haveEighthLine) joystickEnabled = line[0] == 'F' ? 0 : 1;
+    std::fclose(file);
+}
+
+void describeAirplaneFile(const char* name, const double start[7], std::int16_t startJoystick,
+                          AirplaneFileReading& out) {
+    out = AirplaneFileReading{};
+    for (int i = 0; i < 7; ++i) out.values[i] = start[i];
+    out.joystickEnabled = startJoystick;
+    std::FILE* const file = openAirplaneFile(name);   // the files the reader reads, and no others
+    out.opened = file != nullptr;
+    if (file == nullptr) return;
+
+    // The same steps as readAirplaneFile, into the description instead of the parameters.
+    char line[lineBufferSize] = {};
+    for (int i = 0; i < 7; ++i) {
+        AirplaneLineReading& reading = out.lines[i];
+        reading.present = readLine(file, line);
+        std::memcpy(reading.text, line, sizeof reading.text);
+        double value;
+        const char* end = nullptr;
+        reading.hasNumber = scanNumber(line, value, &end);
+        if (reading.hasNumber) {
+            reading.value = value;
+            reading.numberEnd = static_cast<int>(end - line);
+            out.values[i] = value;
+        }
+    }
+    AirplaneLineReading& joystickLine = out.lines[7];
+    joystickLine.present = readLine(file, line);
+    if (joystickLine.present) {
+        std::memcpy(joystickLine.text, line, sizeof joystickLine.text);
+        out.joystickEnabled = line[0] == 'F' ? 0 : 1;
+    }
     std::fclose(file);
 }

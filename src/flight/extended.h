@@ -53,14 +53,8 @@ public:
     constexpr Extended operator-() const { return fromBits(se ^ signBit, sig); }
     constexpr Extended operator+() const { return *this; }
 
-    friend constexpr Extended operator+(Extended a, Extended b) {
-        if (a.isNaN() || b.isNaN()) return propagateNaN(a, b);
-        return add(a, b);
-    }
-    friend constexpr Extended operator-(Extended a, Extended b) {
-        if (a.isNaN() || b.isNaN()) return propagateNaN(a, b);
-        return add(a, -b);
-    }
+    friend constexpr Extended operator+(Extended a, Extended b) { return add(a, b, 0); }
+    friend constexpr Extended operator-(Extended a, Extended b) { return add(a, b, signBit); }
     friend constexpr Extended operator*(Extended a, Extended b) { return multiply(a, b); }
     friend constexpr Extended operator/(Extended a, Extended b) { return divide(a, b); }
     friend constexpr std::partial_ordering operator<=>(Extended a, Extended b) { return compare(a, b); }
@@ -160,23 +154,82 @@ private:
         return r;
     }
 
-    // Both finite or infinite, neither NaN.
-    static constexpr Extended add(Extended a, Extended b) {
+    // a + b, or a - b when flip is the sign bit. Two normal operands take a path with few branches,
+    // since the signs and the order of the magnitudes are unpredictable.
+    static constexpr Extended add(Extended a, Extended b, std::uint16_t flip) {
+        const int ea = a.exponent(), eb = b.exponent();
+        if (ea - 1u < topExponent - 1u && eb - 1u < topExponent - 1u) {
+            b.se ^= flip;
+            const bool swapped = ea < eb || (ea == eb && a.sig < b.sig);
+            const Extended larger = swapped ? b : a, smaller = swapped ? a : b;
+            const int distance = larger.exponent() - smaller.exponent();
+            const Wide high = Wide{larger.sig} << 63;   // one bit of room above for a carry
+            const Wide low = distance < 64 ? Wide{smaller.sig} << (63 - distance)
+                                           : shiftRightSticky(Wide{smaller.sig} << 63, distance);
+            const Wide mask = Wide(0) - Wide(((larger.se ^ smaller.se) & signBit) != 0);
+            const Wide sum = high + ((low ^ mask) - mask);   // high - low for opposite signs
+            if (sum == 0) return zero(false);                 // exact cancellation gives +0
+            const int shift = leadingZeros(sum);
+            const int exponent = larger.exponent() + 1 - shift;
+            if (exponent > 0) return roundNormal(larger.se & signBit, exponent, sum << shift);
+            return roundAndPack(larger.negative(), larger.exponent() + 1, sum);
+        }
+        if (a.isNaN() || b.isNaN()) return propagateNaN(a, b);
+        b.se ^= flip;
+        return addSpecial(a, b);
+    }
+
+    // Either is zero, subnormal or infinite; neither is NaN.
+    static constexpr Extended addSpecial(Extended a, Extended b) {
         if (a.isInfinite() || b.isInfinite()) {
             if (a.isInfinite() && b.isInfinite() && a.negative() != b.negative()) return indefinite();
             return a.isInfinite() ? a : b;
         }
         if (b.sig == 0) return a.sig == 0 ? zero(a.negative() && b.negative()) : a;
         if (a.sig == 0) return b;
-        if (a.scale() < b.scale() || (a.scale() == b.scale() && a.sig < b.sig)) std::swap(a, b);
+        // The larger magnitude first, chosen without a branch (the order is unpredictable).
+        const bool swapped = a.scale() < b.scale() || (a.scale() == b.scale() && a.sig < b.sig);
+        const Extended first = swapped ? b : a, second = swapped ? a : b;
+        a = first;
+        b = second;
+        const int distance = a.scale() - b.scale();
         const Wide larger = Wide{a.sig} << 63;   // one bit of room above for a carry
-        const Wide smaller = shiftRightSticky(Wide{b.sig} << 63, a.scale() - b.scale());
-        const Wide sum = a.negative() == b.negative() ? larger + smaller : larger - smaller;
-        if (sum == 0) return zero(false);   // exact cancellation gives +0
-        return roundAndPack(a.negative(), a.scale() + 1, sum);
+        const Wide smaller = distance < 64 ? Wide{b.sig} << (63 - distance) : shiftRightSticky(Wide{b.sig} << 63, distance);
+        if (a.negative() == b.negative()) {
+            const Wide sum = larger + smaller;   // top bit 126 or 127
+            if (a.exponent() != 0) {
+                return sum >> 127 ? roundNormal(a.se & signBit, a.exponent() + 1, sum)
+                                  : roundNormal(a.se & signBit, a.exponent(), sum << 1);
+            }
+            return roundAndPack(a.negative(), a.scale() + 1, sum);
+        }
+        const Wide difference = larger - smaller;
+        if (difference == 0) return zero(false);   // exact cancellation gives +0
+        return roundAndPack(a.negative(), a.scale() + 1, difference);
+    }
+
+    // Rounds wide * 2^(exponent - bias - 127), whose top bit (bit 127) is set, when the result is normal.
+    static constexpr Extended roundNormal(std::uint16_t sign, int exponent, Wide wide) {
+        std::uint64_t kept = std::uint64_t(wide >> 64);
+        const std::uint64_t rest = std::uint64_t(wide);
+        kept += (rest > integerBit) | ((rest == integerBit) & kept);   // no branch: either way is as likely
+        if (kept == 0) {                                                // carried out of the top
+            kept = integerBit;
+            ++exponent;
+        }
+        if (exponent >= topExponent) return fromBits(sign | topExponent, integerBit);
+        return fromBits(sign | std::uint16_t(exponent), kept);
     }
 
     static constexpr Extended multiply(Extended a, Extended b) {
+        const int ea = a.exponent(), eb = b.exponent();
+        const std::uint16_t sign = (a.se ^ b.se) & signBit;
+        if (ea - 1u < topExponent - 1u && eb - 1u < topExponent - 1u) {   // both normal: the common case
+            const Wide product = Wide{a.sig} * b.sig;                      // top bit 126 or 127
+            const int below = 1 - int(product >> 127);                     // no branch: either is as likely
+            const int exponent = ea + eb - bias + 1 - below;
+            if (exponent > 0) return roundNormal(sign, exponent, product << below);
+        }
         if (a.isNaN() || b.isNaN()) return propagateNaN(a, b);
         const bool negative = a.negative() != b.negative();
         if (a.isInfinite() || b.isInfinite()) {
@@ -199,7 +252,7 @@ private:
         // 2^64 dividend / divisor lies in (2^63, 2^65); one more step gives the bit below it exactly.
         const Wide numerator = Wide{dividend} << 64;
         Wide quotient = numerator / divisor;
-        Wide remainder = (numerator % divisor) << 1;
+        Wide remainder = (numerator - quotient * divisor) << 1;
         quotient <<= 1;
         if (remainder >= divisor) {
             quotient |= 1;
@@ -260,7 +313,7 @@ private:
         const bool negative = bits >> (sizeof(Bits) * 8 - 1);
         const int field = int(bits >> fractionBits) & top;
         const std::uint64_t fraction = bits & ((Bits{1} << fractionBits) - 1);
-        const std::uint16_t sign = negative ? signBit : 0;
+        const auto sign = std::uint16_t(unsigned(negative) << 15);   // no branch: signs are unpredictable
         if (field == top) {
             if (fraction == 0) return infinity(negative);
             return fromBits(sign | topExponent, integerBit | quietBit | (fraction << (63 - fractionBits)));
@@ -291,6 +344,13 @@ private:
         constexpr int top = (1 << exponentBits) - 1;
         constexpr int binaryBias = top / 2;
         const std::uint64_t sign = std::uint64_t(negative()) << (fractionBits + exponentBits);
+        const int normalField = exponent() - bias + binaryBias;
+        if (exponent() != 0 && normalField > 0 && normalField < top) {   // normal in both: the common case
+            std::uint64_t kept = sig >> (63 - fractionBits);                // integer bit included
+            const std::uint64_t rest = sig << (fractionBits + 1);           // the bits dropped, on top
+            kept += (rest > integerBit) | ((rest == integerBit) & kept);
+            return sign | ((std::uint64_t(normalField - 1) << fractionBits) + kept);
+        }
         const std::uint64_t infinite = sign | (std::uint64_t(top) << fractionBits);
         if (isNaN()) return infinite | (((sig | quietBit) >> (63 - fractionBits)) & ((std::uint64_t{1} << fractionBits) - 1));
         if (isInfinite()) return infinite;

@@ -1,8 +1,10 @@
-// stdstreams.cpp -- fills closed standard descriptors with /dev/null.
+// stdstreams.cpp -- fills closed standard descriptors with /dev/null; checked writes to standard output.
 #include "platform/stdstreams.h"
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 void openClosedStandardStreams() {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -15,4 +17,9 @@ void openClosedStandardStreams() {
             close(opened);
         }
     }
+}
+
+bool putStandardOutput(const char* text) {
+    const bool written = std::fputs(text, stdout) >= 0;
+    return std::fflush(stdout) == 0 && written && !std::ferror(stdout);
 }

@@ -6,3 +6,7 @@
 // first thing in main, before anything is opened. Gives up quietly if /dev/null cannot be opened:
 // there is nowhere to report it.
 void openClosedStandardStreams();
+
+// Writes text to standard output and flushes it: false when it did not all arrive (a full disk,
+// /dev/full, a closed pipe), so that a program can end with a failure status instead of 0.
+bool putStandardOutput(const char* text);

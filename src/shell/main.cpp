@@ -5,6 +5,7 @@
 #include "platform/stdstreams.h"
 #include "shell/arguments.h"
 #include "shell/play.h"
+#include "shell/hangar.h"
 #include "shell/program.h"
 #include "shell/recorder.h"
 
@@ -17,9 +18,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (args.help || args.version) {
-        std::fputs(args.help ? desktopUsage : desktopVersion, stdout);
-        return 0;
+        if (putStandardOutput(args.help ? desktopUsage : desktopVersion)) return 0;
+        std::fprintf(stderr, "aerovant: cannot write to standard output\n");
+        return 1;
     }
+    // `aerovant glider` flies the shipped glider when no file of that name is here.
+    if (args.hasAirplane) args.airplane = findInHangar(args.airplane.data());
     if (args.hasPlay) return playRecording(args.playFile.c_str(), args.pauseAt);
 
     // Before the window opens: a recording that cannot be written is an error of the command line.

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "controls/joystick.h"
 #include "flight/state.h"
 #include "platform/console.h"
 #include "platform/watch.h"
@@ -21,8 +20,6 @@ Recording recording;
 std::vector<long> pauses;
 std::size_t nextPause = 0;
 std::size_t nextKeyGroup = 0;
-std::size_t nextJoystickChange = 0;
-JoystickReading reading;          // what the joystick gives now
 long keysBeforeFlight = 0;        // bytes taken before pass 0
 long titleKey = 0;                // which of them the title screen takes
 bool loopStarted = false;
@@ -32,17 +29,6 @@ bool stoppedEarly = false;
 
 void typeBytes(const std::string& bytes) {
     for (char c : bytes) typeKey(static_cast<std::uint8_t>(c));
-}
-
-bool playedJoystick(std::int16_t& ax, std::int16_t& ay, std::int16_t& by, std::int16_t& button1,
-                    std::int16_t& button2) {
-    if (!reading.present) return false;
-    ax = reading.ax;
-    ay = reading.ay;
-    by = reading.by;
-    button1 = reading.button1Held ? 0 : 1;
-    button2 = reading.button2Held ? 0 : 1;
-    return true;
 }
 
 // The title screen has no pass: it is held when it takes its key, which is already typed.
@@ -57,9 +43,7 @@ void beforePass(long pass) {
     const auto& groups = recording.keys.groups;
     for (; nextKeyGroup < groups.size() && groups[nextKeyGroup].frame <= pass; ++nextKeyGroup)
         typeBytes(groups[nextKeyGroup].bytes);
-    const auto& changes = recording.joystick.changes;
-    for (; nextJoystickChange < changes.size() && changes[nextJoystickChange].frame <= pass; ++nextJoystickChange)
-        reading = changes[nextJoystickChange].reading;
+    playbackBeforePass(pass);
 }
 
 void afterDraw(long pass) {
@@ -90,8 +74,7 @@ int playRecording(const char* path, const std::vector<long>& pauseAt) {
 
     startWatching();
     typeBytes(recording.keys.beforeStart);
-    reading = recording.joystick.initial;
-    joystickPlayed = playedJoystick;
+    startPlayback(recording);
     keyTaken = keyTakenTap;
     startChecking(recording);
     frameHooks = FrameHooks{beforePass, nullptr, afterDraw};
@@ -100,7 +83,7 @@ int playRecording(const char* path, const std::vector<long>& pauseAt) {
     char* programArgv[] = {program, airplane.empty() ? nullptr : airplane.data(), nullptr};
     const int status = runProgram(airplane.empty() ? 1 : 2, programArgv);
     keyTaken = nullptr;
-    joystickPlayed = nullptr;
+    stopPlayback();
     if (stoppedEarly) std::fprintf(stderr, "aerovant: stopped watching after pass %ld\n", passesDone - 1);
     const bool exact = finishChecking(passesDone, stoppedEarly ? passesDone : -1, "aerovant");
     return exact ? status : 1;

@@ -9,6 +9,7 @@
 #include "flight/dynamics.h"
 #include "flight/state.h"
 #include "platform/graphics.h"
+#include "shell/status.h"
 #include "shell/title.h"
 #include "view/frame.h"
 #include "view/projection.h"
@@ -32,6 +33,7 @@ int runProgram(int argc, char** argv) {
         if (frameHooks.afterView) frameHooks.afterView(pass);
         drawFrame();
         if (frameHooks.afterDraw) frameHooks.afterDraw(pass);
+        reportStatus();
         ++pass;
     } while (quitRequested == 0);
 

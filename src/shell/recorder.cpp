@@ -2,6 +2,7 @@
 // against its check values.
 #include "shell/recorder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "airplane/airplanefile.h"
 #include "controls/joystick.h"
 #include "flight/state.h"
 #include "platform/console.h"
@@ -152,10 +154,9 @@ struct Writer {
     bool failed = false;            // a write or flush went wrong
     long pass = -1;                 // the pass running; -1 before the frame loop
     long passesDone = 0;
+    std::uint64_t lastHash = 0;     // after the last pass, before anything outside the program acts
     long readingPass = -2;          // pass of the last joystick reading taken
     JoystickReading inForce;        // what a replay's joystick gives now (at first: nothing)
-    JoystickReading firstOfPass;    // the first reading of readingPass
-    bool warnedTwoReadings = false;
     Clock::time_point started, lastKeyAt, keyBeforeAt;
 };
 Writer writer;
@@ -194,18 +195,15 @@ void joystickTakenTap(bool read, std::int16_t ax, std::int16_t ay, std::int16_t 
         r.button1Held = button1 == 0;
         r.button2Held = button2 == 0;
     }
-    // A replay gives one reading a pass. A second reading of the same pass ('j' calibrates, then the
-    // stick is read) that differs from the first cannot be replayed; the checks will name the pass.
-    if (writer.readingPass == writer.pass) {
-        if (!sameReading(r, writer.firstOfPass) && !writer.warnedTwoReadings) {
-            writeLine("# pass " + std::to_string(writer.pass) +
-                      ": the joystick moved between two readings of one pass; a replay gives the first");
-            writer.warnedTwoReadings = true;
-        }
+    // A later reading of the same pass ('j' calibrates, then the stick is read) is written only when
+    // the stick moved in between.
+    if (writer.readingPass == writer.pass && writer.pass >= 0) {
+        if (sameReading(r, writer.inForce)) return;
+        writer.inForce = r;
+        writeLine("joystick-later @" + std::to_string(writer.pass) + " " + joystickToken(r));
         return;
     }
     writer.readingPass = writer.pass;
-    writer.firstOfPass = r;
     if (sameReading(r, writer.inForce)) return;
     writer.inForce = r;
     if (writer.pass < 0) writeLine("joystick " + joystickToken(r));
@@ -230,6 +228,8 @@ struct Checker {
     long failedPass = -1;             // the first check that failed
     std::uint64_t failedHash = 0, wantedHash = 0;
     std::size_t agreed = 0;
+    bool anyPass = false;
+    std::uint64_t lastHash = 0;       // after the last pass
 };
 Checker checker;
 
@@ -259,25 +259,30 @@ struct ScriptLine {
     std::string text;
 };
 
-// Parses the lines as one script (joined by line ends); on an error names the first line at which
-// the lines so far no longer parse with that same error.
+// Parses the lines as one script (joined by line ends); on an error names the first line from which
+// on the lines so far fail with that same error. The parser stops at the first bad token, so every
+// longer prefix fails the same way as soon as one does: the line is found by halving, and a long
+// recording with a bad line is named as fast as it is read.
 template <typename Script, typename Parse>
 bool parseScriptLines(const std::vector<ScriptLine>& lines, Parse parse, Script& out, std::string& error) {
     std::string all;
-    for (const ScriptLine& l : lines) all += l.text + "\n";
+    std::vector<std::size_t> ends;   // where each line's text ends in all, after its line end
+    for (const ScriptLine& l : lines) {
+        all += l.text;
+        all += '\n';
+        ends.push_back(all.size());
+    }
     std::string message;
     if (parse(all, out, message)) return true;
-    std::string prefix;
-    for (const ScriptLine& l : lines) {
-        prefix += l.text + "\n";
+    std::size_t low = 0, high = lines.empty() ? 0 : lines.size() - 1;   // the full script fails
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
         Script ignored;
         std::string m;
-        if (!parse(prefix, ignored, m) && m == message) {
-            error = "line " + std::to_string(l.number) + ": " + message;
-            return false;
-        }
+        if (!parse(all.substr(0, ends[middle]), ignored, m) && m == message) high = middle;
+        else low = middle + 1;
     }
-    error = "line " + std::to_string(lines.empty() ? 0 : lines.back().number) + ": " + message;
+    error = "line " + std::to_string(lines.empty() ? 0 : lines[high].number) + ": " + message;
     return false;
 }
 
@@ -308,12 +313,20 @@ std::uint64_t flightStateHash() {
     h.flag(crashed);
     h.flag(airborne);
     h.flag(joystickEnabled);
+    h.flag(quitRequested);
     return h.value;
 }
 
 bool startRecording(const char* path, const char* airplaneFile, const char* shownName, bool durable,
                     bool timeTitle, std::string& error) {
     if (writer.file != nullptr) finishRecording();
+    // Creating the recording truncates it: it must not be the airplane file (by any name or link).
+    struct stat recordingInfo, airplaneInfo;
+    if (airplaneFile != nullptr && stat(path, &recordingInfo) == 0 && stat(airplaneFile, &airplaneInfo) == 0 &&
+        recordingInfo.st_dev == airplaneInfo.st_dev && recordingInfo.st_ino == airplaneInfo.st_ino) {
+        error = std::string("the recording '") + path + "' is the airplane file '" + airplaneFile + "'";
+        return false;
+    }
     std::FILE* file = std::fopen(path, "w");
     if (file == nullptr) {
         error = std::string("cannot write the recording '") + path + "': " + std::strerror(errno);
@@ -327,12 +340,9 @@ bool startRecording(const char* path, const char* airplaneFile, const char* show
     writer.started = writer.lastKeyAt = writer.keyBeforeAt = Clock::now();
 
     writeLine(formatLine);
-    // The airplane as the program is about to read it; the same tests as the reader's own: no name
-    // or a directory cannot be opened.
-    std::error_code ignored;
-    std::FILE* airplane = airplaneFile != nullptr && !std::filesystem::is_directory(airplaneFile, ignored)
-                              ? std::fopen(airplaneFile, "rb")
-                              : nullptr;
+    // The airplane as the program is about to read it, opened by the reader's own rules (only a
+    // regular file: a FIFO would block here).
+    std::FILE* airplane = openAirplaneFile(airplaneFile);
     if (shownName == nullptr) shownName = airplaneFile;
     const std::string name = shownName != nullptr ? escapeText(shownName) : std::string();
     if (airplane == nullptr) {
@@ -384,8 +394,9 @@ void recordBeforePass(long pass) {
 void recordAfterPass(long pass) {
     if (writer.file == nullptr) return;
     writer.passesDone = pass + 1;
+    writer.lastHash = flightStateHash();
     if (writer.passesDone % checkEvery == 0) {
-        writeLine("check @" + std::to_string(pass) + " " + hashText(flightStateHash()));
+        writeLine("check @" + std::to_string(pass) + " " + hashText(writer.lastHash));
         flushRecording();
     }
 }
@@ -394,7 +405,8 @@ bool finishRecording() {
     if (writer.file == nullptr) return !writer.failed;
     keyTaken = nullptr;
     joystickTaken = nullptr;
-    writeLine("end " + std::to_string(writer.passesDone) + " " + hashText(flightStateHash()));
+    const std::uint64_t hash = writer.passesDone > 0 ? writer.lastHash : flightStateHash();
+    writeLine("end " + std::to_string(writer.passesDone) + " " + hashText(hash));
     flushRecording();
     if (std::fclose(writer.file) != 0) writer.failed = true;
     writer.file = nullptr;
@@ -428,6 +440,7 @@ bool parseRecording(const std::string& text, Recording& out, std::string& error)
             haveFormat = true;
             continue;
         }
+        if (r.hasEnd) return fail("a line after the end");
         if (word == "airplane-file" || word == "airplane-missing") {
             if (haveAirplane) return fail("a second airplane");
             haveAirplane = true;
@@ -446,13 +459,21 @@ bool parseRecording(const std::string& text, Recording& out, std::string& error)
             keyLines.push_back(ScriptLine{number, rest});
         } else if (word == "joystick") {
             joystickLines.push_back(ScriptLine{number, rest});
+        } else if (word == "joystick-later") {
+            std::string passText, token;
+            splitLine(rest, passText, token);
+            JoystickChange later{0, JoystickReading{}};
+            if (!parsePassMark(passText, later.frame) || !parseJoystickReading(token, later.reading))
+                return fail("bad joystick-later (want 'joystick-later @PASS AX,AY,BY,B1,B2' or '@PASS off')");
+            if (!r.laterReadings.empty() && r.laterReadings.back().frame >= later.frame)
+                return fail("joystick-later lines out of order");
+            r.laterReadings.push_back(later);
         } else if (word == "title-seconds") {
             char* endOfNumber = nullptr;
             const double seconds = std::strtod(rest.c_str(), &endOfNumber);
             if (rest.empty() || *endOfNumber != '\0' || !(seconds >= 0)) return fail("bad title-seconds '" + rest + "'");
             r.titleSeconds = seconds;
         } else if (word == "check" || word == "end") {
-            if (r.hasEnd) return fail("a line after the end");
             std::string passText, hash;
             splitLine(rest, passText, hash);
             long pass = 0;
@@ -542,7 +563,60 @@ long recordedPasses(const Recording& recording) {
     if (!recording.keys.groups.empty()) passes = std::max(passes, recording.keys.groups.back().frame + 1);
     if (!recording.joystick.changes.empty())
         passes = std::max(passes, recording.joystick.changes.back().frame + 1);
+    if (!recording.laterReadings.empty()) passes = std::max(passes, recording.laterReadings.back().frame + 1);
     return passes;
+}
+
+namespace {
+
+struct Playback {
+    const Recording* recording = nullptr;
+    std::size_t nextChange = 0, nextLater = 0;
+    long pass = -1;
+    bool readInPass = false;     // the pass has had its first reading
+    JoystickReading reading;     // what the next reading gives
+};
+Playback playback;
+
+bool playedReading(std::int16_t& ax, std::int16_t& ay, std::int16_t& by, std::int16_t& button1,
+                   std::int16_t& button2) {
+    const auto& later = playback.recording->laterReadings;
+    if (playback.readInPass && playback.nextLater < later.size() && later[playback.nextLater].frame == playback.pass)
+        playback.reading = later[playback.nextLater++].reading;
+    playback.readInPass = true;
+    const JoystickReading& r = playback.reading;
+    if (!r.present) return false;
+    ax = r.ax;
+    ay = r.ay;
+    by = r.by;
+    button1 = r.button1Held ? 0 : 1;
+    button2 = r.button2Held ? 0 : 1;
+    return true;
+}
+
+}  // namespace
+
+void startPlayback(const Recording& recording) {
+    playback = Playback{};
+    playback.recording = &recording;
+    playback.reading = recording.joystick.initial;
+    joystickPlayed = playedReading;
+}
+
+void playbackBeforePass(long pass) {
+    if (playback.recording == nullptr) return;
+    const auto& changes = playback.recording->joystick.changes;
+    for (; playback.nextChange < changes.size() && changes[playback.nextChange].frame <= pass; ++playback.nextChange)
+        playback.reading = changes[playback.nextChange].reading;
+    const auto& later = playback.recording->laterReadings;
+    while (playback.nextLater < later.size() && later[playback.nextLater].frame < pass) ++playback.nextLater;
+    playback.pass = pass;
+    playback.readInPass = false;
+}
+
+void stopPlayback() {
+    if (playback.recording != nullptr) joystickPlayed = nullptr;
+    playback = Playback{};
 }
 
 void startChecking(const Recording& recording) {
@@ -553,9 +627,11 @@ void startChecking(const Recording& recording) {
 
 void checkAfterPass(long pass) {
     if (!checker.active) return;
+    const std::uint64_t hash = flightStateHash();
+    checker.anyPass = true;
+    checker.lastHash = hash;
     const std::vector<FlightCheck>& checks = checker.recording.checks;
     if (checker.next >= checks.size() || checks[checker.next].pass != pass) return;
-    const std::uint64_t hash = flightStateHash();
     if (hash == checks[checker.next].hash) {
         ++checker.agreed;
     } else if (checker.failedPass < 0) {
@@ -578,8 +654,8 @@ bool finishChecking(long passesRun, long limit, const char* program) {
     }
     const bool limited = limit >= 0 && limit < recordedPasses(r);
     if (limited) {
-        std::fprintf(stderr, "%s: the flight replays exactly as far as it ran: %zu checks agree in %ld passes\n",
-                     program, checker.agreed, passesRun);
+        std::fprintf(stderr, "%s: the flight replays exactly as far as it ran: %zu check%s agree in %ld passes\n",
+                     program, checker.agreed, checker.agreed == 1 ? "" : "s", passesRun);
         return true;
     }
     if (checker.next < r.checks.size()) {
@@ -588,8 +664,8 @@ bool finishChecking(long passesRun, long limit, const char* program) {
         return false;
     }
     if (!r.hasEnd) {
-        std::fprintf(stderr, "%s: the recording was cut short (no end line); its %zu checks agree\n", program,
-                     checker.agreed);
+        std::fprintf(stderr, "%s: the recording was cut short (no end line); its %zu check%s agree\n", program,
+                     checker.agreed, checker.agreed == 1 ? "" : "s");
         return true;
     }
     if (passesRun != r.endPasses) {
@@ -597,13 +673,13 @@ bool finishChecking(long passesRun, long limit, const char* program) {
                      program, passesRun - 1, r.endPasses - 1);
         return false;
     }
-    const std::uint64_t hash = flightStateHash();
+    const std::uint64_t hash = checker.anyPass ? checker.lastHash : flightStateHash();
     if (hash != r.endHash) {
         std::fprintf(stderr, "%s: the flight does not replay exactly: the end state after pass %ld differs (state %s, recorded %s)\n",
                      program, passesRun - 1, hashText(hash).c_str(), hashText(r.endHash).c_str());
         return false;
     }
-    std::fprintf(stderr, "%s: the flight replays exactly: %zu checks and the end after %ld passes agree\n", program,
-                 checker.agreed, passesRun);
+    std::fprintf(stderr, "%s: the flight replays exactly: %zu check%s and the end after %ld passes agree\n", program,
+                 checker.agreed, checker.agreed == 1 ? "" : "s", passesRun);
     return true;
 }

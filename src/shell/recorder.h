@@ -15,13 +15,17 @@
 //   title-seconds 2.50            how long the title screen waited (written by the window)
 //   keys @12 8                    the key taken in pass 12 (passes count from 0)
 //   joystick @30 50,42,60,1,1     a reading unlike the one before, used from pass 30 on; @N off: failed
+//   joystick-later @30 51,42,60,1,1  the later reading of pass 30 (its 'j' calibrated first), when the
+//                                 stick moved in between; in force from then on
 //   check @59 0123456789abcdef    the state hash after pass 59, every 60 passes
 //   end 1235 0123456789abcdef     the flight ended after 1235 passes, with this state hash
 //
 // The keys and joystick lines are the replay tool's --keys and --joystick scripts, cut into lines:
 // all keys lines joined in order are one key script, and the same for the joystick. The state hash
 // is 64-bit FNV-1a over position, velocity, speed, the three axes, the controls, the zoom and the
-// crash, airborne and joystick flags, their bits in that order, least significant byte first.
+// crash, airborne, joystick and quit flags, their bits in that order, least significant byte first,
+// taken right after the pass's page is shown (so a flight stopped from outside, by a replay's frame
+// limit, ends with its quit flag clear, and one that quit by a key with it set).
 #pragma once
 
 #include <cstdint>
@@ -42,7 +46,8 @@ std::uint64_t flightStateHash();
 // false: nothing was started; error says why.
 bool startRecording(const char* path, const char* airplaneFile, const char* shownName, bool durable,
                     bool timeTitle, std::string& error);
-// Called by the frame hooks: before readControls, and after the page is shown.
+// Called by the frame hooks: before readControls, and after the page is shown (before anything
+// outside the program stops the loop).
 void recordBeforePass(long pass);
 void recordAfterPass(long pass);
 // Writes the end line and closes the file; does nothing the second time. false: the file could not
@@ -63,6 +68,7 @@ struct Recording {
     double titleSeconds = -1;       // -1: not recorded
     KeyScript keys;
     JoystickScript joystick;
+    std::vector<JoystickChange> laterReadings;   // joystick-later lines, ascending by pass
     std::vector<FlightCheck> checks;   // ascending by pass
     bool hasEnd = false;               // false: the recording was cut short
     long endPasses = 0;
@@ -80,10 +86,21 @@ bool airplaneForReplay(const Recording& recording, std::string& path, std::strin
 // check, key or joystick change.
 long recordedPasses(const Recording& recording);
 
+// --- Playing the recording's joystick readings ---
+
+// From now on the joystick readings come from the recording (which must stay alive) in place of the
+// joystick service: each pass its reading in force, a later reading of the same pass its
+// joystick-later one. Keys are typed by the caller.
+void startPlayback(const Recording& recording);
+// Called at the start of each pass, before readControls.
+void playbackBeforePass(long pass);
+void stopPlayback();
+
 // --- Checking a replay against the recording ---
 
 void startChecking(const Recording& recording);
-// Called after each pass (after the page is shown) with the pass number.
+// Called after each pass (after the page is shown, before anything outside the program stops the
+// loop) with the pass number.
 void checkAfterPass(long pass);
 // After the flight (passesRun passes; limit: at most this many were asked for, -1 none): prints the
 // verdict on standard error after "program: ". true when every check reached agrees and the flight

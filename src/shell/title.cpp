@@ -66,9 +66,11 @@ constexpr DrawingVertex drawing[13] = {
 constexpr int drawingX = 300;
 constexpr int drawingY = 70;
 
+}  // namespace
+
 // The drawing's corners: y truncates 70 + c x 1.2 in extended precision, and since the double 1.2 lies
 // just below 1.2, a product that would be whole lands one lower (c = 20 gives 93, not 94).
-void drawAirplane() {
+void drawTitleAirplane() {
     ScreenPoint v[13];
     for (int i = 0; i < 13; ++i) {
         v[i].x = static_cast<std::int16_t>(drawingX + drawing[i].dx);
@@ -82,8 +84,6 @@ void drawAirplane() {
     setfillstyle(solidFill, red);
     fillpoly(3, &v[2]);   // fin
 }
-
-}  // namespace
 
 // Called once by main after setupSimulation. Built on page 0 while page 1 is shown; the text is placed
 // by its top left corner (the graphics mode's default). Leaves page 0 active and shown, cleared, with
@@ -139,7 +139,7 @@ void showTitleScreen() {
     setcolor(blue);   // the fill is still solid blue from the flag
     for (const Mark& m : marks) bar(m.left, m.top, m.right, m.bottom);
 
-    drawAirplane();   // outlined in blue
+    drawTitleAirplane();   // outlined in blue
 
     setvisualpage(0);
     getch();   // any key, discarded; only one byte of a two-byte key

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "flight/realmath.h"
+
 // The quarter turns with pi to eight digits, exactly as the angles have always been measured here:
 // they are not full-precision multiples of pi, and the view depends on these values.
 constexpr double quarterTurn = 1.5707963;
@@ -20,7 +22,7 @@ float cameraMatrix[3][3] = {};
 Extended directionAngle(double u, double v) {
     if (u == 0) return v < 0 ? threeQuarterTurn : quarterTurn;
     // The quotient is formed in extended precision and rounded once, to the double the arctangent takes.
-    const double t = std::atan(static_cast<double>(Extended{v} / u));   // -pi/2 .. pi/2
+    const double t = realAtan(static_cast<double>(Extended{v} / u));   // -pi/2 .. pi/2
     if (u < 0 && v < 0) return Extended{halfTurn} + t;
     if (t < 0 && v >= 0) return Extended{halfTurn} + t;
     if (t < 0) return Extended{fullTurn} + t;
@@ -41,10 +43,10 @@ void aimCamera(const Vec3& target, float matrix[3][3]) {
         static_cast<float>(std::sqrt(static_cast<double>(Extended{x} * x + Extended{y} * y)));
     const Extended elevation = directionAngle(-z, horizontal);
 
-    const float sinE = static_cast<float>(std::sin(static_cast<double>(elevation)));
-    const float cosE = static_cast<float>(std::cos(static_cast<double>(elevation)));
-    const double sinA = std::sin(static_cast<double>(azimuth));
-    const double cosA = std::cos(static_cast<double>(azimuth));
+    const float sinE = static_cast<float>(realSin(static_cast<double>(elevation)));
+    const float cosE = static_cast<float>(realCos(static_cast<double>(elevation)));
+    const double sinA = realSin(static_cast<double>(azimuth));
+    const double cosA = realCos(static_cast<double>(azimuth));
 
     matrix[0][0] = static_cast<float>(cosA);
     matrix[0][1] = static_cast<float>(sinA);

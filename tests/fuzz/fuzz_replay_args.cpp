@@ -33,6 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t c = 1; c < options.joystick.changes.size(); ++c)
             if (options.joystick.changes[c].frame < options.joystick.changes[c - 1].frame) __builtin_trap();
         if (options.keys.beforeStart.size() > keyQueueCapacity) __builtin_trap();
+        if (!options.hasPng && options.every != 1) __builtin_trap();   // --every alone is refused
+        // Every file named is listed for the same-file check: the airplane file first, the trace.
+        if (options.hasAirplaneFile &&
+            (options.files.empty() || options.files[0].path != options.airplaneFile || options.files[0].output))
+            __builtin_trap();
+        bool traceListed = false;
+        for (const FileUse& use : options.files) traceListed |= use.output && use.path == options.traceFile;
+        if (options.hasTrace != traceListed) __builtin_trap();
     } else if (error.empty()) {
         __builtin_trap();   // a refusal always says why
     }

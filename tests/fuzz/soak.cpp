@@ -97,7 +97,12 @@ int main(int argc, char** argv) {
         const std::string& plane = planes[p];
         FlightInput input{reinterpret_cast<const std::uint8_t*>(plane.data()), plane.size(), p % 11 == 5,
                           keys.data(), keys.size(), stick.data(), stick.size(), passes};
-        total += flyOnce(input);
+        const long flown = flyOnce(input);
+        total += flown;
+        if (flown != passes) {   // no key of the soak quits: the flight must have run to its end
+            std::printf("soak: FAIL, airplane %zu ended after %ld of %ld passes\n", p, flown, passes);
+            return 1;
+        }
         const long resident = residentKiB();
         if (p == 0) baseline = resident;
         if (resident > highest) highest = resident;

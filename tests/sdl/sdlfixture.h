@@ -34,6 +34,8 @@ protected:
     }
     void TearDown() override { restorePlatformStart(); }
 
+public:
+    // Event helpers, also for threads that type while the program waits.
     static Uint32 windowId() { return SDL_GetWindowID(deviceWindow()); }
 
     static void pushKey(SDL_Scancode key, SDL_Keycode sym = SDLK_UNKNOWN, Uint16 mod = KMOD_NONE, bool repeat = false) {
@@ -61,11 +63,14 @@ protected:
         e.window.event = what;
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
-    // Everything the display has queued so far, as bytes.
+    // Everything the display has gathered so far, as bytes, taken as the program takes them: the
+    // type-ahead hands the console one keystroke at a time.
     static std::vector<int> pumpedBytes() {
-        pumpDeviceKeys(false);
         std::vector<int> bytes;
-        while (keyQueued()) bytes.push_back(takeQueuedKey());
-        return bytes;
+        for (;;) {
+            pumpDeviceKeys(false);
+            if (!keyQueued()) return bytes;
+            while (keyQueued()) bytes.push_back(takeQueuedKey());
+        }
     }
 };

@@ -85,11 +85,35 @@ TEST_F(SdlWindow, OpensAWindowTitledAerovantAndClosesIt) {
     EXPECT_NE(SDL_GetWindowFlags(deviceWindow()) & SDL_WINDOW_RESIZABLE, 0u);
     int w = 0, h = 0;
     SDL_GetWindowSize(deviceWindow(), &w, &h);
-    EXPECT_EQ(w * 3, h * 4);
+    EXPECT_EQ(w, h * 4 / 3);
+    EXPECT_TRUE(h == 480 || h % screenHeight == 0) << h;
     EXPECT_GE(w, 640);
     restorecrtmode();
     EXPECT_EQ(deviceWindow(), nullptr);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST(SdlWindowSize, OpensAtTheLargestWholeScaleOfThePageThatFits) {
+    struct Case { int usableW, usableH, w, h; };
+    const Case cases[] = {
+        {1366, 768, 933, 700},    // two page rows a pixel row
+        {1024, 768, 933, 700},
+        {1366, 740, 640, 480},    // 700 rows and the frame do not fit: the smallest size
+        {800, 600, 640, 480},
+        {640, 400, 640, 480},     // never smaller, even where it does not fit
+        {1920, 1040, 933, 700},
+        {1920, 1200, 1400, 1050},
+        {1300, 1200, 933, 700},   // three rows do not fit across
+        {3840, 2160, 2800, 2100},
+        {7680, 4320, 5600, 4200},
+        {20000, 20000, 7933, 5950},   // held to the largest window
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        initialWindowSize(SDL_Rect{0, 0, c.usableW, c.usableH}, w, h);
+        EXPECT_EQ(w, c.w) << c.usableW << " x " << c.usableH;
+        EXPECT_EQ(h, c.h) << c.usableW << " x " << c.usableH;
+    }
 }
 
 TEST_F(SdlWindow, ShowsThePageStretchedToFourByThreeAndLetterboxed) {
@@ -105,6 +129,35 @@ TEST_F(SdlWindow, ShowsThePageStretchedToFourByThreeAndLetterboxed) {
         ASSERT_EQ(surface->w, size[0]);
         ASSERT_EQ(surface->h, size[1]);
         EXPECT_EQ(wrongPixels(page, egaPalette), 0) << size[0] << " x " << size[1];
+    }
+}
+
+TEST_F(SdlWindow, IsHeldToTheLargestSizeThePresentPathCanHold) {
+    // Asked for by the program, or reported by the window system (a resize no window manager
+    // checked): either way the window stays within maximumWindowSide and shows the page.
+    const auto page = patternPage();
+    for (int by : {0, 1}) {
+        if (by == 0) {
+            SDL_SetWindowSize(deviceWindow(), 32767, 32767);
+        } else {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.windowID = windowId();
+            e.window.event = SDL_WINDOWEVENT_RESIZED;
+            e.window.data1 = 32767;
+            e.window.data2 = 20000;
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+        }
+        pumpDeviceKeys(false);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(deviceWindow(), &w, &h);
+        EXPECT_LE(w, maximumWindowSide) << by;
+        EXPECT_LE(h, maximumWindowSide) << by;
+        showPage(page.data(), egaPalette);
+        SDL_Surface* surface = SDL_GetWindowSurface(deviceWindow());
+        ASSERT_NE(surface, nullptr) << SDL_GetError();
+        EXPECT_LE(surface->w, maximumWindowSide);
+        SDL_SetWindowSize(deviceWindow(), 640, 480);
     }
 }
 

@@ -1,14 +1,13 @@
-// headless.cpp -- the in-memory backend: records what is shown, types scripted keys, fakes a joystick
-// and writes pages as PNG pictures.
+// headless.cpp -- the in-memory backend: records what is shown, types scripted keys and fakes a
+// joystick. Its PNG writer is pnglib.cpp, or pngstored.cpp where there is no libpng (the browser build).
 #include "platform/headless/headless.h"
 
-#include <png.h>
-
 #include <cstring>
-#include <vector>
+#include <string>
 
 #include "platform/graphics.h"
 #include "platform/joyservice.h"
+#include "platform/status.h"
 #include "platform/raster.h"
 
 void (*onPageShown)() = nullptr;
@@ -33,6 +32,9 @@ struct HeadlessJoystick {
     std::int16_t ax = 0, bx = 0, cx = 0, dx = 0;
 };
 HeadlessJoystick joystick;
+
+std::string statusShown;
+int statusCount = 0;
 
 }  // namespace
 
@@ -72,6 +74,13 @@ bool readJoystickPositions(std::int16_t& ax, std::int16_t& bx, std::int16_t& cx,
     return true;
 }
 
+// --- status.h ---
+
+void showStatus(const char* text) {
+    statusShown = text != nullptr ? text : "";
+    ++statusCount;
+}
+
 // --- headless.h ---
 
 void typeKeys(const std::uint8_t* bytes, std::size_t count) {
@@ -87,25 +96,8 @@ const std::uint8_t* shownPageIndices() { return shownIndices; }
 const Rgb* shownPagePalette() { return shownIndices != nullptr ? shownPalette : nullptr; }
 int shownPageCount() { return shownCount; }
 
-bool writePagePng(const char* path, const std::uint8_t* indices, const Rgb palette[16]) {
-    if (path == nullptr || indices == nullptr || palette == nullptr) return false;
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pageSize) * 3);
-    for (int i = 0; i < pageSize; ++i) {
-        const Rgb& c = palette[indices[i] & 15];
-        rgb[3 * i] = c.r;
-        rgb[3 * i + 1] = c.g;
-        rgb[3 * i + 2] = c.b;
-    }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = screenWidth;
-    image.height = screenHeight;
-    image.format = PNG_FORMAT_RGB;
-    const bool written = png_image_write_to_file(&image, path, 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return written;
-}
+const char* shownStatus() { return statusShown.c_str(); }
+int shownStatusCount() { return statusCount; }
 
 void setHeadlessJoystick(bool present, std::int16_t ax, std::int16_t ay, std::int16_t by,
                          bool button1Held, bool button2Held) {
@@ -125,6 +117,8 @@ void resetHeadless() {
     shownIndices = nullptr;
     std::memset(shownPalette, 0, sizeof shownPalette);
     shownCount = 0;
+    statusShown.clear();
+    statusCount = 0;
     joystick = HeadlessJoystick{};
     onPageShown = nullptr;
     headlessFailOpen = false;

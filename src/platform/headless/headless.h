@@ -19,6 +19,11 @@ const std::uint8_t* shownPageIndices();
 const Rgb* shownPagePalette();
 int shownPageCount();    // setvisualpage calls since resetHeadless
 
+// The status the program last gave showStatus ("" before any), and the number of calls since
+// resetHeadless.
+const char* shownStatus();
+int shownStatusCount();
+
 // Called (when set) every time a page is shown, after shownPage* reflect it. The indices are the
 // live page: a tool that keeps a picture writes it here, before later drawing changes the page.
 extern void (*onPageShown)();
@@ -34,5 +39,5 @@ extern bool headlessFailOpen;
 void setHeadlessJoystick(bool present, std::int16_t ax, std::int16_t ay, std::int16_t by,
                          bool button1Held, bool button2Held);
 
-// Back to the start: empty queue, nothing shown, no joystick, hooks cleared, opening allowed.
+// Back to the start: empty queue, nothing shown, no status, no joystick, hooks cleared, opening allowed.
 void resetHeadless();

@@ -17,6 +17,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/device.h"
@@ -26,12 +27,27 @@ constexpr int displayHz = 60;
 // Logical size of what the user sees: the 640 x 350 page stretched to 4:3, as on an EGA monitor.
 constexpr int logicalWidth = 640;
 constexpr int logicalHeight = 480;
+// The largest window the present path is given: beyond it SDL's window surface (4 bytes a pixel,
+// counted in an int) and the GL drawable overflow. The window is held to it.
+constexpr int maximumWindowSide = 8192;
+// The type-ahead buffer: keystrokes typed ahead of the program, as many as a PC's BIOS kept.
+constexpr std::size_t typeAheadCapacity = 15;
 
 // sdlwindow.cpp: the window. Called by the key handling of sdlkeys.cpp.
+// The size the window opens at on a desktop with this usable area: the largest whole multiple k of
+// the page's rows, 350 k by 4:3 of that, that fits with room for the window's frame; at least
+// 640 x 480. Nothing is remembered between runs.
+void initialWindowSize(const SDL_Rect& usable, int& w, int& h);
 bool windowIsOpen();
 SDL_Window* deviceWindow();   // null while closed; for the backend's tests
-// Notes an expose or resize: the window's picture must be shown again.
+// Notes an expose or resize (the window's picture must be shown again), a minimise and a restore,
+// and holds the window to maximumWindowSide.
 void handleWindowEvent(const SDL_WindowEvent& event);
+// Whether the window is minimised: the program then waits in pumpDeviceKeys.
+bool windowMinimised();
+// Sets the window's title from the program's status (showStatus), the pause and Caps Lock, when
+// one of them has changed since the title was last set. Called by every pumpDeviceKeys.
+void showTitle();
 // Shows the last page again, at once, if the window was exposed or resized since it was shown. Called
 // while the program waits for a key (the title screen), when no new page comes by itself.
 void repairWindow();
@@ -66,8 +82,10 @@ void flipPage();
 // sdlkeys.cpp: turns one SDL event into queued console bytes (queueKey), or notes that the window
 // was closed. Called by pumpDeviceKeys for every event taken.
 void handleEvent(const SDL_Event& event);
-// Forgets a close of an earlier window. Called by openDevice.
-void clearQuitRequest();
+// Forgets a close, a pause and the keys typed in an earlier window. Called by openDevice.
+void resetKeyboard();
+// Whether the Pause key holds the program (until the next key).
+bool keyboardPaused();
 
 // sdljoystick.cpp: closes the joystick and its subsystems (the next read opens them again).
 void closeJoystickService();

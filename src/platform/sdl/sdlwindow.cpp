@@ -6,6 +6,14 @@
 // the monitor's vertical sync (which may run at 62.5 Hz under a virtual X server or 144 Hz on a fast
 // monitor). A page that comes late is shown at once and the ticks that passed without a page are
 // counted as missed; far behind (more than two periods), the ticks start afresh from now.
+//
+// The window opens at the largest whole multiple of the page's 350 rows (4:3 wide) that fits the
+// desktop, at least 640 x 480, and is never larger than maximumWindowSide on a side. Its title is
+// "Aerovant", followed by the program's status or the backend's own (paused, Caps Lock on).
+// SDL is shut down by closeDevice only: a display that is lost ends the program at once, with a
+// message and status 1, without running any teardown on the dead connection.
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +23,20 @@
 
 #include "platform/graphics.h"
 #include "platform/sdl/sdlbackend.h"
+#include "platform/status.h"
 
 namespace {
 
 SDL_Window* window = nullptr;
 bool accelerated = false;
 bool fullScreen = false;
+bool minimised = false;
+
+// The title's parts: the program's status and the backend's own states it was last set from.
+std::string programStatus;
+bool titleStale = true;
+bool titlePaused = false;
+bool titleCapsLock = false;
 
 // The page last shown, kept for showing it again after an expose or a resize.
 std::uint8_t shownIndices[screenWidth * screenHeight];
@@ -75,19 +91,24 @@ bool chooseAccelerated() {
     return openGlOnGpu();
 }
 
-// The largest whole multiple of 640 x 480 that fits the desktop with room for the window's frame.
-void initialWindowSize(int& w, int& h) {
-    int scale = 1;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        constexpr int frameRoom = 48;
-        const int across = usable.w / logicalWidth;
-        const int down = (usable.h - frameRoom) / logicalHeight;
-        scale = across < down ? across : down;
-        if (scale < 1) scale = 1;
-    }
-    w = logicalWidth * scale;
-    h = logicalHeight * scale;
+// Xlib calls this when the connection to the X server is lost, and would exit through the
+// program's teardown otherwise, which then waits on the dead connection.
+int displayLost(void*) {
+    static const char message[] = "aerovant: lost the connection to the display\n";
+    std::fwrite(message, 1, sizeof message - 1, stderr);
+    std::_Exit(1);
+}
+
+// Installs displayLost in the X library SDL has loaded (none is loaded on other drivers).
+void catchLostDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (xlib == nullptr) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(displayLost);
+    dlclose(xlib);
 }
 
 void writeStats() {
@@ -151,21 +172,19 @@ bool openDevice() {
     if (window != nullptr) return true;
     chooseVideoDrivers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    static bool quitAtExit = false;
-    if (!quitAtExit) {
-        std::atexit(SDL_Quit);
-        quitAtExit = true;
-    }
+    catchLostDisplay();
 
     accelerated = chooseAccelerated();
-    int w = 0, h = 0;
-    initialWindowSize(w, h);
+    int w = logicalWidth, h = logicalHeight;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) initialWindowSize(usable, w, h);
     window = SDL_CreateWindow("Aerovant", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     SDL_SetWindowMinimumSize(window, logicalWidth / 4, logicalHeight / 4);
+    SDL_SetWindowMaximumSize(window, maximumWindowSide, maximumWindowSide);
     // Either path stands in for the other where it cannot be had (no GPU renderer; no window surface,
     // as under Wayland).
     if (!openPresenter(window, accelerated)) {
@@ -183,9 +202,12 @@ bool openDevice() {
     SDL_StartTextInput();
 
     fullScreen = false;
+    minimised = false;
     havePage = false;
     damaged = false;
-    clearQuitRequest();
+    programStatus.clear();
+    titleStale = true;
+    resetKeyboard();
     counterHz = SDL_GetPerformanceFrequency();
     openedAt = SDL_GetPerformanceCounter();
     pacingFresh = true;
@@ -204,6 +226,7 @@ void closeDevice() {
     SDL_DestroyWindow(window);
     window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 void showPage(const std::uint8_t* indices, const Rgb palette[16]) {
@@ -218,6 +241,19 @@ void showPage(const std::uint8_t* indices, const Rgb palette[16]) {
     notePageShown();
 }
 
+void initialWindowSize(const SDL_Rect& usable, int& w, int& h) {
+    constexpr int frameRoom = 48;   // the window manager's title bar and borders
+    w = logicalWidth;
+    h = logicalHeight;
+    for (int rows = screenHeight; rows + frameRoom <= usable.h && rows * 4 / 3 <= usable.w && rows * 4 / 3 <= maximumWindowSide;
+         rows += screenHeight) {
+        if (rows > h) {
+            w = rows * 4 / 3;
+            h = rows;
+        }
+    }
+}
+
 bool windowIsOpen() {
     return window != nullptr;
 }
@@ -228,17 +264,54 @@ SDL_Window* deviceWindow() {
 
 void handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
-    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // Without a window manager to honour the maximum size, the window is resized back by hand.
+        if (window != nullptr && (event.data1 > maximumWindowSide || event.data2 > maximumWindowSide))
+            SDL_SetWindowSize(window, SDL_min(event.data1, maximumWindowSide), SDL_min(event.data2, maximumWindowSide));
+        damaged = true;
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        minimised = true;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:   // a window with the keyboard is not minimised, whatever came before
+        minimised = false;
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
+        minimised = false;
         damaged = true;
         break;
     default:
         break;
     }
+}
+
+bool windowMinimised() {
+    return minimised;
+}
+
+void showStatus(const char* text) {
+    programStatus = text != nullptr ? text : "";
+    titleStale = true;
+    showTitle();
+}
+
+void showTitle() {
+    if (window == nullptr) return;
+    const bool paused = keyboardPaused();
+    const bool capsLock = (SDL_GetModState() & KMOD_CAPS) != 0;
+    if (!titleStale && paused == titlePaused && capsLock == titleCapsLock) return;
+    titleStale = false;
+    titlePaused = paused;
+    titleCapsLock = capsLock;
+    // The pause first (it holds everything), then Caps Lock (with it on, even 'i' does nothing).
+    const std::string status = paused ? "paused: press a key"
+                               : capsLock ? "Caps Lock is on: letter keys do nothing"
+                                          : programStatus;
+    SDL_SetWindowTitle(window, status.empty() ? "Aerovant" : ("Aerovant - " + status).c_str());
 }
 
 void repairWindow() {

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# test-web.sh -- the browser stage: builds build-web/, checks the program's .wasm size, replays the
+# golden flights and every test of the replay tool with the WebAssembly tool under Node against the native
+# build (traces bit for bit, pictures pixel for pixel), runs the Chromium tests (screenshots in
+# build-web/test-artifacts/) and measures the CPU while flying against a still page.
+# Uses build-test/ of the release stage for the native reference, building it if it is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/web-build.sh
+
+wasm_limit=$((150 * 1024))
+wasm_size=$(stat -c %s build-web/aerovant.wasm)
+echo "aerovant.wasm: $wasm_size bytes (limit $wasm_limit)"
+[ "$wasm_size" -lt "$wasm_limit" ] || { echo "aerovant.wasm is too large"; exit 1; }
+
+if [ ! -x build-test/tests/aerovant_tests ] || [ ! -x build-test/aerovant-replay ]; then
+    . scripts/deps.sh
+    need_packages "${TEST_PACKAGES[@]}"
+    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build-test -j "$(nproc)" --target aerovant_tests aerovant-replay
+fi
+AEROVANT_REPLAY_RUNNER=/usr/bin/node AEROVANT_REPLAY_TOOL="$PWD/build-web/aerovant-replay.js" \
+AEROVANT_REPLAY_REFERENCE="$PWD/build-test/aerovant-replay" \
+    build-test/tests/aerovant_tests --gtest_filter='Replay*:Hangar*' --gtest_brief=1
+
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+AEROVANT_WEB_DIR="$PWD/build-web" AEROVANT_WEB_ARTIFACTS="$PWD/build-web/test-artifacts" \
+    node --test tests/web/
+node bench/web/cpu.mjs build-web 5

@@ -1,0 +1,14 @@
+// realmath.h -- the sine, cosine and arctangent of the view, the same bits on every processor.
+//
+// C libraries differ in the last bit of these functions (and one picks a different variant by
+// processor), which would move a line of the picture. These are computed in plain double arithmetic
+// only (no fused multiply-add, no wider type), in double-double precision with an error far below
+// half a unit in the last place, and then rounded once: the results are the correctly rounded values
+// except where the exact value lies within 2^-90 of a value's width from a halfway point between two
+// doubles, which the tests against an exact reference have not met.
+// Called by view/camera.cpp.
+#pragma once
+
+double realSin(double x);   // radians; NaN for an infinite x
+double realCos(double x);
+double realAtan(double x);  // -pi/2 .. pi/2

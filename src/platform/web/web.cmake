@@ -1,0 +1,36 @@
+# web.cmake -- the browser build (emcmake cmake): the program as a static web folder (index.html,
+# page.js, page.css, aerovant.js, aerovant.wasm, aerovant.data with the hangar's airplanes) and the
+# replay tool as a Node program (aerovant-replay.js), both in the build directory.
+
+# The program suspends in its blocking calls (a page shown, a key awaited) and the browser runs on.
+set(AEROVANT_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
+set(AEROVANT_WEB_PURE ${AEROVANT_WEB_DIR}/webpacing.cpp ${AEROVANT_WEB_DIR}/webkeymap.cpp ${AEROVANT_WEB_DIR}/webgamepad.cpp)
+add_executable(aerovant ${AEROVANT_WEB_DIR}/webmain.cpp ${AEROVANT_WEB_PURE}
+  ${AEROVANT_WEB_DIR}/webdevice.cpp ${AEROVANT_WEB_DIR}/webjoystick.cpp)
+target_include_directories(aerovant PRIVATE src)
+target_link_libraries(aerovant PRIVATE aerovant_core)
+target_link_options(aerovant PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
+  -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=16MB
+  -sEXPORTED_RUNTIME_METHODS=[FS]
+  --preload-file ${CMAKE_SOURCE_DIR}/planes@/planes)
+set_target_properties(aerovant PROPERTIES SUFFIX ".js")
+
+# The page: the hangar's airplanes listed for the picker.
+file(GLOB AEROVANT_PLANE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/planes/*.txt)
+set(AEROVANT_PLANE_OPTIONS "")
+foreach(plane ${AEROVANT_PLANE_FILES})
+  get_filename_component(name ${plane} NAME_WE)
+  string(APPEND AEROVANT_PLANE_OPTIONS "<option value=\"${name}\">${name}</option>")
+endforeach()
+configure_file(${AEROVANT_WEB_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
+configure_file(${AEROVANT_WEB_DIR}/page.js ${CMAKE_BINARY_DIR}/page.js COPYONLY)
+configure_file(${AEROVANT_WEB_DIR}/page.css ${CMAKE_BINARY_DIR}/page.css COPYONLY)
+
+# The replay tool under Node: files through Node's own file system, relative to the working directory.
+target_link_options(aerovant-replay PRIVATE
+  -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+set_target_properties(aerovant-replay PROPERTIES SUFFIX ".js")
+
+# The CPU benchmark's floor page (bench/web/cpu.mjs): the same canvas repainted with a still picture.
+configure_file(${CMAKE_SOURCE_DIR}/bench/web/floor.html ${CMAKE_BINARY_DIR}/floor.html COPYONLY)

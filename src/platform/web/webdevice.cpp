@@ -1,0 +1,153 @@
+// webdevice.cpp -- the browser display: pages painted to the page's canvas at the display's
+// animation frames, keys from the page's key events, the text console on the page.
+//
+// The program's blocking calls stay blocking: built with asyncify, a wait for the next animation
+// frame or for a key suspends the program and lets the browser run until the frame or the key comes.
+// A shown page is converted through its palette at once and painted at the animation frame that
+// takes it (webpacing.h), so that the picture appears at the browser's "retrace". The page's script
+// (page.js) owns the canvas and the text console; this file calls it through Module.aerovant.
+//
+// Keys are taken from the display element (#display) of the page, whether graphics or text is shown;
+// they go straight into the console's queue as they come (webkeymap.h), and a wait for a key ends.
+// F11 and Alt+Enter are left to the page, which switches full screen.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/device.h"
+#include "platform/graphics.h"
+#include "platform/raster.h"
+#include "platform/status.h"
+#include "platform/web/webkeymap.h"
+#include "platform/web/webpacing.h"
+
+namespace {
+
+// The page in RGBA, as the canvas takes it.
+std::uint32_t picture[pageSize];
+RetracePacer pacer;
+bool keyboardStarted = false;
+bool deviceOpen = false;
+bool paused = false;
+std::string programStatus;   // what the program last said about the flight (status.h)
+
+// Suspends the program until the browser's next animation frame; returns its timestamp in ms.
+EM_ASYNC_JS(double, nextAnimationFrame, (), {
+    return await new Promise(resolve => requestAnimationFrame(resolve));
+});
+
+// Suspends the program until a key has been queued (the key callback resolves the promise).
+EM_ASYNC_JS(void, nextKey, (), {
+    await new Promise(resolve => { Module.aerovantKeyWaiter = resolve; });
+});
+
+EM_JS(void, wakeKeyWaiter, (), {
+    const resolve = Module.aerovantKeyWaiter;
+    Module.aerovantKeyWaiter = null;
+    if (resolve) resolve();
+});
+
+EM_JS(void, paintPicture, (const std::uint32_t* rgba, int width, int height, int pages, int missed), {
+    Module.aerovant.paint(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, pages, missed);
+});
+
+EM_JS(void, setStatusLine, (const char* text), {
+    Module.aerovant.status(UTF8ToString(text));
+});
+
+// The page's status line: the pause while it lasts, else the program's status.
+void showStatusLine() {
+    setStatusLine(paused ? "paused: press a key" : programStatus.c_str());
+}
+
+EM_JS(void, showGraphics, (int on), {
+    Module.aerovant.graphics(on !== 0);
+});
+
+// Pause holds the program at its next page until another key comes, which is swallowed.
+EM_BOOL keyDown(int, const EmscriptenKeyboardEvent* event, void*) {
+    const WebKeyBytes mapped = mapWebKey({event->key, event->code, event->shiftKey != 0, event->ctrlKey != 0,
+                                          event->altKey != 0, event->metaKey != 0});
+    if (mapped.action == WebKeyAction::none || mapped.action == WebKeyAction::fullScreen) return EM_FALSE;
+    if (paused) {
+        paused = false;
+        showStatusLine();
+    } else if (mapped.action == WebKeyAction::pause) {
+        paused = true;
+        showStatusLine();
+    } else {
+        for (int i = 0; i < mapped.count; ++i) queueKey(mapped.bytes[i]);
+    }
+    wakeKeyWaiter();
+    return mapped.suppressDefault ? EM_TRUE : EM_FALSE;
+}
+
+void startKeyboard() {
+    if (keyboardStarted) return;
+    keyboardStarted = true;
+    emscripten_set_keydown_callback("#display", nullptr, EM_TRUE, keyDown);
+}
+
+void waitForKey() {
+    startKeyboard();
+    while (!keyQueued()) nextKey();
+}
+
+}  // namespace
+
+bool openDevice() {
+    startKeyboard();
+    showGraphics(1);
+    deviceOpen = true;
+    restartRetraces(pacer);
+    return true;
+}
+
+// The canvas keeps the last picture: the page shows it with the word that the flight is over.
+void closeDevice() {
+    deviceOpen = false;
+}
+
+void showPage(const std::uint8_t* indices, const Rgb palette[16]) {
+    if (!deviceOpen) return;
+    std::uint32_t colours[16];
+    for (int i = 0; i < 16; ++i)
+        colours[i] = 0xFF000000u | std::uint32_t{palette[i].b} << 16 | std::uint32_t{palette[i].g} << 8 | palette[i].r;
+    for (int i = 0; i < pageSize; ++i) picture[i] = colours[indices[i] & 15];
+    while (!takeRetrace(pacer, nextAnimationFrame())) {
+    }
+    paintPicture(picture, screenWidth, screenHeight, static_cast<int>(pacer.pages), static_cast<int>(pacer.missedTicks));
+    if (paused) {
+        while (paused) nextKey();
+        restartRetraces(pacer);
+    }
+}
+
+// Keys are queued as they come; a wait lasts until one is there (the page can always give more).
+bool pumpDeviceKeys(bool wait) {
+    if (wait && !keyQueued()) {
+        waitForKey();
+        restartRetraces(pacer);
+    }
+    return true;
+}
+
+void showStatus(const char* text) {
+    programStatus = text != nullptr ? text : "";
+    showStatusLine();
+}
+
+bool textKeyWaiting() {
+    startKeyboard();
+    return keyQueued();
+}
+
+// Shows what was printed so far (a prompt has no line end) before waiting.
+std::uint8_t readTextKey() {
+    std::fflush(stdout);
+    waitForKey();
+    return takeQueuedKey();
+}

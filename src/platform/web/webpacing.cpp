@@ -1,0 +1,39 @@
+// webpacing.cpp -- which animation frames show a page: one every 1/60 s, whatever the screen's rate.
+#include "platform/web/webpacing.h"
+
+namespace {
+
+constexpr double earlyMs = retracePeriodMs / 4;   // a frame this much before its tick still takes it
+// Later than this, the page has missed its tick. Half a period lets a 75 Hz screen give every tick a
+// frame (four of its five), where a quarter would leave it at 50 pages a second.
+constexpr double lateMs = retracePeriodMs / 2;
+
+}  // namespace
+
+bool takeRetrace(RetracePacer& pacer, double now) {
+    if (pacer.fresh) {
+        pacer.fresh = false;
+        pacer.nextDue = now + retracePeriodMs;
+        ++pacer.pages;
+        return true;
+    }
+    if (now < pacer.nextDue - earlyMs) return false;
+    const double late = now - pacer.nextDue;
+    if (late > lateMs) {
+        // Every tick from the due one up to now went by without a page; this page takes the last.
+        // (Capped at a day of ticks, so that the conversion always fits: a hidden page gets no frames.)
+        constexpr double dayOfTicks = 24 * 60 * 60 * 60.0;
+        double behind = 1 + (late - lateMs) / retracePeriodMs;
+        if (!(behind < dayOfTicks)) behind = dayOfTicks;
+        pacer.missedTicks += static_cast<long>(behind);
+        pacer.nextDue = now + retracePeriodMs;
+    } else {
+        pacer.nextDue += retracePeriodMs;
+    }
+    ++pacer.pages;
+    return true;
+}
+
+void restartRetraces(RetracePacer& pacer) {
+    pacer.fresh = true;
+}

@@ -1,0 +1,434 @@
+// test_recorder.cpp -- flight recordings: written by aerovant-replay --record, replayed and checked by
+// --flight (the same trace, the same file again), hand edits found and named by their first failing
+// check, parse errors named by their line, the airplane kept byte for byte, the file written as the
+// flight goes, and the desktop program's command line.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "flight/state.h"
+#include "shell/arguments.h"
+#include "shell/program.h"
+#include "shell/recorder.h"
+#include "test_replay_run.h"
+
+namespace {
+
+const std::string sourceDir = AEROVANT_SOURCE_DIR;
+const std::string defaultPlane = sourceDir + "/planes/default.txt";
+const std::string gliderPlane = sourceDir + "/planes/glider.txt";
+const std::string joystickPlane = sourceDir + "/tests/golden/joystick.plane";
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// A flight of the default airplane: full throttle, pull up, level off, zoom in, roll, then q.
+const char* const sportyKeys = "x @1 s @120 2 @121 2 @122 2 @123 2 @124 2 @125 2 @165 8 @166 8 @200 + @230 4 @260 5 @299 q";
+
+struct RoundTripCase {
+    const char* name;
+    std::vector<std::string> flight;   // the replay tool's arguments (airplane, scripts, --frames)
+};
+
+const RoundTripCase roundTrips[] = {
+    {"KeysEndingInQ", {defaultPlane, "--keys", sportyKeys}},
+    {"StoppedByTheFrameLimit", {gliderPlane, "--keys", "x @30 2 @31 2 @90 8", "--frames", "200"}},
+    // The title takes only the 0 of a two-byte key; the scan code waits for pass 0. Every escape.
+    {"TwoByteKeysAndEscapes", {defaultPlane, "--keys", "\\0H @3 \\s @4 \\\\ @5 \\xe9 @6 @ @7 \\x7f @9 \\e", "--frames", "30"}},
+    {"NoAirplaneFileThePromptAnswered", {"--keys", "y t @2 s @70 2222", "--frames", "130"}},
+    {"JoystickChangesButtonsAndFailures",
+     {joystickPlane, "--keys", "t @50 j @52 j @140 +", "--frames", "200", "--joystick",
+      "50,50,60,1,1 @10 50,10,0,1,1 @40 off @45 48,60,30,0,1 @51 30,70,20,1,0 @90 50,42,0,0,0"}},
+};
+
+class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+// A script becomes a recording, which replays to the very same trace and, recorded again, to the very
+// same file.
+TEST_P(RoundTrip, RecordingReplaysToTheSameTraceAndTheSameRecording) {
+    ScratchDir scratch;
+    std::vector<std::string> args = GetParam().flight;
+    for (const char* extra : {"--trace", "--record"}) {
+        args.push_back(extra);
+        args.push_back(scratch / (std::string(extra) == "--trace" ? "flown.csv" : "flown.flight"));
+    }
+    ReplayResult flown = runReplay(args, scratch);
+    ASSERT_EQ(flown.status, 0) << flown.err;
+
+    ReplayResult replayed = runReplay({"--flight", scratch / "flown.flight", "--trace", scratch / "replayed.csv",
+                                       "--record", scratch / "replayed.flight"},
+                                      scratch);
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_NE(replayed.err.find("the flight replays exactly"), std::string::npos) << replayed.err;
+    const std::string trace = readWholeFile(scratch / "flown.csv");
+    EXPECT_GT(trace.size(), 1000u);
+    EXPECT_TRUE(trace == readWholeFile(scratch / "replayed.csv")) << "the traces differ";
+    EXPECT_EQ(readWholeFile(scratch / "flown.flight"), readWholeFile(scratch / "replayed.flight"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorder, RoundTrip, testing::ValuesIn(roundTrips),
+                         [](const testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
+
+// Replaces the first match of a pattern in the recording.
+std::string edited(const std::string& text, const std::string& pattern, const std::string& replacement) {
+    return std::regex_replace(text, std::regex(pattern), replacement, std::regex_constants::format_first_only);
+}
+
+struct EditCase {
+    bool joystick;             // in the recording of the joystick flight, not of sportyKeys
+    const char* what;
+    const char* pattern;
+    const char* replacement;
+    const char* verdict;       // what the replay says on standard error
+};
+
+const EditCase edits[] = {
+    {false, "one key changed", "keys @122 2", "keys @122 8", "the check after pass 179 failed"},
+    {false, "a key that only zooms", "keys @200 \\+", "keys @200 -", "the check after pass 239 failed"},
+    {false, "a key moved by one pass", "keys @230 4", "keys @231 4", "the check after pass 239 failed"},
+    {false, "a key removed", "keys @1 s\n", "", "the check after pass 59 failed"},
+    {false, "an airplane value", "airplane 0.01 ", "airplane 0.02 ", "the check after pass 59 failed"},
+    {false, "a quit typed early", "keys @165 8", "keys @165 q", "it ended after pass 165, before the check after pass 179"},
+    {false, "the quit removed", "keys @299 q\n", "", "the check after pass 299 failed"},
+    {false, "a check value", "(check @119 )[0-9a-f]{16}", "$1abcdef0123456789", "the check after pass 119 failed"},
+    {false, "the end value", "(end 300 )[0-9a-f]{16}", "$1abcdef0123456789", "the end state after pass 299 differs"},
+    // Taken at a new calibration: only the centre moves with it, which shows from the next reading on.
+    {true, "a joystick reading", "joystick @52 30,70,20,1,0", "joystick @52 30,71,20,1,0", "the check after pass 119 failed"},
+    {true, "a joystick button", "joystick @90 50,42,0,0,0", "joystick @90 50,42,0,1,0", "the check after pass 119 failed"},
+    {true, "the calibration", "joystick 50,50,60,1,1", "joystick 51,50,60,1,1", "the check after pass 59 failed"},
+};
+
+// A recording edited by hand is found by its check values; the replay names the first failing pass
+// and exits with status 1.
+TEST(Recorder, HandEditsAreFoundAndTheFirstFailingPassNamed) {
+    ScratchDir scratch;
+    ReplayResult flown = runReplay({defaultPlane, "--keys", sportyKeys, "--record", scratch / "flown.flight"}, scratch);
+    ASSERT_EQ(flown.status, 0) << flown.err;
+    std::vector<std::string> joystickFlight = roundTrips[4].flight;
+    joystickFlight.insert(joystickFlight.end(), {"--record", scratch / "joystick.flight"});
+    flown = runReplay(joystickFlight, scratch);
+    ASSERT_EQ(flown.status, 0) << flown.err;
+    const std::string sporty = readWholeFile(scratch / "flown.flight");
+    ASSERT_NE(sporty.find("\nend 300 "), std::string::npos) << sporty;
+    for (const EditCase& e : edits) {
+        const std::string recording = e.joystick ? readWholeFile(scratch / "joystick.flight") : sporty;
+        const std::string changed = edited(recording, e.pattern, e.replacement);
+        ASSERT_NE(changed, recording) << e.what << ": the pattern is not in the recording";
+        writeFile(scratch / "edited.flight", changed);
+        ReplayResult r = runReplay({"--flight", scratch / "edited.flight", "--frames", "600"}, scratch);
+        EXPECT_EQ(r.status, 1) << e.what << ": " << r.err;
+        EXPECT_NE(r.err.find(e.verdict), std::string::npos) << e.what << ": " << r.err;
+    }
+}
+
+struct ParseErrorCase {
+    const char* text;
+    const char* error;
+};
+
+constexpr const char* header = "aerovant-recording 1\nairplane-file a.txt\nairplane 0.005\n";
+
+const ParseErrorCase parseErrors[] = {
+    {"", "line 1: not a flight recording"},
+    {"aerovant-recording 2\n", "line 1: not a flight recording"},
+    {"# a comment\n\naerovant-recording 1\n", "line 3: no airplane"},
+    {"aerovant-recording 1\nairplane 0.005\n", "line 2: an airplane line without 'airplane-file'"},
+    {"aerovant-recording 1\nairplane-missing\nairplane-file b\n", "line 3: a second airplane"},
+    {"aerovant-recording 1\nairplane-file a\nairplane-last 1\nairplane 2\n", "line 4: an airplane line after"},
+    {"aerovant-recording 1\nairplane-file a\nairplane 0.0\\q5\n", "line 3: bad escape"},
+    {"aerovant-recording 1\nairplane-file a\nairplane 0.0\\x5\n", "line 3: bad escape"},
+    {"aerovant-recording 1\nairplane-file a\nairplanes 1\n", "line 3: unknown line 'airplanes'"},
+    {"aerovant-recording 1\nairplane-file a\ntitle-seconds soon\n", "line 3: bad title-seconds"},
+    {"aerovant-recording 1\nairplane-file a\n\nkeys @1 8\n\nkeys @2 \\q\nkeys @3 8\n", "line 6: bad escape \\q"},
+    {"aerovant-recording 1\nairplane-file a\njoystick 50,50,60,1,1\njoystick @3 50,50\n", "line 4: bad joystick reading"},
+    // The reading of an @N may stand on the next line; missing, the line of the @N is named.
+    {"aerovant-recording 1\nairplane-file a\njoystick @3\njoystick 1,2,3,1,1\njoystick @4\n", "line 5: joystick @4 has no reading"},
+    {"aerovant-recording 1\nairplane-file a\njoystick-later 3 1,2,3,1,1\n", "line 3: bad joystick-later"},
+    {"aerovant-recording 1\nairplane-file a\njoystick-later @3 1,2,3\n", "line 3: bad joystick-later"},
+    {"aerovant-recording 1\nairplane-file a\njoystick-later @3 off\njoystick-later @3 off\n", "line 4: joystick-later lines out of order"},
+    {"aerovant-recording 1\nairplane-file a\ncheck @59 0123\n", "line 3: bad check"},
+    {"aerovant-recording 1\nairplane-file a\ncheck 59 0123456789abcdef\n", "line 3: bad check"},
+    {"aerovant-recording 1\nairplane-file a\ncheck @59 0123456789abcdeg\n", "line 3: bad check"},
+    {"aerovant-recording 1\nairplane-file a\ncheck @59 0123456789abcdef\ncheck @59 0123456789abcdef\n", "line 4: checks out of order"},
+    {"aerovant-recording 1\nairplane-file a\ncheck @59 0123456789abcdef\nend 59 0123456789abcdef\n", "line 4: the end before a check"},
+    {"aerovant-recording 1\nairplane-file a\nend 5 0123456789abcdef\nkeys @6 q\n", "line 4: a line after the end"},
+    {"aerovant-recording 1\nairplane-file a\nend five 0123456789abcdef\n", "line 3: bad end"},
+};
+
+TEST(Recorder, ParseErrorsNameTheLine) {
+    for (const ParseErrorCase& c : parseErrors) {
+        Recording r;
+        std::string error;
+        EXPECT_FALSE(parseRecording(c.text, r, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error << "\nfor: " << c.text;
+    }
+    // A bad reading deep in a long recording (a stick that moved on every pass of five minutes) is
+    // named as quickly as a good recording is read.
+    std::string longFlight = header;
+    for (int pass = 1; pass < 18000; ++pass)
+        longFlight += "joystick @" + std::to_string(pass) + (pass == 15000 ? " 40,50,6x,1,1\n" : " 40,50,60,1,1\n");
+    Recording r;
+    std::string error;
+    EXPECT_FALSE(parseRecording(longFlight, r, error));
+    EXPECT_EQ(error.rfind("line 15003: bad joystick reading '40,50,6x,1,1'", 0), 0u) << error;
+    EXPECT_TRUE(parseRecording(std::string(header) + "keys y\nkeys @3 8\r\njoystick off\nend 4 0123456789abcdef\n", r, error))
+        << error;
+    EXPECT_EQ(r.keys.beforeStart, "y");
+    ASSERT_EQ(r.keys.groups.size(), 1u);   // a CR LF line end is a line end
+    EXPECT_EQ(r.keys.groups[0].bytes, "8");
+}
+
+TEST(Recorder, TheToolNamesTheFileAndLineOfABadRecordingAndExitsWithTwo) {
+    ScratchDir scratch;
+    writeFile(scratch / "bad.flight", std::string(header) + "keys @1 8\nkeys @2 \\q\n");
+    ReplayResult r = runReplay({"--flight", scratch / "bad.flight"}, scratch);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(scratch / "bad.flight:5: bad escape"), std::string::npos) << r.err;
+    r = runReplay({"--flight", scratch / "none.flight"}, scratch);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot read the recording"), std::string::npos) << r.err;
+    r = runReplay({defaultPlane, "--keys", "q", "--record", scratch / "no-dir/x.flight"}, scratch);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot write the recording"), std::string::npos) << r.err;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{defaultPlane, "--flight", "f"}, {"--flight", "f", "--keys", "q"},
+          {"--flight", "f", "--joystick", "off"}}) {
+        r = runReplay(args, scratch);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_NE(r.err.find("--flight replays the recording's own"), std::string::npos) << r.err;
+    }
+}
+
+// The airplane is kept byte for byte, whatever it holds: a replay flies exactly what was read.
+TEST(Recorder, TheAirplaneIsKeptByteForByte) {
+    ScratchDir scratch;
+    const std::string bytes[] = {
+        "",
+        "0.005\n0.01\n",
+        "0.006 \\ back\\slash \t\n0.01\r\n\r\nF",                   // CR LF, blanks at the end, no last line end
+        std::string("0.007\x01\x7f\xff caf\xc3\xa9\n", 16) + "\n\n",  // control and high bytes, empty lines
+    };
+    for (const std::string& b : bytes) {
+        writeFile(scratch / "plane.txt", b);
+        std::string error;
+        ASSERT_TRUE(startRecording((scratch / "kept.flight").c_str(), (scratch / "plane.txt").c_str(), "my plane.txt",
+                                   false, false, error))
+            << error;
+        ASSERT_TRUE(finishRecording());
+        Recording r;
+        ASSERT_TRUE(readRecording(scratch / "kept.flight", r, error)) << error;
+        EXPECT_FALSE(r.airplaneMissing);
+        EXPECT_EQ(r.airplaneName, "my plane.txt");
+        EXPECT_EQ(r.airplane, b);
+        std::string path;
+        ASSERT_TRUE(airplaneForReplay(r, path, error)) << error;
+        EXPECT_EQ(readWholeFile(path), b);
+    }
+    // Only a regular file is an airplane file: a directory or a FIFO (not opened, so nothing of it is
+    // read here) count as missing, as for the program.
+    ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
+    std::string error;
+    for (const char* name : {"", "no-such-file", "fifo"}) {
+        const std::string missing = *name ? scratch / name : scratch.path().string();
+        ASSERT_TRUE(startRecording((scratch / "missing.flight").c_str(), missing.c_str(), nullptr, false, false, error));
+        ASSERT_TRUE(finishRecording());
+        Recording r;
+        ASSERT_TRUE(readRecording(scratch / "missing.flight", r, error)) << error;
+        EXPECT_TRUE(r.airplaneMissing);
+        EXPECT_EQ(r.airplaneName, missing);
+        std::string path = "x";
+        ASSERT_TRUE(airplaneForReplay(r, path, error));
+        EXPECT_EQ(path, "");
+    }
+}
+
+// A recording is never written over the airplane file it is to keep, by the same name or another.
+TEST(Recorder, TheRecordingIsNotWrittenOverTheAirplaneFile) {
+    ScratchDir scratch;
+    const std::string plane = scratch / "plane.txt", link = scratch / "link.txt";
+    writeFile(plane, "0.005\n");
+    ASSERT_EQ(symlink(plane.c_str(), link.c_str()), 0);
+    for (const std::string& recording : {plane, link, (scratch.path() / "." / "plane.txt").string()}) {
+        std::string error;
+        EXPECT_FALSE(startRecording(recording.c_str(), plane.c_str(), nullptr, false, false, error)) << recording;
+        EXPECT_NE(error.find("is the airplane file"), std::string::npos) << error;
+        EXPECT_EQ(readWholeFile(plane), "0.005\n");
+    }
+}
+
+// Written as the flight goes: after each second of passes the checks so far are in the file, so a
+// crash loses at most the last second.
+TEST(Recorder, TheFileHoldsEachSecondOfTheFlightAsItGoes) {
+    restoreProgramStart();
+    ScratchDir scratch;
+    static std::string path;
+    static std::string seenAt130;
+    path = scratch / "live.flight";
+    seenAt130.clear();
+    std::string error;
+    ASSERT_TRUE(startRecording(path.c_str(), defaultPlane.c_str(), nullptr, false, false, error)) << error;
+    frameHooks = FrameHooks{recordBeforePass, nullptr, [](long pass) {
+                                recordAfterPass(pass);
+                                if (pass == 130) seenAt130 = readWholeFile(path);
+                                if (pass == 150) quitRequested = 1;
+                            }};
+    typeKeys("t");
+    char program[] = "aerovant";
+    std::string plane = defaultPlane;
+    char* argv[] = {program, plane.data(), nullptr};
+    EXPECT_EQ(runProgram(2, argv), 0);
+    frameHooks = FrameHooks{nullptr, nullptr, nullptr};
+    EXPECT_TRUE(finishRecording());
+    EXPECT_NE(seenAt130.find("\ncheck @59 "), std::string::npos) << seenAt130;
+    EXPECT_NE(seenAt130.find("\ncheck @119 "), std::string::npos) << seenAt130;
+    EXPECT_EQ(seenAt130.find("\nend "), std::string::npos) << seenAt130;
+    EXPECT_NE(readWholeFile(path).find("\nend 151 "), std::string::npos);
+}
+
+// The pass whose 'j' switches the joystick on reads it twice (the calibration, then the stick). When
+// the stick moved in between, the later reading is recorded too, and a replay gives each in its turn.
+namespace twoReadings {
+long pass = -1;
+int readsInPass = 0;
+double elevatorAt40 = 0;
+bool reading(std::int16_t& ax, std::int16_t& ay, std::int16_t& by, std::int16_t& b1, std::int16_t& b2) {
+    const bool moved = pass == 40 && readsInPass++ > 0;   // after the calibration of pass 40
+    ax = 50;
+    ay = moved ? 30 : 50;
+    by = moved ? 0 : 60;
+    b1 = b2 = 1;
+    return true;
+}
+}  // namespace twoReadings
+
+TEST(Recorder, AStickMovedBetweenTheTwoReadingsOfAPassReplaysExactly) {
+    restoreProgramStart();
+    ScratchDir scratch;
+    const std::string path = scratch / "two.flight";
+    std::string error;
+    ASSERT_TRUE(startRecording(path.c_str(), joystickPlane.c_str(), nullptr, false, false, error)) << error;
+    joystickPlayed = twoReadings::reading;
+    frameHooks = FrameHooks{[](long pass) {
+                                twoReadings::pass = pass;
+                                twoReadings::readsInPass = 0;
+                                if (pass == 30 || pass == 40) typeKeys("j");   // off, and on again
+                                recordBeforePass(pass);
+                            },
+                            nullptr, [](long pass) {
+                                recordAfterPass(pass);
+                                if (pass == 40) twoReadings::elevatorAt40 = elevator;
+                                if (pass == 99) quitRequested = 1;
+                            }};
+    typeKeys("t");
+    char program[] = "aerovant";
+    std::string plane = joystickPlane;
+    char* argv[] = {program, plane.data(), nullptr};
+    EXPECT_EQ(runProgram(2, argv), 0);
+    frameHooks = FrameHooks{nullptr, nullptr, nullptr};
+    joystickPlayed = nullptr;
+    EXPECT_TRUE(finishRecording());
+    EXPECT_DOUBLE_EQ(twoReadings::elevatorAt40, 0.3);   // centre 50 - 8, stick at 30: (42 - 30) / 40
+
+    const std::string text = readWholeFile(path);
+    EXPECT_NE(text.find("\nkeys @40 j\njoystick-later @40 50,30,0,1,1\n"), std::string::npos) << text;
+    ReplayResult r = runReplay({"--flight", path, "--record", scratch / "again.flight"}, scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("the flight replays exactly"), std::string::npos) << r.err;
+    EXPECT_EQ(readWholeFile(scratch / "again.flight"), text);
+}
+
+// The program's own exits close the recording too: the prompt declined ends it after no pass.
+TEST(Recorder, TheProgramsOwnExitEndsTheRecording) {
+    ScratchDir scratch;
+    ReplayResult r = runReplay({"--keys", "n", "--record", scratch / "declined.flight"}, scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = readWholeFile(scratch / "declined.flight");
+    EXPECT_NE(text.find("\nairplane-missing\nkeys n\nend 0 "), std::string::npos) << text;
+    r = runReplay({"--flight", scratch / "declined.flight"}, scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("the flight replays exactly"), std::string::npos) << r.err;
+}
+
+// The example in docs/ was flown in the window with the keyboard; it keeps replaying exactly.
+TEST(Recorder, TheExampleRecordingReplaysExactly) {
+    ScratchDir scratch;
+    ReplayResult r = runReplay({"--flight", sourceDir + "/docs/example.flight"}, scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("the flight replays exactly"), std::string::npos) << r.err;
+}
+
+struct ArgumentsCase {
+    std::vector<const char*> args;   // after the program's name
+    const char* error;               // empty: accepted
+    const char* airplane;            // when accepted: the airplane file ("" none)
+    const char* record;
+    const char* play;
+};
+
+const ArgumentsCase argumentCases[] = {
+    {{}, "", "", "", ""},
+    {{"plane.txt"}, "", "plane.txt", "", ""},
+    {{"plane.txt", "--record", "f.flight"}, "", "plane.txt", "f.flight", ""},
+    {{"--record", "f.flight"}, "", "", "f.flight", ""},
+    {{"--play", "f.flight"}, "", "", "", "f.flight"},
+    {{"--play", "f.flight", "--pause-at", "90", "--pause-at", "30"}, "", "", "", "f.flight"},
+    {{"./--help"}, "", "./--help", "", ""},
+    {{"-"}, "", "-", "", ""},
+    {{"plane.txt", "other.txt"}, "unexpected argument 'other.txt'", "", "", ""},
+    {{"plane.txt", "--bogus"}, "unknown option '--bogus'", "", "", ""},
+    {{"-x"}, "unknown option '-x'", "", "", ""},
+    {{"plane.txt", "--record"}, "option --record needs a value", "", "", ""},
+    {{"plane.txt", "--record", ""}, "option --record needs a value", "", "", ""},
+    {{"plane.txt", "--record", "a", "--record", "b"}, "option --record given twice", "", "", ""},
+    {{"plane.txt", "--play", "f"}, "--play flies the recording's own airplane", "", "", ""},
+    {{"--play", "f", "--record", "g"}, "--play flies the recording's own airplane", "", "", ""},
+    {{"--play", "f", "--pause-at", "-1"}, "bad pass '-1' for --pause-at", "", "", ""},
+    {{"plane.txt", "--pause-at", "5"}, "--pause-at is for --play", "", "", ""},
+    {{"--help", "plane.txt"}, "--help is given alone", "", "", ""},
+    {{"plane.txt", "--version"}, "--version is given alone", "", "", ""},
+};
+
+TEST(DesktopArguments, AirplaneFirstThenOptions) {
+    for (const ArgumentsCase& c : argumentCases) {
+        std::vector<const char*> argv = {"aerovant"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        DesktopArguments a;
+        std::string error;
+        const bool ok = parseDesktopArguments(static_cast<int>(argv.size()), argv.data(), a, error);
+        std::string line;
+        for (const char* s : c.args) line += std::string(s) + " ";
+        if (*c.error != '\0') {
+            EXPECT_FALSE(ok) << line;
+            EXPECT_NE(error.find(c.error), std::string::npos) << line << ": " << error;
+            continue;
+        }
+        ASSERT_TRUE(ok) << line << ": " << error;
+        EXPECT_EQ(a.hasAirplane ? a.airplane : "", c.airplane) << line;
+        EXPECT_EQ(a.hasRecord ? a.recordFile : "", c.record) << line;
+        EXPECT_EQ(a.hasPlay ? a.playFile : "", c.play) << line;
+        EXPECT_FALSE(a.help || a.version) << line;
+    }
+    DesktopArguments a;
+    std::string error;
+    const char* pauses[] = {"aerovant", "--play", "f", "--pause-at", "90", "--pause-at", "30"};
+    ASSERT_TRUE(parseDesktopArguments(7, pauses, a, error));
+    EXPECT_EQ(a.pauseAt, (std::vector<long>{30, 90}));
+    for (const char* alone : {"--help", "--version"}) {
+        const char* argv[] = {"aerovant", alone};
+        ASSERT_TRUE(parseDesktopArguments(2, argv, a, error));
+        EXPECT_EQ(a.help, std::string(alone) == "--help");
+        EXPECT_EQ(a.version, std::string(alone) == "--version");
+    }
+}
+
+}  // namespace

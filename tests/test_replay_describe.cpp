@@ -1,0 +1,215 @@
+// test_replay_describe.cpp -- aerovant-replay --describe on hostile airplane files, --plot's picture,
+// and the hangar lookup of a bare airplane name by an installed (here: copied) tool.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "test_replay_run.h"
+
+namespace {
+
+const std::string planesDir = std::string(AEROVANT_SOURCE_DIR) + "/planes/";
+
+struct DescribeCase {
+    const char* what;
+    std::string contents;
+    int status;
+    std::vector<std::string> says;   // each appears in the output
+};
+
+const std::string rest = "0.01\n0.001\n0.01\n0.2\n0.1\n256\nF\n";   // lines 2 to 8 at the defaults
+
+const DescribeCase describeCases[] = {
+    {"the default airplane flies", "0.005\n" + rest, 0,
+     {"start: on the ice", "wing span: 0.6", "zoom: 256", "joystick: off", "flies: no warnings"}},
+    {"a decimal comma reads as the whole part", "0,005 engine\n" + rest, 1,
+     {"line 1 (engine power): \"0,005 engine\" -> 0", "\"0,005\" reads as 0", "decimal comma"}},
+    {"a decimal comma in the zoom line", "0.005\n0.01\n0.001\n0.01\n0.2\n0.1\n2,56\nF\n", 1,
+     {"\"2,56\" reads as 2"}},
+    {"negative gravity", "0.005\n0.01\n0.001\n-0.01\n0.2\n0.1\n256\n", 1,
+     {"gravity is negative (-0.01): the airplane falls upwards"}},
+    {"an engine of 1e30 overflows the read-outs", "1e30\n" + rest, 1,
+     {"too large for the panel's read-out"}},
+    {"a value beyond the double range", "0.005\n1e999\n0.001\n0.01\n0.2\n0.1\n256\n", 1, {"drag is inf"}},
+    {"a zoom of 0", "0.005\n0.01\n0.001\n0.01\n0.2\n0.1\n0\n", 1, {"zoom 0 is not above 0"}},
+    {"a negative zoom", "0.005\n0.01\n0.001\n0.01\n0.2\n0.1\n-256\n", 1, {"zoom -256 is not above 0"}},
+    {"a thrown airplane never uses its zoom", "0.0004\n0.006\n0.002\n0.0003\n1.5\n0.02\n0\n", 0,
+     {"start: thrown from the hand", "zoom: 1024"}},
+    {"a ground start too weak to leave the ice", "0.0021\n" + rest, 1, {"never leaves the ice"}},
+    {"heavy: crashes on its own at the start", "0.005\n0.01\n0.001\n0.04\n0.2\n0.1\n256\n", 1,
+     {"crashes on its own in pass 0"}},
+    // Lines 4 to 7 all become 0.0015: a pitch rate that small cannot lift it.
+    {"a line without a number and a short file", "0.005\ndrag\n0.0015\n", 1,
+     {"line 2 (drag): \"drag\" -> no number: keeps the default 0.01", "line 4 (gravity): no line: line 3 is read again -> 0.0015",
+      "line 8 (joystick): no line -> off", "never leaves the ice"}},
+    {"the joystick line", "0.005\n" + rest.substr(0, rest.size() - 2) + "T\n", 0, {"line 8 (joystick): \"T\" -> on"}},
+};
+
+std::string joined(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& a : args) text += a + " ";
+    return text;
+}
+
+}  // namespace
+
+TEST(ReplayDescribe, HostileFilesAreExplained) {
+    for (const DescribeCase& c : describeCases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        const std::string path = scratch / "plane.txt";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << c.contents;
+        }
+        const ReplayResult r = runReplay({path, "--describe"}, scratch);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        for (const std::string& s : c.says) EXPECT_NE(r.out.find(s), std::string::npos) << "missing: " << s << "\n" << r.out;
+    }
+}
+
+TEST(ReplayDescribe, EveryShippedAirplaneFlies) {
+    for (const auto& entry : std::filesystem::directory_iterator(planesDir)) {
+        ScratchDir scratch;
+        const ReplayResult r = runReplay({entry.path().string(), "--describe"}, scratch);
+        EXPECT_EQ(r.status, 0) << entry.path() << "\n" << r.out;
+    }
+}
+
+TEST(ReplayDescribe, MissingFileOrNoFile) {
+    ScratchDir scratch;
+    const ReplayResult missing = runReplay({scratch / "none.txt", "--describe"}, scratch);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("cannot be opened"), std::string::npos);
+    const ReplayResult none = runReplay({"--describe"}, scratch);
+    EXPECT_EQ(none.status, 2);
+}
+
+// The picture holds both halves and marks every event of the trace: each landing in green, each crash
+// in red.
+TEST(ReplayPlot, MarksTouchDownsAndCrashes) {
+    struct PlotCase {
+        const char* what;
+        std::vector<std::string> args;
+        int leastTouchDowns, crashes;
+    };
+    const PlotCase cases[] = {
+        {"the default airplane loops into the ice", {planesDir + "default.txt", "--keys", "@0 s222222", "--frames", "600"}, 0, 1},
+        {"the trainer's scripted flight lands (and hops along the ice at 0.6 throttle)",
+         {planesDir + "trainer.txt", "--frames", "3000", "--keys",
+          "@0 s2222 @67 xaaaaaaaa @292 44445 @915 66665 @1107 xaaaaaa @2187 x"},
+         1, 0},
+        {"no flight at all", {planesDir + "default.txt", "--frames", "1"}, 0, 0},
+    };
+    for (const PlotCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        std::vector<std::string> args = c.args;
+        for (const std::string& a : {std::string("--plot"), scratch / "flight.svg", std::string("--trace"), scratch / "t.csv"})
+            args.push_back(a);
+        const ReplayResult r = runReplay(args, scratch);
+        ASSERT_EQ(r.status, 0) << r.err;
+        int touchDowns = 0, crashes = 0;
+        const auto rows = csvRows(readWholeFile(scratch / "t.csv"));
+        for (std::size_t i = 2; i < rows.size(); ++i) {
+            if (rows[i - 1][22] == "0" && rows[i][22] == "1") ++crashes;
+            else if (rows[i - 1][23] == "1" && rows[i][23] == "0" && rows[i][22] == "0") ++touchDowns;
+        }
+        EXPECT_GE(touchDowns, c.leastTouchDowns);
+        EXPECT_EQ(crashes, c.crashes);
+        const std::string svg = readWholeFile(scratch / "flight.svg");
+        ASSERT_EQ(svg.rfind("<svg", 0), 0u);
+        EXPECT_NE(svg.find("</svg>"), std::string::npos);
+        auto count = [&](const std::string& needle) {
+            int n = 0;
+            for (std::size_t at = svg.find(needle); at != std::string::npos; at = svg.find(needle, at + 1)) ++n;
+            return n;
+        };
+        // The legend holds one of each; every event adds its mark on the map.
+        EXPECT_EQ(count("stroke=\"#109010\" stroke-width=\"2\"/>"), touchDowns + 1) << joined(c.args);
+        EXPECT_EQ(count("stroke=\"#d00000\" stroke-width=\"2.5\"/>"), crashes + 1) << joined(c.args);
+        EXPECT_EQ(count("fill=\"#555\"/>"), 4 + 1);   // the four poles and the legend's
+    }
+    ScratchDir scratch;
+    const ReplayResult bad = runReplay({planesDir + "default.txt", "--plot", scratch / "no/such/dir/x.svg"}, scratch);
+    EXPECT_EQ(bad.status, 2);
+}
+
+namespace {
+
+// Runs a copy of the tool from cwd, its output collected in the scratch directory.
+ReplayResult runCopiedTool(const std::string& tool, const std::vector<std::string>& args, const std::string& cwd,
+                           const ScratchDir& scratch) {
+    ReplayResult result;
+    std::vector<std::string> all = {tool};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string outPath = scratch / ".out", errPath = scratch / ".err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return result;
+    int wstatus = 0;
+    if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    result.out = readWholeFile(outPath);
+    result.err = readWholeFile(errPath);
+    return result;
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+}  // namespace
+
+// An installed tree moved anywhere: PREFIX/bin/aerovant-replay finds PREFIX/share/aerovant/planes/NAME
+// or NAME.txt for a bare name that is no file from the current directory; everything else is as before.
+TEST(HangarLookup, BareNameFromTheInstalledHangar) {
+    ScratchDir scratch;
+    namespace fs = std::filesystem;
+    fs::create_directories(scratch.path() / "tree/bin");
+    fs::create_directories(scratch.path() / "tree/share/aerovant/planes");
+    fs::create_directories(scratch.path() / "elsewhere");
+    const std::string tool = scratch / "tree/bin/aerovant-replay";
+    fs::copy_file(AEROVANT_REPLAY, tool);
+    writeText(scratch / "tree/share/aerovant/planes/glider.txt", "0.0004\n0.0061 the hangar's\n");
+    const std::string elsewhere = scratch / "elsewhere";
+    writeText(elsewhere + "/here", "0.0004\n0.0062 the current directory's\n");
+    writeText(elsewhere + "/glider", "0.0004\n0.0063 a file named glider here\n");
+
+    struct LookupCase {
+        const char* name;
+        const char* reads;   // the drag line it shows, or the prompt's name
+    };
+    const LookupCase cases[] = {
+        {"glider.txt", "-> 0.0061"},            // no such file here: the hangar's
+        {"glider", "-> 0.0063"},                // a file of that name here wins
+        {"here", "-> 0.0062"},
+        {"nosuch", "cannot be opened"},
+        {"share/aerovant/planes/glider.txt", "cannot be opened"},   // a path is never looked up
+    };
+    for (const LookupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReplayResult r = runCopiedTool(tool, {c.name, "--describe"}, elsewhere, scratch);
+        EXPECT_NE(r.out.find(c.reads), std::string::npos) << r.out << r.err;
+    }
+    // Flying, a name found nowhere still gets the prompt with the name as typed.
+    const ReplayResult prompt = runCopiedTool(tool, {"nosuch.txt", "--frames", "1"}, elsewhere, scratch);
+    EXPECT_EQ(prompt.status, 0);
+    EXPECT_EQ(prompt.out, "Could not find file nosuch.txt\nUse default airplane? (y/n): ");
+    fs::remove(elsewhere + "/glider");
+    const ReplayResult found = runCopiedTool(tool, {"glider", "--describe"}, elsewhere, scratch);
+    EXPECT_NE(found.out.find("-> 0.0061"), std::string::npos) << found.out;
+}

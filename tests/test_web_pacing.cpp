@@ -1,0 +1,88 @@
+// test_web_pacing.cpp -- the browser display's 60 Hz retrace over animation frames of any rate.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/web/webpacing.h"
+
+namespace {
+
+// The times (ms) of the frames that showed a page, over `seconds` of a screen refreshing at hz, the
+// program always ready. Each frame's time is the nominal one plus a repeating jitter.
+std::vector<double> shownFrames(double hz, double seconds, double jitterMs, RetracePacer& pacer) {
+    std::vector<double> shown;
+    const double frameMs = 1000.0 / hz;
+    const double start = 1234.5;   // the page's clock does not start at the first frame
+    for (long i = 0; i * frameMs < seconds * 1000; ++i) {
+        const double jitter = (i % 3 == 0 ? 1 : i % 3 == 1 ? -1 : 0) * jitterMs;
+        const double now = start + i * frameMs + jitter;
+        if (takeRetrace(pacer, now)) shown.push_back(now);
+    }
+    return shown;
+}
+
+TEST(WebPacing, StepsSixtyTimesASecondOnScreensOfEveryRate) {
+    struct Case {
+        double hz, jitterMs;
+        long pages;          // in 10 s
+        long tolerance;
+    };
+    const Case cases[] = {
+        {60, 0, 600, 1},   {60, 2, 600, 1},   {120, 0, 600, 1}, {120, 1, 600, 1}, {144, 0, 600, 1},
+        {144, 1.5, 600, 1}, {165, 0, 600, 1}, {240, 0, 600, 1}, {75, 0, 600, 1},  {90, 0, 600, 1},
+        // A slower screen gives what it can: every frame.
+        {50, 0, 500, 1},   {30, 0, 300, 1},
+    };
+    for (const Case& c : cases) {
+        RetracePacer pacer;
+        const std::vector<double> shown = shownFrames(c.hz, 10, c.jitterMs, pacer);
+        EXPECT_NEAR(static_cast<double>(shown.size()), static_cast<double>(c.pages), static_cast<double>(c.tolerance))
+            << c.hz << " Hz, jitter " << c.jitterMs;
+        EXPECT_EQ(pacer.pages, static_cast<long>(shown.size()));
+        // Never two pages at one tick: on a fast screen, pages are at least half a period apart
+        // (jitter aside), and no tick is missed.
+        if (c.hz >= 60) {
+            for (std::size_t i = 1; i < shown.size(); ++i)
+                ASSERT_GE(shown[i] - shown[i - 1], retracePeriodMs * 0.5 - 2 * c.jitterMs - 1e-9)
+                    << c.hz << " Hz, page " << i;
+            EXPECT_LE(pacer.missedTicks, c.jitterMs > 0 ? 1 : 0) << c.hz << " Hz";
+        }
+    }
+}
+
+TEST(WebPacing, ALatePageCountsTheTicksItMissedAndStartsTheTicksAfresh) {
+    RetracePacer pacer;
+    const double p = retracePeriodMs;
+    ASSERT_TRUE(takeRetrace(pacer, 1000));              // the first page: at once
+    ASSERT_FALSE(takeRetrace(pacer, 1000 + p / 2));     // too early for the next tick
+    ASSERT_TRUE(takeRetrace(pacer, 1000 + p));          // on time
+    EXPECT_EQ(pacer.missedTicks, 0);
+    // The next page is due at 1000 + 2p; it comes at 1000 + 5p: the ticks 2p, 3p and 4p went by.
+    ASSERT_TRUE(takeRetrace(pacer, 1000 + 5 * p));
+    EXPECT_EQ(pacer.missedTicks, 3);
+    // The ticks now follow from the late page: the frame a period later takes the next one.
+    EXPECT_FALSE(takeRetrace(pacer, 1000 + 5.5 * p));
+    EXPECT_TRUE(takeRetrace(pacer, 1000 + 6 * p));
+    EXPECT_EQ(pacer.missedTicks, 3);
+    EXPECT_EQ(pacer.pages, 4);
+}
+
+TEST(WebPacing, AfterAWaitForAKeyTheNextPageIsShownAtOnce) {
+    RetracePacer pacer;
+    ASSERT_TRUE(takeRetrace(pacer, 500));
+    restartRetraces(pacer);   // the title screen waited for a key for a minute
+    EXPECT_TRUE(takeRetrace(pacer, 60500));
+    EXPECT_EQ(pacer.missedTicks, 0);
+    EXPECT_FALSE(takeRetrace(pacer, 60500 + retracePeriodMs / 2));
+}
+
+TEST(WebPacing, AHiddenPageThatGetsNoFramesForDaysDoesNotOverflowTheCount) {
+    RetracePacer pacer;
+    ASSERT_TRUE(takeRetrace(pacer, 0));
+    ASSERT_TRUE(takeRetrace(pacer, 1e15));
+    EXPECT_GT(pacer.missedTicks, 0);
+    EXPECT_TRUE(takeRetrace(pacer, 1e15 + retracePeriodMs));
+}
+
+}  // namespace

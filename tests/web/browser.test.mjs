@@ -1,0 +1,365 @@
+// browser.test.mjs -- the browser build flown as a person would, in the system's Chromium: the page
+// from a local server, an airplane picked, the title passed with a key, a take-off on the keys, the
+// picture read back from the canvas, the pace, a gamepad, the missing-file prompt, an airplane file
+// of one's own, full screen, and the end of the flight. No page may log a console error.
+//
+//   AEROVANT_WEB_DIR        the built web folder (default: build-web of the checkout)
+//   AEROVANT_WEB_ARTIFACTS  where the screenshots go (default: AEROVANT_WEB_DIR/test-artifacts)
+//   CHROMIUM                the browser (default: /usr/bin/chromium)
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { serveFolder } from '../../scripts/serve-web.mjs';
+
+const checkout = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const webDir = resolve(process.env.AEROVANT_WEB_DIR || join(checkout, 'build-web'));
+const artifacts = resolve(process.env.AEROVANT_WEB_ARTIFACTS || join(webDir, 'test-artifacts'));
+mkdirSync(artifacts, { recursive: true });
+
+// The EGA colours the picture is made of.
+const colour = {
+    black: [0, 0, 0], red: [170, 0, 0], lightGrey: [170, 170, 170], darkGrey: [85, 85, 85],
+    white: [255, 255, 255], blue: [0, 0, 170],
+};
+
+let server, browser, base;
+
+before(async () => {
+    server = await serveFolder(webDir);
+    base = `http://127.0.0.1:${server.address().port}/`;
+    browser = await chromium.launch({
+        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+        args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+            '--disable-component-update', '--disable-sync'],
+    });
+});
+
+after(async () => {
+    await browser?.close();
+    server?.close();
+});
+
+// A fresh page that records every console error and uncaught exception; `init` runs before the
+// page's own scripts (fakes for the gamepads or the animation frames).
+async function openPage(t, init) {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+    const page = await context.newPage();
+    const errors = [];
+    page.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
+    page.on('pageerror', e => errors.push(String(e)));
+    if (init) await page.addInitScript(init);
+    t.after(async () => {
+        await context.close();
+        assert.deepEqual(errors, [], 'console errors');
+    });
+    return page;
+}
+
+const stats = page => page.evaluate(() => ({ ...window.aerovantStats }));
+const waitForPages = (page, n) => page.waitForFunction(n => window.aerovantStats.pages >= n, n);
+// Waits until the program has taken k more steps from now.
+async function stepsLater(page, k) {
+    const now = (await stats(page)).pages;
+    await waitForPages(page, now + k);
+}
+const shot = (page, name) => page.screenshot({ path: join(artifacts, name + '.png') });
+
+// The canvas in page pixels (640 x 350): pixel(x, y) as [r, g, b].
+async function picture(page) {
+    const base64 = await page.evaluate(() => {
+        const c = document.getElementById('screen');
+        const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let text = '';
+        for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+        return btoa(text);
+    });
+    const data = Buffer.from(base64, 'base64');
+    return {
+        pixel: (x, y) => [...data.subarray((y * 640 + x) * 3, (y * 640 + x) * 3 + 3)],
+        // The box's pixels as text, for comparing two pictures.
+        box(x0, y0, x1, y1) {
+            const rows = [];
+            for (let y = y0; y <= y1; ++y) rows.push(data.subarray((y * 640 + x0) * 3, (y * 640 + x1 + 1) * 3).toString('hex'));
+            return rows.join('\n');
+        },
+        // Pixels in the box of the given colour.
+        count(rgb, x0, y0, x1, y1) {
+            return (x1 - x0 + 1) * (y1 - y0 + 1) - this.countNot(rgb, x0, y0, x1, y1);
+        },
+        // Pixels in the box that are not the given colour.
+        countNot(rgb, x0, y0, x1, y1) {
+            let n = 0;
+            for (let y = y0; y <= y1; ++y)
+                for (let x = x0; x <= x1; ++x) {
+                    const p = this.pixel(x, y);
+                    if (p[0] !== rgb[0] || p[1] !== rgb[1] || p[2] !== rgb[2]) ++n;
+                }
+            return n;
+        },
+        // The first row from the top in column x with this colour, between rows y0 and y1; -1 if none.
+        rowOf(rgb, x, y0, y1) {
+            for (let y = y0; y <= y1; ++y) {
+                const p = this.pixel(x, y);
+                if (p[0] === rgb[0] && p[1] === rgb[1] && p[2] === rgb[2]) return y;
+            }
+            return -1;
+        },
+    };
+}
+
+// Steps a second over a stretch of the flight.
+async function stepsPerSecond(page, ms) {
+    const a = await page.evaluate(() => [performance.now(), window.aerovantStats.pages]);
+    await page.waitForTimeout(ms);
+    const b = await page.evaluate(() => [performance.now(), window.aerovantStats.pages]);
+    return (b[1] - a[1]) * 1000 / (b[0] - a[0]);
+}
+
+test('pick an airplane, pass the title, take off on the keys, quit', async t => {
+    const page = await openPage(t);
+    await page.goto(base);
+    await waitForPages(page, 1);
+    await page.selectOption('#plane', 'sport');
+    await page.waitForURL(/\?plane=sport$/);
+    await waitForPages(page, 2);   // a blank page 1, then the title on page 0
+    assert.equal((await stats(page)).argument, 'planes/sport.txt');
+    // The flight below is the standard airplane's.
+    await page.selectOption('#plane', 'default');
+    await page.waitForURL(/\?plane=default$/);
+    await waitForPages(page, 2);
+    assert.equal((await stats(page)).argument, 'planes/default.txt');
+
+    // The title: black margins, the red ellipse, the dark and light grey panels. It waits for a key.
+    let p = await picture(page);
+    assert.deepEqual(p.pixel(50, 175), colour.black);
+    assert.deepEqual(p.pixel(192, 80), colour.red);
+    assert.deepEqual(p.pixel(150, 240), colour.darkGrey);
+    assert.deepEqual(p.pixel(530, 100), colour.lightGrey);
+    await shot(page, 'title');
+    await page.waitForTimeout(300);
+    assert.equal((await stats(page)).pages, 2, 'the title waits for its key');
+
+    await page.keyboard.press('Enter');
+    await waitForPages(page, 10);
+    p = await picture(page);
+    // Standing on the ice: light grey sky and ice, the dark grey horizon line, the red stick cross
+    // of the panel, and the airplane seen from behind near (320, 110).
+    assert.deepEqual(p.pixel(630, 345), colour.lightGrey);
+    assert.deepEqual(p.pixel(340, 12), colour.red);
+    const horizon = p.rowOf(colour.darkGrey, 600, 20, 120);
+    assert.ok(horizon > 30 && horizon < 80, `horizon at row ${horizon}`);
+    assert.ok(p.countNot(colour.lightGrey, 290, 95, 350, 125) > 30, 'the airplane near (320, 110)');
+    const idleThrottle = p.countNot(colour.lightGrey, 10, 10, 210, 10);
+    const standing = p;
+    await shot(page, 'standing');
+
+    // Full throttle, and the stick held back once it rolls fast enough.
+    await page.keyboard.press('s');
+    await stepsLater(page, 3);
+    p = await picture(page);
+    assert.ok(p.countNot(colour.lightGrey, 10, 10, 210, 10) > idleThrottle + 100, 'the throttle bar is full');
+    await stepsLater(page, 100);
+    for (let i = 0; i < 7; ++i) await page.keyboard.press('2');
+    await stepsLater(page, 18);
+    for (let i = 0; i < 2; ++i) await page.keyboard.press('8');
+    await stepsLater(page, 100);
+    p = await picture(page);
+    const climbing = p.rowOf(colour.darkGrey, 600, 20, 340);
+    assert.ok(climbing > horizon + 20, `nose up: the horizon went down from row ${horizon} to ${climbing}`);
+    assert.notEqual(p.box(580, 15, 630, 25), standing.box(580, 15, 630, 25), 'the altitude read-out left 0');
+    await shot(page, 'climbing');
+
+    // Sixty steps a second, no ticks missed on this machine's 60 Hz frames.
+    const rate = await stepsPerSecond(page, 2000);
+    console.log(`${rate.toFixed(1)} steps a second`);
+    assert.ok(rate > 57 && rate < 63, `${rate} steps a second`);
+
+    await page.keyboard.press('q');
+    await page.waitForSelector('#over', { state: 'visible' });
+    assert.equal((await stats(page)).exitStatus, 0);
+    await shot(page, 'over');
+    await page.click('#again');
+    await page.waitForFunction(() => window.aerovantStats.pages >= 1 && window.aerovantStats.exitStatus === null);
+    await page.keyboard.press('Escape');   // passes the title
+    await waitForPages(page, 5);
+    await page.keyboard.press('Escape');   // quits
+    await page.waitForSelector('#over', { state: 'visible' });
+});
+
+test('the first page is on screen within 300 ms of the page load', async t => {
+    const page = await openPage(t);
+    const first = [], title = [];
+    for (let i = 0; i < 3; ++i) {
+        await page.goto(base + '?plane=default');
+        await waitForPages(page, 2);
+        const s = await stats(page);
+        first.push(s.paintTimes[0]);
+        title.push(s.paintTimes[1]);
+    }
+    const ms = list => list.map(x => x.toFixed(0)).join(', ');
+    console.log(`first page at ${ms(first)} ms, the title at ${ms(title)} ms after the navigation`);
+    assert.ok(Math.min(...title) < 300, `the title at ${ms(title)} ms`);
+});
+
+test('on a 144 Hz screen the program still steps 60 times a second', async t => {
+    // Animation frames at 144 Hz, stamped as the browser stamps them.
+    const page = await openPage(t, () => {
+        const period = 1000 / 144;
+        let next = performance.now();
+        window.requestAnimationFrame = callback => {
+            next += period;
+            const wait = Math.max(0, next - performance.now());
+            return setTimeout(() => callback(next), wait);
+        };
+    });
+    await page.goto(base + '?plane=default');
+    await waitForPages(page, 1);
+    await page.keyboard.press('Enter');
+    await waitForPages(page, 30);
+    const rate = await stepsPerSecond(page, 2000);
+    console.log(`${rate.toFixed(1)} steps a second with 144 Hz animation frames`);
+    assert.ok(rate > 57 && rate < 63, `${rate} steps a second`);
+});
+
+test('a gamepad flies the airplane, and may come and go during the flight', async t => {
+    // One gamepad with the standard mapping, its sticks and buttons set by the test.
+    const page = await openPage(t, () => {
+        const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+            axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+        window.testPad = { pad, present: true };
+        navigator.getGamepads = () => [window.testPad.present ? pad : null, null, null, null];
+    });
+    // An airplane file of one's own that switches the joystick on.
+    await page.goto(base);
+    await waitForPages(page, 1);
+    await page.setInputFiles('#own', join(checkout, 'tests/golden/joystick.plane'));
+    await page.waitForURL(/\?own=joystick\.plane$/);
+    await waitForPages(page, 2);
+    assert.equal((await stats(page)).argument, 'own/joystick.plane');
+    let p = await picture(page);
+    assert.ok(p.count([0, 170, 0], 112, 330, 260, 337) > 40, "the title's joystick line is green");
+
+    await page.keyboard.press('Enter');
+    await waitForPages(page, 10);
+    p = await picture(page);
+    const level = p.rowOf(colour.darkGrey, 600, 20, 120);
+    // The panel's stick cross is centred on (340, 20); the aileron's tick is a short red upright
+    // on its horizontal arm, 10 pixels left of the centre at full left aileron.
+    const stickColumn = pic => {
+        for (let x = 329; x <= 351; ++x) if (x !== 340 && pic.count(colour.red, x, 18, x, 22) >= 3) return x;
+        return 340;
+    };
+    const centred = stickColumn(p);
+    assert.equal(centred, 340, 'the aileron tick at the centre');
+
+    // Full power on the right trigger, then the stick back: it climbs.
+    await page.evaluate(() => { window.testPad.pad.buttons[7] = { pressed: true, value: 1 }; });
+    await stepsLater(page, 100);
+    await page.evaluate(() => { window.testPad.pad.axes[1] = 0.24; });   // 62 counts: elevator -0.5
+    await stepsLater(page, 150);
+    p = await picture(page);
+    const climbing = p.rowOf(colour.darkGrey, 600, 20, 340);
+    assert.ok(climbing > level + 20, `nose up: the horizon went down from row ${level} to ${climbing}`);
+
+    assert.equal(stickColumn(p), 340, 'no aileron while climbing');
+    // Unplugged: the readings fail and the flight goes on with the last controls; plugged in
+    // again, the stick counts again: pushed left, the aileron tick moves to the left end.
+    await page.evaluate(() => { window.testPad.present = false; window.testPad.pad.axes[0] = -1; });
+    await stepsLater(page, 30);
+    assert.equal(stickColumn(await picture(page)), centred, 'no reading while unplugged');
+    await page.evaluate(() => { window.testPad.present = true; });
+    await stepsLater(page, 3);
+    p = await picture(page);
+    const pushed = stickColumn(p);
+    assert.equal(pushed, 330, 'full left aileron');
+    await shot(page, 'gamepad');
+    await page.keyboard.press('q');
+    await page.waitForSelector('#over', { state: 'visible' });
+});
+
+test('a name not in the hangar takes the missing-file prompt on the page', async t => {
+    const page = await openPage(t);
+    await page.goto(base + '?plane=nosuch');
+    await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
+    const text = await page.textContent('#console');
+    assert.equal(text, 'Could not find file planes/nosuch.txt\nUse default airplane? (y/n): ');
+    assert.ok(await page.isVisible('#console'));
+    await shot(page, 'prompt');
+    await page.keyboard.press('y');
+    await waitForPages(page, 1);
+    assert.ok(await page.isVisible('#screen'));
+    assert.ok(!(await page.isVisible('#console')));
+
+    // An own file the session does not hold (a link from elsewhere) is missing too.
+    await page.goto(base + '?own=' + encodeURIComponent('../elsewhere.txt'));
+    await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
+    assert.equal(await page.textContent('#console'), 'Could not find file own/.._elsewhere.txt\nUse default airplane? (y/n): ');
+
+    await page.goto(base + '?plane=nosuch');
+    await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
+    await page.keyboard.press('n');
+    await page.waitForSelector('#over', { state: 'visible' });
+    assert.equal((await stats(page)).exitStatus, 0);
+    assert.equal((await stats(page)).pages, 0);
+});
+
+test('keys the program reads do not scroll the page; the picture keeps 4:3 and goes full screen', async t => {
+    const page = await openPage(t);
+    await page.setViewportSize({ width: 600, height: 400 });   // the page is taller than the window
+    await page.goto(base + '?plane=default');
+    await waitForPages(page, 1);
+    await page.keyboard.press('Enter');
+    await waitForPages(page, 5);
+    for (const key of ['Space', 'ArrowDown', 'PageDown', 'End', '2', '8']) await page.keyboard.press(key);
+    await waitForPages(page, 20);
+    assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page did not scroll');
+
+    const box = await page.locator('#screen').boundingBox();
+    assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `canvas ${box.width} x ${box.height}`);
+    assert.equal(await page.locator('#screen').evaluate(c => getComputedStyle(c).imageRendering), 'pixelated');
+
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement === document.getElementById('display'));
+    const full = await page.locator('#screen').boundingBox();
+    assert.ok(Math.abs(full.width / full.height - 4 / 3) < 0.01, `full screen canvas ${full.width} x ${full.height}`);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    const before = (await stats(page)).pages;
+    await waitForPages(page, before + 10);   // the flight goes on in full screen
+});
+
+test('a crash and a pause show on the status line; the key that ends the pause is swallowed', async t => {
+    const page = await openPage(t);
+    await page.goto(base + '?plane=default');
+    await waitForPages(page, 2);
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('s');
+    await stepsLater(page, 100);
+    for (let i = 0; i < 7; ++i) await page.keyboard.press('2');
+    await stepsLater(page, 30);
+    await page.keyboard.press('x');
+    for (let i = 0; i < 14; ++i) await page.keyboard.press('8');   // nose down into the ice
+    await page.waitForFunction(() => window.aerovantStats.status !== '', null, { timeout: 10000 });
+    assert.equal((await stats(page)).status, 'crashed: press i to reset');
+    assert.match(await page.textContent('#status'), /crashed: press i to reset$/);
+    await shot(page, 'crashed');
+    await page.keyboard.press('i');
+    await page.waitForFunction(() => window.aerovantStats.status === '');
+    assert.equal(await page.textContent('#status'), 'Flying planes/default.txt');
+
+    await page.keyboard.press('Pause');
+    await page.waitForFunction(() => window.aerovantStats.status === 'paused: press a key');
+    const held = (await stats(page)).pages;
+    await page.waitForTimeout(300);
+    assert.ok((await stats(page)).pages <= held + 1, 'no steps while paused');
+    await page.keyboard.press('q');   // ends the pause and does not quit
+    await page.waitForFunction(() => window.aerovantStats.status === '');
+    await stepsLater(page, 30);
+    assert.equal((await stats(page)).exitStatus, null);
+    assert.ok(!(await page.isVisible('#over')));
+});

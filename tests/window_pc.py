@@ -1,0 +1,321 @@
+#!/usr/bin/env python3
+# window_pc.py -- the desktop window as a PC keyboard and a pilot expect it, on X servers of its own.
+#
+#   window_pc.py AEROVANT AEROVANT-REPLAY
+#
+# Checks, each with a bounded wait, on an Xvfb screen of 1366 x 768:
+#   - the window opens at 933 x 700 (two pixel rows for each of the page's 350 rows);
+#   - Alt+X after full throttle zooms out and leaves the throttle; Ctrl+Left after engine off gives
+#     full throttle (flights recorded with --record in the window, read back by the replay tool);
+#   - Pause holds the picture still for a second with the title "Aerovant - paused: press a key", the
+#     key that resumes is swallowed, and the headless replay of the paused flight agrees with it;
+#   - the title reads "crashed" after a crash flown by keys and "Aerovant" again after 'i', and says
+#     so while Caps Lock is on;
+#   - after a flood of 600 keys, q quits within a second and a half;
+#   - the X server killed under the program (on the title screen, in flight, and in flight on the
+#     accelerated present path): the program ends within ten seconds, non-zero, with one line.
+# Exit 77 (skipped) when Xvfb, xdotool or python3-xlib is missing.
+import csv
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_e2e as w  # noqa: E402  (re-executes under the system python when Xlib is elsewhere)
+
+SKIP = 77
+SCREEN = "1366x768x24"
+PAUSED = "Aerovant - paused: press a key"
+CRASHED = "Aerovant - crashed: press i to reset"
+CAPS = "Aerovant - Caps Lock is on: letter keys do nothing"
+LOST = "lost the connection to the display"
+
+
+class Server(w.XServer):
+    """An Xvfb of the laptop screen size the window test is about."""
+
+    def __init__(self, work):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.time() + 20
+        while time.time() < deadline and not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            self.stop()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+        self.x = w.xdisplay.Display(self.name)
+
+
+def start(args, work, env, name):
+    log = open(os.path.join(work, name + ".log"), "w+")
+    process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env, cwd=work)
+    return process, log
+
+
+def finish(process, log, timeout):
+    try:
+        status = process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        status = None
+    log.flush()
+    log.seek(0)
+    return status, log.read()
+
+
+def title_of(server, window):
+    return w.window_title(server.x, window)
+
+
+def wait_for_title(server, window, title, timeout):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if title_of(server, window) == title:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def pixels(server, window):
+    geometry = window.get_geometry()
+    image = window.get_image(0, 0, geometry.width, geometry.height, w.X.ZPixmap, 0xFFFFFFFF)
+    return image.data if isinstance(image.data, bytes) else bytes(image.data, "latin-1")
+
+
+def into_flight(server, window, name):
+    ok, counts, total = w.wait_for_picture(server.x, window, w.looks_like_title, 20)
+    w.check(ok, "%s: the title screen is shown" % name)
+    w.focus(server, window)
+    w.send_keys(server, "space")
+    ok, counts, total = w.wait_for_picture(server.x, window, w.looks_like_flight, 20)
+    return w.check(ok, "%s: the flight is shown" % name)
+
+
+def replay_trace(replay_tool, flight, work):
+    """The headless replay of a recording: its verdict and its trace rows."""
+    trace = flight + ".csv"
+    result = subprocess.run([replay_tool, "--flight", flight, "--trace", trace], capture_output=True, text=True,
+                            cwd=work, timeout=120)
+    rows = list(csv.DictReader(open(trace))) if os.path.exists(trace) else []
+    return result.returncode == 0 and "replays exactly" in result.stderr, result.stderr.strip(), rows
+
+
+def recorded_keys(flight):
+    """The keys the program took in flight, as (pass, text) from the recording's key lines."""
+    return [(int(m.group(1)), m.group(2)) for m in re.finditer(r"^keys @(\d+) (.*)$", open(flight).read(), re.M)]
+
+
+def window_size(server, aerovant, airplane, work, env):
+    process, log = start([aerovant, airplane], work, env, "size")
+    try:
+        window = w.find_window(server.x, "Aerovant", 20)
+        if w.check(window is not None, "size: the window appears"):
+            geometry = window.get_geometry()
+            w.check((geometry.width, geometry.height) == (933, 700),
+                    "size: on a 1366 x 768 screen the window is 933 x 700 (got %d x %d)" % (geometry.width, geometry.height))
+            w.focus(server, window)
+            w.send_keys(server, "Escape")
+    finally:
+        finish(process, log, 20)
+
+
+def keyed_flight(server, aerovant, replay_tool, airplane, work, env, name, steps):
+    """Flies steps (keys, then a pause in seconds) after full throttle, recorded; returns the replay's
+    verdict, its trace rows and the recorded keys."""
+    flight = os.path.join(work, name + ".flight")
+    process, log = start([aerovant, airplane, "--record", flight], work, env, name)
+    try:
+        window = w.find_window(server.x, "Aerovant", 20)
+        if not w.check(window is not None, "%s: the window appears" % name) or not into_flight(server, window, name):
+            return False, "", [], []
+        for keys, pause in steps:
+            w.send_keys(server, *keys)
+            time.sleep(pause)
+        w.send_keys(server, "q")
+    finally:
+        status, out = finish(process, log, 30)
+    w.check(status == 0, "%s: quits with status 0 (got %r) %s" % (name, status, out[-300:]))
+    agrees, verdict, rows = replay_trace(replay_tool, flight, work)
+    w.check(agrees, "%s: the headless replay of the window's recording agrees: %s" % (name, verdict))
+    return agrees, verdict, rows, recorded_keys(flight)
+
+
+def alt_and_ctrl_keys(server, aerovant, replay_tool, airplane, work, env):
+    agrees, verdict, rows, keys = keyed_flight(server, aerovant, replay_tool, airplane, work, env, "alt-x",
+                                               [(["s"], 0.5), (["alt+x"], 0.5)])
+    if rows:
+        last = rows[-1]
+        w.check(float(last["throttle"]) == 1.0 and abs(float(last["zoom"]) - 256 / 1.5) < 1e-9,
+                "alt-x: Alt+X after full throttle zooms out (0, 45 is '-') and leaves the throttle "
+                "(throttle %s, zoom %s)" % (last["throttle"], last["zoom"]))
+    agrees, verdict, rows, keys = keyed_flight(server, aerovant, replay_tool, airplane, work, env, "ctrl-left",
+                                               [(["s"], 0.5), (["x"], 0.5), (["ctrl+Left"], 0.5)])
+    if rows:
+        engine_off = any(float(r["throttle"]) == 0.0 for r in rows[len(rows) // 4:])
+        w.check(engine_off and float(rows[-1]["throttle"]) == 1.0,
+                "ctrl-left: Ctrl+Left after engine off gives full throttle (0, 115 is 's'; throttle %s)"
+                % rows[-1]["throttle"])
+
+
+def pause_flight(server, aerovant, replay_tool, airplane, work, env):
+    name = "pause"
+    flight = os.path.join(work, name + ".flight")
+    process, log = start([aerovant, airplane, "--record", flight], work, env, name)
+    try:
+        window = w.find_window(server.x, "Aerovant", 20)
+        if not w.check(window is not None, "pause: the window appears") or not into_flight(server, window, name):
+            return
+        w.send_keys(server, "s")
+        time.sleep(1.0)
+        before = pixels(server, window)
+        time.sleep(0.3)
+        w.check(pixels(server, window) != before, "pause: in flight at full throttle the picture moves")
+        w.send_keys(server, "Pause")
+        w.check(wait_for_title(server, window, PAUSED, 5), "pause: the title says \"%s\"" % PAUSED)
+        still = pixels(server, window)
+        time.sleep(1.0)
+        w.check(pixels(server, window) == still, "pause: the picture stands still for a second")
+        w.send_keys(server, "x")   # resumes, and is swallowed: the engine stays on
+        w.check(wait_for_title(server, window, "Aerovant", 5), "pause: the next key resumes, the title is back")
+        time.sleep(0.3)
+        w.check(pixels(server, window) != still, "pause: after the key the flight goes on")
+        w.send_keys(server, "ctrl+Num_Lock")
+        w.check(wait_for_title(server, window, PAUSED, 5), "pause: Ctrl+NumLock pauses too")
+        w.send_keys(server, "z")
+        w.check(wait_for_title(server, window, "Aerovant", 5), "pause: and the next key resumes")
+        time.sleep(0.3)
+        w.send_keys(server, "q")
+    finally:
+        status, out = finish(process, log, 30)
+    w.check(status == 0, "pause: quits with status 0 (got %r) %s" % (status, out[-300:]))
+    keys = [k for p, k in recorded_keys(flight)]
+    w.check(keys == ["s", "q"], "pause: the keys that resumed never reached the program (took %r)" % keys)
+    agrees, verdict, rows = replay_trace(replay_tool, flight, work)
+    w.check(agrees, "pause: the paused flight equals its unpaused headless replay: %s" % verdict)
+
+
+def crash_and_caps_lock_titles(server, aerovant, airplane, work, env):
+    name = "crash"
+    process, log = start([aerovant, airplane], work, env, name)
+    try:
+        window = w.find_window(server.x, "Aerovant", 20)
+        if not w.check(window is not None, "crash: the window appears") or not into_flight(server, window, name):
+            return
+        w.send_keys(server, "s")
+        time.sleep(2.0)
+        w.send_keys(server, *["2"] * 7)
+        time.sleep(1.0)
+        w.send_keys(server, *["8"] * 16)
+        w.check(wait_for_title(server, window, CRASHED, 15), "crash: after the dive the title says \"%s\"" % CRASHED)
+        w.send_keys(server, "Caps_Lock")
+        w.check(wait_for_title(server, window, CAPS, 5), "crash: with Caps Lock on the title says \"%s\"" % CAPS)
+        w.send_keys(server, "Caps_Lock")
+        w.check(wait_for_title(server, window, CRASHED, 5), "crash: Caps Lock off again: the crash again")
+        w.send_keys(server, "i")
+        w.check(wait_for_title(server, window, "Aerovant", 5), "crash: after 'i' the title is \"Aerovant\"")
+        w.send_keys(server, "q")
+    finally:
+        status, out = finish(process, log, 30)
+    w.check(status == 0, "crash: quits with status 0 (got %r) %s" % (status, out[-300:]))
+
+
+def flood(server, aerovant, airplane, work, env):
+    name = "flood"
+    process, log = start([aerovant, airplane], work, env, name)
+    quit_sent = None
+    try:
+        window = w.find_window(server.x, "Aerovant", 20)
+        if not w.check(window is not None, "flood: the window appears") or not into_flight(server, window, name):
+            return
+        subprocess.run(["xdotool", "key", "--delay", "0"] + ["5"] * 600, env=dict(os.environ, DISPLAY=server.name),
+                       check=False, timeout=60)
+        time.sleep(0.5)   # the keys still typed ahead: at most 15 passes' worth
+        quit_sent = time.time()
+        w.send_keys(server, "q")
+        status = process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        status = None
+    finally:
+        status, out = finish(process, log, 1)
+    waited = time.time() - quit_sent if quit_sent else None
+    w.check(status == 0 and waited is not None and waited < 1.5,
+            "flood: after 600 keys q quits within 1.5 s (status %r, %.1f s)" % (status, waited or -1))
+
+
+def lost_display(aerovant, airplane, work, env_base, name, in_flight, present):
+    server = Server(work)
+    env = dict(env_base, DISPLAY=server.name)
+    if present:
+        env["AEROVANT_PRESENT"] = present
+    process, log = start([aerovant, airplane], work, env, name)
+    try:
+        window = w.find_window(server.x, "Aerovant", 20)
+        if not w.check(window is not None, "%s: the window appears" % name):
+            return
+        if in_flight and not into_flight(server, window, name):
+            return
+        if not in_flight:
+            w.wait_for_picture(server.x, window, w.looks_like_title, 20)
+        server.process.send_signal(signal.SIGKILL)
+        server.process.wait()
+        killed = time.time()
+        status, out = finish(process, log, 10)
+        took = time.time() - killed
+    finally:
+        server.stop()
+    lines = [line for line in out.splitlines() if line.strip()]
+    w.check(status not in (None, 0) and took < 10 and len(lines) == 1 and LOST in lines[0],
+            "%s: ends within 10 s, non-zero, with one line (status %r, %.1f s, %r)" % (name, status, took, out[-300:]))
+
+
+def main():
+    if len(sys.argv) < 3:
+        print("usage: window_pc.py AEROVANT AEROVANT-REPLAY", file=sys.stderr)
+        return 2
+    aerovant, replay_tool = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    for tool in ("Xvfb", "xdotool"):
+        if shutil.which(tool) is None:
+            print("window_pc: %s is missing; skipped" % tool)
+            return SKIP
+    with tempfile.TemporaryDirectory(prefix="aerovant-window-pc-") as work:
+        airplane = os.path.join(work, "default.txt")
+        with open(airplane, "w") as f:
+            f.write(w.DEFAULT_AIRPLANE)
+        env_base = w.base_environment(work)
+        server = Server(work)
+        try:
+            env = dict(env_base, DISPLAY=server.name)
+            window_size(server, aerovant, airplane, work, env)
+            alt_and_ctrl_keys(server, aerovant, replay_tool, airplane, work, env)
+            pause_flight(server, aerovant, replay_tool, airplane, work, env)
+            crash_and_caps_lock_titles(server, aerovant, airplane, work, env)
+            flood(server, aerovant, airplane, work, env)
+        finally:
+            server.stop()
+        lost_display(aerovant, airplane, work, env_base, "lost display on the title", False, None)
+        lost_display(aerovant, airplane, work, env_base, "lost display in flight", True, None)
+        lost_display(aerovant, airplane, work, env_base, "lost display, accelerated", True, "accelerated")
+    if w.failures:
+        print("%d check(s) failed" % len(w.failures))
+        return 1
+    print("all PC window checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,99 @@
+// makeicon.cpp -- aerovant-icon OUT.png: the desktop icon, the title screen's airplane drawn by the
+// program's own rasterizer on the in-memory display, scaled to 256 x 256 with a transparent background.
+// Run by the build; the icon is not committed.
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/headless/headless.h"
+#include "shell/title.h"
+
+namespace {
+
+constexpr int iconSize = 256;
+constexpr int margin = 8;
+// Where the title's airplane lies on the page, its blue outline included.
+constexpr int boxLeft = 296, boxTop = 66, boxRight = 490, boxBottom = 314;
+// A page row is this many times as tall as a column is wide on the 4:3 screen.
+constexpr double rowAspect = 480.0 / 350.0;
+constexpr int subsamples = 4;   // per output pixel and axis
+
+bool writeRgbaPng(const char* path, const std::vector<std::uint8_t>& rgba) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, iconSize, iconSize, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < iconSize; ++y) png_write_row(png, &rgba[static_cast<std::size_t>(y) * iconSize * 4]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: aerovant-icon OUT.png\n");
+        return 2;
+    }
+    resetHeadless();
+    int driver = 3, mode = 1;
+    initgraph(&driver, &mode, "");
+    if (graphresult() != 0) return 1;
+    setactivepage(0);
+    cleardevice();
+    setcolor(colour::blue);   // the outline colour the title draws it with
+    drawTitleAirplane();
+    setvisualpage(0);
+    const std::uint8_t* page = shownPageIndices();
+    const Rgb* palette = shownPagePalette();
+
+    // Fit the box, as the screen shows it, into the icon, centred; average subsamples for smooth edges.
+    const double boxWidth = boxRight - boxLeft, boxHeight = (boxBottom - boxTop) * rowAspect;
+    const double scale = (iconSize - 2 * margin) / std::max(boxWidth, boxHeight);
+    const double left = (iconSize - boxWidth * scale) / 2, top = (iconSize - boxHeight * scale) / 2;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(iconSize) * iconSize * 4, 0);
+    for (int oy = 0; oy < iconSize; ++oy) {
+        for (int ox = 0; ox < iconSize; ++ox) {
+            int r = 0, g = 0, b = 0, covered = 0;
+            for (int sy = 0; sy < subsamples; ++sy) {
+                for (int sx = 0; sx < subsamples; ++sx) {
+                    const double px = boxLeft + (ox + (sx + 0.5) / subsamples - left) / scale;
+                    const double py = boxTop + (oy + (sy + 0.5) / subsamples - top) / scale / rowAspect;
+                    if (px < boxLeft || px >= boxRight || py < boxTop || py >= boxBottom) continue;
+                    const std::uint8_t index = page[static_cast<int>(py) * screenWidth + static_cast<int>(px)];
+                    if (index == 0) continue;   // the background stays transparent
+                    r += palette[index].r;
+                    g += palette[index].g;
+                    b += palette[index].b;
+                    ++covered;
+                }
+            }
+            if (covered == 0) continue;
+            std::uint8_t* out = &rgba[(static_cast<std::size_t>(oy) * iconSize + ox) * 4];
+            out[0] = static_cast<std::uint8_t>(r / covered);
+            out[1] = static_cast<std::uint8_t>(g / covered);
+            out[2] = static_cast<std::uint8_t>(b / covered);
+            out[3] = static_cast<std::uint8_t>(255 * covered / (subsamples * subsamples));
+        }
+    }
+    restorecrtmode();
+    if (!writeRgbaPng(argv[1], rgba)) {
+        std::fprintf(stderr, "aerovant-icon: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
