@@ -28,8 +28,8 @@ void filteredProjectToScreen(const Vec3& c, ScreenPoint& out);
 
 // On (the default): the double path with its bound; off: every point takes the extended path.
 void setFilteredProjection(bool on);
-// Multiplies both error bounds (1 by default). A tiny factor makes the check accept results it has
-// no right to; a huge one sends every point to the extended path. For the tests.
+// Multiplies the error bounds (1 by default). A tiny factor makes the check accept results it has no
+// right to; an infinite one sends every point to the extended path, the exact cases too. For the tests.
 void setProjectionBoundScale(double scale);
 // The double results before the check, each with its bound on the distance to the extended value
 // (before that is rounded to float or truncated). False when the frame or the point rules the double
