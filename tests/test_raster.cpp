@@ -412,7 +412,12 @@ TEST_F(Raster, HugePolygonsCostOnlyWhatIsOnScreen) {
         fillpoly(3, sliver);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 1.0);
+#ifdef AEROVANT_EMULATOR
+    const double limit = 20.0;   // a processor emulator runs the code some ten times slower
+#else
+    const double limit = 1.0;
+#endif
+    EXPECT_LT(seconds, limit);
     EXPECT_EQ(count(2) + count(15), pageSize);
 }
 

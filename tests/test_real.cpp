@@ -60,7 +60,9 @@ TEST(TruncToInt16, TruncatesTowardZeroAndWrapsSixteenBits) {
 #if AEROVANT_EXTENDED_IS_NATIVE
         EXPECT_EQ(truncToInt16Slow(c.value), c.expected);
         EXPECT_EQ(truncToInt16Rounding(c.value), c.expected);
-        if (hasTruncatingStore) EXPECT_EQ(truncToInt16Store(c.value), c.expected);
+        if (hasTruncatingStore) {
+            EXPECT_EQ(truncToInt16Store(c.value), c.expected);
+        }
 #endif
     }
 }
@@ -84,7 +86,9 @@ TEST(TruncToInt16, FastPathMatchesTheExactTruncationEverywhere) {
 #if AEROVANT_EXTENDED_IS_NATIVE
                 // Both ways of the native conversion, whichever this processor uses.
                 ASSERT_EQ(truncToInt16Rounding(v), reference(v)) << static_cast<double>(v);
-                if (hasTruncatingStore) ASSERT_EQ(truncToInt16Store(v), reference(v)) << static_cast<double>(v);
+                if (hasTruncatingStore) {
+                    ASSERT_EQ(truncToInt16Store(v), reference(v)) << static_cast<double>(v);
+                }
 #endif
             }
         }

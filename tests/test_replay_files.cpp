@@ -25,6 +25,7 @@ const std::string gliderPlane = sourceDir + "/tests/golden/glider.plane";
 
 // How the tool is started, beyond its arguments.
 struct Start {
+    std::string tool;             // the tool's binary; empty: the one built
     std::string directory;        // working directory; empty: the scratch directory
     int closedDescriptor = -1;    // 1 or 2: started with that descriptor closed
     long fileSizeLimit = 0;       // > 0: RLIMIT_FSIZE in bytes (writes beyond it fail with EFBIG)
@@ -36,7 +37,7 @@ struct Start {
 ReplayResult runTool(const std::vector<std::string>& args, const ScratchDir& scratch, const Start& start = {}) {
     ReplayResult result;
     const std::string outPath = scratch / ".stdout", errPath = scratch / ".stderr";
-    std::vector<std::string> all = {AEROVANT_REPLAY};
+    std::vector<std::string> all = {start.tool.empty() ? std::string(AEROVANT_REPLAY) : start.tool};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -209,6 +210,26 @@ TEST(ReplayFiles, AnOutputThatIsAnInputIsAUsageError) {
     EXPECT_EQ(readWholeFile(scratch / "pictures/frame-000001.png"), plane);
 }
 
+// A bare airplane name read from the installed hangar is the input the check guards: a trace
+// naming the hangar's file is refused and the shipped airplane stays as it was.
+TEST(ReplayFiles, TheHangarsAirplaneIsAnInputToo) {
+    ScratchDir scratch;
+    fs::create_directories(scratch.path() / "tree/bin");
+    fs::create_directories(scratch.path() / "tree/share/aerovant/planes");
+    fs::create_directories(scratch.path() / "elsewhere");
+    Start start;
+    start.tool = scratch / "tree/bin/aerovant-replay";
+    start.directory = scratch / "elsewhere";
+    fs::copy_file(AEROVANT_REPLAY, start.tool);
+    const std::string shipped = scratch / "tree/share/aerovant/planes/glider.txt";
+    const std::string plane = readWholeFile(gliderPlane);
+    writeText(shipped, plane);
+    ReplayResult r = runTool({"glider", "--frames", "1", "--trace", shipped}, scratch, start);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(contains(r.err, "is the same file as the airplane file")) << r.err;
+    EXPECT_EQ(readWholeFile(shipped), plane);
+}
+
 // A FIFO never blocks the tool: as the trace (nobody reads it) it is refused at once, as the
 // airplane file it takes the missing-file prompt with the reason.
 TEST(ReplayFiles, AFifoDoesNotBlock) {
@@ -219,6 +240,10 @@ TEST(ReplayFiles, AFifoDoesNotBlock) {
     ReplayResult trace = runTool({"--keys", "y", "--frames", "1", "--trace", "fifo"}, scratch, start);
     EXPECT_EQ(trace.status, 2) << trace.err;
     EXPECT_TRUE(contains(trace.err, "cannot write trace file 'fifo'")) << trace.err;
+
+    ReplayResult plot = runTool({"--keys", "y", "--frames", "1", "--plot", "fifo"}, scratch, start);
+    EXPECT_EQ(plot.status, 2) << plot.err;
+    EXPECT_TRUE(contains(plot.err, "cannot write plot file 'fifo'")) << plot.err;
 
     ReplayResult plane = runTool({"fifo", "--keys", "y", "--frames", "1"}, scratch, start);
     EXPECT_EQ(plane.status, 0) << plane.err;

@@ -12,6 +12,8 @@
 #   - the title reads "crashed" after a crash flown by keys and "Aerovant" again after 'i', and says
 #     so while Caps Lock is on;
 #   - after a flood of 600 keys, q quits within a second and a half;
+#   - resized by another client to 32767 x 32767 (no window manager holds it to its maximum size), in
+#     flight on either present path: the window is back within 8192 a side and the flight goes on;
 #   - the X server killed under the program (on the title screen, in flight, and in flight on the
 #     accelerated present path): the program ends within ten seconds, non-zero, with one line.
 # Exit 77 (skipped) when Xvfb, xdotool or python3-xlib is missing.
@@ -257,6 +259,31 @@ def flood(server, aerovant, airplane, work, env):
             "flood: after 600 keys q quits within 1.5 s (status %r, %.1f s)" % (status, waited or -1))
 
 
+def resize_too_far(server, aerovant, airplane, work, env_base, present):
+    name = "resize, %s" % present
+    env = dict(env_base, AEROVANT_PRESENT=present)
+    process, log = start([aerovant, airplane], work, env, "resize-" + present)
+    try:
+        window = w.find_window(server.x, "Aerovant", 20)
+        if not w.check(window is not None, "%s: the window appears" % name) or not into_flight(server, window, name):
+            return
+        window.configure(width=32767, height=32767)
+        server.x.sync()
+        time.sleep(1.0)
+        try:
+            geometry = window.get_geometry()
+            size = (geometry.width, geometry.height)
+        except w.xerror.XError:
+            size = None
+        w.check(process.poll() is None and size is not None and max(size) <= 8192,
+                "%s: 32767 x 32767 from another client: held to 8192, still flying (size %r, status %r)"
+                % (name, size, process.poll()))
+        w.send_keys(server, "q")
+    finally:
+        status, out = finish(process, log, 20)
+    w.check(status == 0, "%s: quits with status 0 (got %r) %s" % (name, status, out[-300:]))
+
+
 def lost_display(aerovant, airplane, work, env_base, name, in_flight, present):
     server = Server(work)
     env = dict(env_base, DISPLAY=server.name)
@@ -305,6 +332,8 @@ def main():
             pause_flight(server, aerovant, replay_tool, airplane, work, env)
             crash_and_caps_lock_titles(server, aerovant, airplane, work, env)
             flood(server, aerovant, airplane, work, env)
+            resize_too_far(server, aerovant, airplane, work, env, "software")
+            resize_too_far(server, aerovant, airplane, work, env, "accelerated")
         finally:
             server.stop()
         lost_display(aerovant, airplane, work, env_base, "lost display on the title", False, None)
