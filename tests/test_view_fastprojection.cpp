@@ -263,3 +263,40 @@ TEST(FilteredProjection, ExactCasesAreKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The aim is reused only for the very same target and an untouched matrix, in the default rounding.
+TEST(FilteredProjection, AimIsReusedOnlyForTheSameTargetAndMatrix) {
+    restoreProgramStart();
+    const Vec3 target{30, 40, 5};
+    float expected[3][3], moved[3][3], m[3][3];
+    aimCamera(target, expected);
+    const Vec3 nudged{std::nextafter(30.0f, 31.0f), 40, 5};
+    aimCamera(nudged, moved);
+    ASSERT_NE(std::memcmp(expected, moved, sizeof moved), 0);
+    struct Step {
+        const char* what;
+        Vec3 target;
+        bool spoilMatrix;
+        bool fast;
+        const float (*result)[3];
+    } steps[] = {
+        {"first aim", target, false, true, expected},
+        {"same again", target, false, true, expected},
+        {"target moved by one unit in the last place", nudged, false, true, moved},
+        {"back", target, false, true, expected},
+        {"matrix written in between", target, true, true, expected},
+        {"double path off", target, true, false, expected},
+    };
+    for (const Step& s : steps) {
+        if (s.spoilMatrix) m[1][1] = 7;
+        setFilteredProjection(s.fast);
+        beginFilteredPass();
+        aimCameraOnce(s.target, m);
+        EXPECT_EQ(std::memcmp(m, s.result, sizeof m), 0) << s.what;
+    }
+    setFilteredProjection(true);
+}
+
+}  // namespace

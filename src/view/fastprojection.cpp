@@ -176,6 +176,24 @@ void useCameraMatrix(const float matrix[3][3]) {
     frame.usable = true;
 }
 
+// The last aim: the target and the matrix it gave (valid only if made in the default rounding).
+struct LastAim {
+    Vec3 target;
+    float matrix[3][3];
+    bool valid;
+};
+LastAim lastAim = {};
+
+void aimCameraOnce(const Vec3& target, float matrix[3][3]) {
+    if (passUsable && lastAim.valid && std::memcmp(&target, &lastAim.target, sizeof target) == 0 &&
+        std::memcmp(matrix, lastAim.matrix, sizeof lastAim.matrix) == 0)
+        return;   // the same target gives the same matrix, which is still there
+    aimCamera(target, matrix);
+    lastAim.valid = passUsable;
+    lastAim.target = target;
+    std::memcpy(lastAim.matrix, matrix, sizeof lastAim.matrix);
+}
+
 void beginFilteredFrame(const float matrix[3][3]) {
     beginFilteredPass();
     useCameraMatrix(matrix);

@@ -15,6 +15,10 @@
 
 // Checks the rounding mode; once per pass, first in updateView.
 void beginFilteredPass();
+// aimCamera(target, matrix), skipped when the target and the matrix are bit for bit those the last
+// call left (an airplane standing still): aimCamera depends on its target alone. Only in the default
+// rounding and with the double path on.
+void aimCameraOnce(const Vec3& target, float matrix[3][3]);
 // Checks the camera matrix and forms its shared terms; once per pass, after aimCamera.
 void useCameraMatrix(const float matrix[3][3]);
 // Both at once (for the tests).
