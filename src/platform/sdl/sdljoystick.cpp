@@ -15,17 +15,11 @@
 //   the switches, 0 while held (bits 6 and 7, the second stick's buttons, always read released).
 // The subsystems start on the first reading, whether or not the window is open; every reading
 // updates SDL's devices first, so that each frame sees fresh positions and plugged devices.
+#include "platform/joycounts.h"
 #include "platform/joyservice.h"
 #include "platform/sdl/sdlbackend.h"
 
 namespace {
-
-constexpr int stickSpan = 100;       // counts over the full travel of a stick axis
-constexpr int stickCentre = 50;      // counts of an absent centring axis
-constexpr int throttleIdle = 60;     // counts of the throttle at idle; 0 is full power
-constexpr std::uint8_t allReleased = 0xF0;
-constexpr std::uint8_t button1Bit = 0x10;
-constexpr std::uint8_t button2Bit = 0x20;
 
 bool serviceStarted = false;
 SDL_GameController* controller = nullptr;   // set when the device has a game-controller mapping

@@ -3,14 +3,10 @@
 
 #include <cmath>
 
+#include "platform/joycounts.h"
+
 namespace {
 
-constexpr int stickSpan = 100;      // counts over the full travel of a stick axis
-constexpr int stickCentre = 50;     // counts of an absent centring axis
-constexpr int throttleIdle = 60;    // counts of the throttle at idle; 0 is full power
-constexpr std::uint8_t allReleased = 0xF0;
-constexpr std::uint8_t button1Bit = 0x10;
-constexpr std::uint8_t button2Bit = 0x20;
 constexpr int standardRightTrigger = 7;
 
 // A value of 0..1 (anything else, NaN included, is held to the nearer end or 0) as the nearest whole
