@@ -13,7 +13,8 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+// Fewer under the sanitizers and on other processors (run under an emulator in the tests).
+#if defined(__SANITIZE_ADDRESS__) || !defined(__x86_64__)
 constexpr int rounds = 800;
 #else
 constexpr int rounds = 8000;

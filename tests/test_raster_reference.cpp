@@ -144,7 +144,8 @@ struct Rng {
     }
 };
 
-#if defined(__SANITIZE_ADDRESS__)
+// Fewer under the sanitizers and on other processors (run under an emulator in the tests).
+#if defined(__SANITIZE_ADDRESS__) || !defined(__x86_64__)
 constexpr int shapes = 4000;
 #else
 constexpr int shapes = 40000;
