@@ -144,7 +144,7 @@ namespace {
 ReplayResult runCopiedTool(const std::string& tool, const std::vector<std::string>& args, const std::string& cwd,
                            const ScratchDir& scratch) {
     ReplayResult result;
-    std::vector<std::string> all = {tool};
+    std::vector<std::string> all = builtProgramCommand(tool);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());

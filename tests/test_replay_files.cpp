@@ -36,7 +36,7 @@ struct Start {
 ReplayResult runTool(const std::vector<std::string>& args, const ScratchDir& scratch, const Start& start = {}) {
     ReplayResult result;
     const std::string outPath = scratch / ".stdout", errPath = scratch / ".stderr";
-    std::vector<std::string> all = {AEROVANT_REPLAY};
+    std::vector<std::string> all = builtReplayCommand();
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -141,7 +141,7 @@ TEST(ReplayFiles, StandardOutputThatCannotBeWrittenExitsOne) {
             dup2(null, 0);
             dup2(full, 1);
             dup2(null, 2);
-            std::vector<std::string> all = {AEROVANT_REPLAY};
+            std::vector<std::string> all = builtReplayCommand();
             all.insert(all.end(), args.begin(), args.end());
             std::vector<char*> argv;
             for (std::string& a : all) argv.push_back(a.data());

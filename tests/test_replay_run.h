@@ -59,23 +59,28 @@ private:
     std::filesystem::path path_;
 };
 
+// The command that starts a program of this build: in a cross build the emulator and its options,
+// separated by '|', go before it.
+inline std::vector<std::string> builtProgramCommand(const std::string& program) {
+    std::vector<std::string> command;
+#ifdef AEROVANT_EMULATOR
+    for (std::string_view rest = AEROVANT_EMULATOR; !rest.empty();) {
+        const std::size_t bar = rest.find('|');
+        command.emplace_back(rest.substr(0, bar));
+        rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+    }
+#endif
+    command.push_back(program);
+    return command;
+}
+
+inline std::vector<std::string> builtReplayCommand() { return builtProgramCommand(AEROVANT_REPLAY); }
+
 // The command that starts the tool under test, before its arguments.
 inline std::vector<std::string> replayCommand() {
     const char* tool = std::getenv("AEROVANT_REPLAY_TOOL");
     const char* runner = std::getenv("AEROVANT_REPLAY_RUNNER");
-    if (tool == nullptr || *tool == '\0') {
-        std::vector<std::string> command;
-#ifdef AEROVANT_EMULATOR
-        // In a cross build the emulator and its options, separated by '|', go before the tool.
-        for (std::string_view rest = AEROVANT_EMULATOR; !rest.empty();) {
-            const std::size_t bar = rest.find('|');
-            command.emplace_back(rest.substr(0, bar));
-            rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
-        }
-#endif
-        command.push_back(AEROVANT_REPLAY);
-        return command;
-    }
+    if (tool == nullptr || *tool == '\0') return builtReplayCommand();
     if (runner == nullptr || *runner == '\0') return {tool};
     return {runner, tool};
 }
