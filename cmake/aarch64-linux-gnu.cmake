@@ -14,5 +14,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
+# The programs run against the multiarch arm64 C library (libc6:arm64, libstdc++6:arm64): the cross
+# toolchain's own copy in /usr/aarch64-linux-gnu hangs in fork() under qemu-user 7.2.
 find_program(AEROVANT_QEMU qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${AEROVANT_QEMU} -L /usr/aarch64-linux-gnu)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${AEROVANT_QEMU} -L /)

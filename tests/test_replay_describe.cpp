@@ -144,9 +144,7 @@ namespace {
 // the scratch directory.
 ReplayResult runCopiedTool(const std::string& tool, const std::vector<std::string>& args, const std::string& cwd,
                            const ScratchDir& scratch) {
-    std::vector<std::string> command = targetRunner();
-    command.push_back(tool);
-    return runCommand(command, args, scratch, cwd);
+    return runCommand(builtProgramCommand(tool), args, scratch, cwd);
 }
 
 void writeText(const std::string& path, const std::string& text) {

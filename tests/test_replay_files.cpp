@@ -37,15 +37,13 @@ struct Start {
 };
 
 // Runs the tool as runReplay does, with the standard descriptors in the scratch directory, plus what
-// Start asks for. status is -1 when the tool was killed for blocking. Spawned, not forked (a fork
-// hangs under qemu-user): the file size limit and the ignored SIGXFSZ are the parent's for the moment
-// of the spawn, which the child inherits.
+// Start asks for. status is -1 when the tool was killed for blocking. The file size limit and the
+// ignored SIGXFSZ are the parent's for the moment of the spawn, which the child inherits.
 ReplayResult runTool(const std::vector<std::string>& args, const ScratchDir& scratch, const Start& start = {}) {
     ReplayResult result;
     const std::string outPath = start.standardOutput.empty() ? scratch / ".stdout" : start.standardOutput;
     const std::string errPath = scratch / ".stderr";
-    std::vector<std::string> all = targetRunner();
-    all.push_back(start.tool.empty() ? std::string(AEROVANT_REPLAY) : start.tool);
+    std::vector<std::string> all = builtProgramCommand(start.tool.empty() ? std::string(AEROVANT_REPLAY) : start.tool);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
