@@ -31,24 +31,10 @@ SKIP = 77
 PAUSES = (40, 130)   # passes compared by pixels; inside the recorded flight
 
 
-def window_title(server, window):
-    return w.window_title(server.x, window)
-
-
-def wait_for_title(server, window, title, timeout):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if window_title(server, window) == title:
-            return True
-        time.sleep(0.05)
-    return False
-
-
 def window_rgb(server, window):
     """The window's pixels as (width, height, bytes in RGB order)."""
     geometry = window.get_geometry()
-    image = window.get_image(0, 0, geometry.width, geometry.height, w.X.ZPixmap, 0xFFFFFFFF)
-    data = image.data if isinstance(image.data, bytes) else bytes(image.data, "latin-1")
+    data = w.window_image(window)
     rgb = bytearray(geometry.width * geometry.height * 3)
     rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
     return geometry.width, geometry.height, bytes(rgb)
@@ -85,25 +71,6 @@ def differing_pixels(window_size, window_pixels, page):
     return wrong
 
 
-def start(args, work, env, name):
-    log = open(os.path.join(work, name + ".log"), "w+")
-    process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env,
-                               cwd=work)
-    return process, log
-
-
-def finish(process, log, timeout):
-    try:
-        status = process.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-        status = None
-    log.flush()
-    log.seek(0)
-    return status, log.read()
-
-
 def replay(replay_tool, args, work):
     result = subprocess.run([replay_tool] + args, capture_output=True, text=True, cwd=work, timeout=120)
     return result.returncode, result.stderr
@@ -124,15 +91,15 @@ def command_line(aerovant, work, env):
 
 
 def unwritable_record(aerovant, airplane, work, env):
-    process, log = start([aerovant, airplane, "--record", os.path.join(work, "no-such-dir", "f.flight")], work,
+    process, log = w.start([aerovant, airplane, "--record", os.path.join(work, "no-such-dir", "f.flight")], work,
                          env, "unwritable")
-    status, out = finish(process, log, 20)
+    status, out = w.finish(process, log, 20)
     w.check(status == 2 and "cannot write the recording" in out,
             "an unwritable recording path: status 2 and a message before the window (got %r, %r)" % (status, out))
 
 
 def record_flight(server, aerovant, airplane, work, env, flight):
-    process, log = start([aerovant, airplane, "--record", flight], work, env, "record")
+    process, log = w.start([aerovant, airplane, "--record", flight], work, env, "record")
     try:
         window = w.find_window(server.x, "Aerovant", 20)
         if not w.check(window is not None, "record: the window appears"):
@@ -151,7 +118,7 @@ def record_flight(server, aerovant, airplane, work, env, flight):
             time.sleep(pause)
         w.send_keys(server, "q")
     finally:
-        status, out = finish(process, log, 30)
+        status, out = w.finish(process, log, 30)
     w.check(status == 0, "record: quits with status 0 (got %r) %s" % (status, out[-300:]))
     text = open(flight).read() if os.path.exists(flight) else ""
     flown = len(re.findall(r"^keys @\d+ ", text, re.M))
@@ -170,7 +137,7 @@ def play_matches_replay(server, aerovant, replay_tool, work, env, flight):
     args = [aerovant, "--play", flight]
     for p in PAUSES:
         args += ["--pause-at", str(p)]
-    process, log = start(args, work, env, "play")
+    process, log = w.start(args, work, env, "play")
     try:
         window = w.find_window(server.x, "Aerovant", 20)
         if not w.check(window is not None, "play: the window appears"):
@@ -180,7 +147,7 @@ def play_matches_replay(server, aerovant, replay_tool, work, env, flight):
         w.focus(server, window)
         for i, p in enumerate(PAUSES):
             title = "Aerovant (paused at pass %d)" % p
-            if not w.check(wait_for_title(server, window, title, 30), "play: pauses at pass %d" % p):
+            if not w.check(w.wait_for_title(server, window, title, 30), "play: pauses at pass %d" % p):
                 return
             time.sleep(0.2)
             width, height, pixels = window_rgb(server, window)
@@ -194,13 +161,13 @@ def play_matches_replay(server, aerovant, replay_tool, work, env, flight):
             if i == 0:
                 w.send_keys(server, "2", "2", "minus")    # typed while playing: must not fly either
     finally:
-        status, out = finish(process, log, 60)
+        status, out = w.finish(process, log, 60)
     w.check(status == 0 and "replays exactly" in out,
             "play: runs to the recorded end and agrees with every check (status %r) %s" % (status, out.strip()[-300:]))
 
 
 def quit_play(server, aerovant, work, env, flight):
-    process, log = start([aerovant, "--play", flight], work, env, "play-quit")
+    process, log = w.start([aerovant, "--play", flight], work, env, "play-quit")
     try:
         window = w.find_window(server.x, "Aerovant", 20)
         if not w.check(window is not None, "play-quit: the window appears"):
@@ -211,7 +178,7 @@ def quit_play(server, aerovant, work, env, flight):
         w.send_keys(server, "q")
         begun = time.time()
     finally:
-        status, out = finish(process, log, 20)
+        status, out = w.finish(process, log, 20)
     w.check(status == 0 and "stopped watching" in out and time.time() - begun < 5,
             "play-quit: q stops watching at once with status 0 (%r) %s" % (status, out.strip()[-200:]))
 
@@ -220,7 +187,7 @@ def record_until_closed(server, aerovant, replay_tool, airplane, work, env):
     """Closing the window ends a recording properly too: the close reads as Esc, the end line is there,
     and the replay agrees."""
     flight = os.path.join(work, "closed.flight")
-    process, log = start([aerovant, airplane, "--record", flight], work, env, "record-close")
+    process, log = w.start([aerovant, airplane, "--record", flight], work, env, "record-close")
     try:
         window = w.find_window(server.x, "Aerovant", 20)
         if not w.check(window is not None, "record-close: the window appears"):
@@ -233,7 +200,7 @@ def record_until_closed(server, aerovant, replay_tool, airplane, work, env):
         time.sleep(0.5)
         w.close_window(server, window)
     finally:
-        status, out = finish(process, log, 30)
+        status, out = w.finish(process, log, 30)
     text = open(flight).read() if os.path.exists(flight) else ""
     w.check(status == 0 and re.search(r"^keys @\d+ \\e\nend \d+ [0-9a-f]{16}\n\Z", text, re.M) is not None,
             "record-close: closing the window ends the recording with Esc and its end line (status %r)" % status)
@@ -248,8 +215,8 @@ def play_without_airplane(server, aerovant, replay_tool, work, env):
     status, err = replay(replay_tool, ["--keys", "y t @2 s @40 22", "--frames", "90", "--record", flight], work)
     if not w.check(status == 0, "headless recording without an airplane file: %s" % err.strip()):
         return
-    process, log = start([aerovant, "--play", flight], work, env, "play-prompt")
-    status, out = finish(process, log, 30)
+    process, log = w.start([aerovant, "--play", flight], work, env, "play-prompt")
+    status, out = w.finish(process, log, 30)
     w.check(status == 0 and "Use default airplane?" in out and "replays exactly" in out,
             "play: the prompt's answer comes from the recording (status %r) %s" % (status, out.strip()[-300:]))
 

@@ -50,10 +50,10 @@ def check(condition, what):
 class XServer:
     """An Xvfb on a free display number, chosen by the server itself (-displayfd)."""
 
-    def __init__(self, work):
+    def __init__(self, work, screen="1024x768x24"):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "xvfb.log"), "w"))
         os.close(write_end)
         number = b""
@@ -90,6 +90,44 @@ def window_title(x, window):
             text = value.value
             return text.decode("utf-8", "replace") if isinstance(text, bytes) else str(text)
     return None
+
+
+def wait_for_title(server, window, title, timeout):
+    """Whether the window's title becomes this within the timeout."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if window_title(server.x, window) == title:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def window_image(window):
+    """The window's pixels as the X server holds them: 4 bytes a pixel, blue, green, red, unused."""
+    geometry = window.get_geometry()
+    image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+    return image.data if isinstance(image.data, bytes) else bytes(image.data, "latin-1")
+
+
+def start(args, work, env, name):
+    """Starts a program in work, its output in work/NAME.log."""
+    log = open(os.path.join(work, name + ".log"), "w+")
+    process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env,
+                               cwd=work)
+    return process, log
+
+
+def finish(process, log, timeout):
+    """Its exit status (None when it had to be killed after the timeout) and its output."""
+    try:
+        status = process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        status = None
+    log.flush()
+    log.seek(0)
+    return status, log.read()
 
 
 def find_window(x, title, timeout):

@@ -38,67 +38,6 @@ CAPS = "Aerovant - Caps Lock is on: letter keys do nothing"
 LOST = "lost the connection to the display"
 
 
-class Server(w.XServer):
-    """An Xvfb of the laptop screen size the window test is about."""
-
-    def __init__(self, work):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.time() + 20
-        while time.time() < deadline and not number.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_end)
-        if not number.strip():
-            self.stop()
-            raise RuntimeError("Xvfb did not start")
-        self.name = ":" + number.decode().strip()
-        self.x = w.xdisplay.Display(self.name)
-
-
-def start(args, work, env, name):
-    log = open(os.path.join(work, name + ".log"), "w+")
-    process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env, cwd=work)
-    return process, log
-
-
-def finish(process, log, timeout):
-    try:
-        status = process.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-        status = None
-    log.flush()
-    log.seek(0)
-    return status, log.read()
-
-
-def title_of(server, window):
-    return w.window_title(server.x, window)
-
-
-def wait_for_title(server, window, title, timeout):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if title_of(server, window) == title:
-            return True
-        time.sleep(0.05)
-    return False
-
-
-def pixels(server, window):
-    geometry = window.get_geometry()
-    image = window.get_image(0, 0, geometry.width, geometry.height, w.X.ZPixmap, 0xFFFFFFFF)
-    return image.data if isinstance(image.data, bytes) else bytes(image.data, "latin-1")
-
-
 def title_window(server, timeout=20):
     """The window once it shows the title screen. The accelerated path makes SDL create its window
     again, so a window found early may go away: it is looked for again until one shows the title."""
@@ -135,7 +74,7 @@ def recorded_keys(flight):
 
 
 def window_size(server, aerovant, airplane, work, env):
-    process, log = start([aerovant, airplane], work, env, "size")
+    process, log = w.start([aerovant, airplane], work, env, "size")
     try:
         window = title_window(server)
         if w.check(window is not None, "size: the window shows the title screen"):
@@ -145,14 +84,14 @@ def window_size(server, aerovant, airplane, work, env):
             w.focus(server, window)
             w.send_keys(server, "Escape")
     finally:
-        finish(process, log, 20)
+        w.finish(process, log, 20)
 
 
 def keyed_flight(server, aerovant, replay_tool, airplane, work, env, name, steps):
     """Flies steps (keys, then a pause in seconds) after full throttle, recorded; returns the replay's
     verdict, its trace rows and the recorded keys."""
     flight = os.path.join(work, name + ".flight")
-    process, log = start([aerovant, airplane, "--record", flight], work, env, name)
+    process, log = w.start([aerovant, airplane, "--record", flight], work, env, name)
     try:
         window = title_window(server)
         if not w.check(window is not None, "%s: the window shows the title screen" % name) or not into_flight(server, window, name):
@@ -162,7 +101,7 @@ def keyed_flight(server, aerovant, replay_tool, airplane, work, env, name, steps
             time.sleep(pause)
         w.send_keys(server, "q")
     finally:
-        status, out = finish(process, log, 30)
+        status, out = w.finish(process, log, 30)
     w.check(status == 0, "%s: quits with status 0 (got %r) %s" % (name, status, out[-300:]))
     agrees, verdict, rows = replay_trace(replay_tool, flight, work)
     w.check(agrees, "%s: the headless replay of the window's recording agrees: %s" % (name, verdict))
@@ -189,33 +128,33 @@ def alt_and_ctrl_keys(server, aerovant, replay_tool, airplane, work, env):
 def pause_flight(server, aerovant, replay_tool, airplane, work, env):
     name = "pause"
     flight = os.path.join(work, name + ".flight")
-    process, log = start([aerovant, airplane, "--record", flight], work, env, name)
+    process, log = w.start([aerovant, airplane, "--record", flight], work, env, name)
     try:
         window = title_window(server)
         if not w.check(window is not None, "pause: the window shows the title screen") or not into_flight(server, window, name):
             return
         w.send_keys(server, "s")
         time.sleep(1.0)
-        before = pixels(server, window)
+        before = w.window_image(window)
         time.sleep(0.3)
-        w.check(pixels(server, window) != before, "pause: in flight at full throttle the picture moves")
+        w.check(w.window_image(window) != before, "pause: in flight at full throttle the picture moves")
         w.send_keys(server, "Pause")
-        w.check(wait_for_title(server, window, PAUSED, 5), "pause: the title says \"%s\"" % PAUSED)
-        still = pixels(server, window)
+        w.check(w.wait_for_title(server, window, PAUSED, 5), "pause: the title says \"%s\"" % PAUSED)
+        still = w.window_image(window)
         time.sleep(1.0)
-        w.check(pixels(server, window) == still, "pause: the picture stands still for a second")
+        w.check(w.window_image(window) == still, "pause: the picture stands still for a second")
         w.send_keys(server, "x")   # resumes, and is swallowed: the engine stays on
-        w.check(wait_for_title(server, window, "Aerovant", 5), "pause: the next key resumes, the title is back")
+        w.check(w.wait_for_title(server, window, "Aerovant", 5), "pause: the next key resumes, the title is back")
         time.sleep(0.3)
-        w.check(pixels(server, window) != still, "pause: after the key the flight goes on")
+        w.check(w.window_image(window) != still, "pause: after the key the flight goes on")
         w.send_keys(server, "ctrl+Num_Lock")
-        w.check(wait_for_title(server, window, PAUSED, 5), "pause: Ctrl+NumLock pauses too")
+        w.check(w.wait_for_title(server, window, PAUSED, 5), "pause: Ctrl+NumLock pauses too")
         w.send_keys(server, "z")
-        w.check(wait_for_title(server, window, "Aerovant", 5), "pause: and the next key resumes")
+        w.check(w.wait_for_title(server, window, "Aerovant", 5), "pause: and the next key resumes")
         time.sleep(0.3)
         w.send_keys(server, "q")
     finally:
-        status, out = finish(process, log, 30)
+        status, out = w.finish(process, log, 30)
     w.check(status == 0, "pause: quits with status 0 (got %r) %s" % (status, out[-300:]))
     keys = [k for p, k in recorded_keys(flight)]
     w.check(keys == ["s", "q"], "pause: the keys that resumed never reached the program (took %r)" % keys)
@@ -225,7 +164,7 @@ def pause_flight(server, aerovant, replay_tool, airplane, work, env):
 
 def crash_and_caps_lock_titles(server, aerovant, airplane, work, env):
     name = "crash"
-    process, log = start([aerovant, airplane], work, env, name)
+    process, log = w.start([aerovant, airplane], work, env, name)
     try:
         window = title_window(server)
         if not w.check(window is not None, "crash: the window shows the title screen") or not into_flight(server, window, name):
@@ -235,22 +174,22 @@ def crash_and_caps_lock_titles(server, aerovant, airplane, work, env):
         w.send_keys(server, *["2"] * 7)
         time.sleep(1.0)
         w.send_keys(server, *["8"] * 16)
-        w.check(wait_for_title(server, window, CRASHED, 15), "crash: after the dive the title says \"%s\"" % CRASHED)
+        w.check(w.wait_for_title(server, window, CRASHED, 15), "crash: after the dive the title says \"%s\"" % CRASHED)
         w.send_keys(server, "Caps_Lock")
-        w.check(wait_for_title(server, window, CAPS, 5), "crash: with Caps Lock on the title says \"%s\"" % CAPS)
+        w.check(w.wait_for_title(server, window, CAPS, 5), "crash: with Caps Lock on the title says \"%s\"" % CAPS)
         w.send_keys(server, "Caps_Lock")
-        w.check(wait_for_title(server, window, CRASHED, 5), "crash: Caps Lock off again: the crash again")
+        w.check(w.wait_for_title(server, window, CRASHED, 5), "crash: Caps Lock off again: the crash again")
         w.send_keys(server, "i")
-        w.check(wait_for_title(server, window, "Aerovant", 5), "crash: after 'i' the title is \"Aerovant\"")
+        w.check(w.wait_for_title(server, window, "Aerovant", 5), "crash: after 'i' the title is \"Aerovant\"")
         w.send_keys(server, "q")
     finally:
-        status, out = finish(process, log, 30)
+        status, out = w.finish(process, log, 30)
     w.check(status == 0, "crash: quits with status 0 (got %r) %s" % (status, out[-300:]))
 
 
 def flood(server, aerovant, airplane, work, env):
     name = "flood"
-    process, log = start([aerovant, airplane], work, env, name)
+    process, log = w.start([aerovant, airplane], work, env, name)
     quit_sent = None
     try:
         window = title_window(server)
@@ -265,7 +204,7 @@ def flood(server, aerovant, airplane, work, env):
     except subprocess.TimeoutExpired:
         status = None
     finally:
-        status, out = finish(process, log, 1)
+        status, out = w.finish(process, log, 1)
     waited = time.time() - quit_sent if quit_sent else None
     w.check(status == 0 and waited is not None and waited < 1.5,
             "flood: after 600 keys q quits within 1.5 s (status %r, %.1f s)" % (status, waited or -1))
@@ -274,7 +213,7 @@ def flood(server, aerovant, airplane, work, env):
 def resize_too_far(server, aerovant, airplane, work, env_base, present):
     name = "resize, %s" % present
     env = dict(env_base, AEROVANT_PRESENT=present)
-    process, log = start([aerovant, airplane], work, env, "resize-" + present)
+    process, log = w.start([aerovant, airplane], work, env, "resize-" + present)
     try:
         window = title_window(server)
         if not w.check(window is not None, "%s: the window shows the title screen" % name) or not into_flight(server, window, name):
@@ -292,16 +231,16 @@ def resize_too_far(server, aerovant, airplane, work, env_base, present):
                 % (name, size, process.poll()))
         w.send_keys(server, "q")
     finally:
-        status, out = finish(process, log, 20)
+        status, out = w.finish(process, log, 20)
     w.check(status == 0, "%s: quits with status 0 (got %r) %s" % (name, status, out[-300:]))
 
 
 def lost_display(aerovant, airplane, work, env_base, name, in_flight, present):
-    server = Server(work)
+    server = w.XServer(work, SCREEN)
     env = dict(env_base, DISPLAY=server.name)
     if present:
         env["AEROVANT_PRESENT"] = present
-    process, log = start([aerovant, airplane], work, env, name)
+    process, log = w.start([aerovant, airplane], work, env, name)
     try:
         window = title_window(server)
         if not w.check(window is not None, "%s: the window shows the title screen" % name):
@@ -311,7 +250,7 @@ def lost_display(aerovant, airplane, work, env_base, name, in_flight, present):
         server.process.send_signal(signal.SIGKILL)
         server.process.wait()
         killed = time.time()
-        status, out = finish(process, log, 10)
+        status, out = w.finish(process, log, 10)
         took = time.time() - killed
     finally:
         server.stop()
@@ -334,7 +273,7 @@ def main():
         with open(airplane, "w") as f:
             f.write(w.DEFAULT_AIRPLANE)
         env_base = w.base_environment(work)
-        server = Server(work)
+        server = w.XServer(work, SCREEN)
         try:
             env = dict(env_base, DISPLAY=server.name)
             window_size(server, aerovant, airplane, work, env)
