@@ -254,6 +254,11 @@ TEST(ReplayFiles, AFifoDoesNotBlock) {
     ReplayResult recorded = runTool({"fifo", "--keys", "y", "--frames", "1", "--record", "r.txt"}, scratch, start);
     EXPECT_EQ(recorded.status, 0) << recorded.err;
     EXPECT_TRUE(contains(readWholeFile(scratch / "r.txt"), "airplane-missing fifo")) << readWholeFile(scratch / "r.txt");
+
+    // A recording written to a FIFO nobody reads is refused at once.
+    ReplayResult recording = runTool({"--keys", "y", "--frames", "1", "--record", "fifo"}, scratch, start);
+    EXPECT_EQ(recording.status, 2) << recording.err;
+    EXPECT_TRUE(contains(recording.err, "cannot write the recording 'fifo'")) << recording.err;
 }
 
 // Keys are refused when the keyboard queue could not hold them, counting the keys still waiting

@@ -11,6 +11,7 @@
 #include "airplane/scenery.h"
 #include "flight/ground.h"
 #include "flight/state.h"
+#include "platform/outputfile.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void recordPlotPass() {
 }
 
 bool writePlot(const char* path, const char* title) {
-    std::FILE* out = std::fopen(path, "w");
+    std::FILE* out = openOutputFile(path, nullptr);
     if (!out) return false;
     const double width = 960, height = 440;
     const double chartLeft = 60, chartRight = 520, chartTop = 50, chartBottom = 390;

@@ -30,6 +30,7 @@
 #include "flight/state.h"
 #include "describe.h"
 #include "platform/headless/headless.h"
+#include "platform/outputfile.h"
 #include "platform/stdstreams.h"
 #include "plot.h"
 #include "replayscript.h"
@@ -212,18 +213,8 @@ void finish() {
 // Opens the trace without blocking (a FIFO without a reader is refused rather than waited on) and
 // keeps whether it is a regular file. false with errno set when it cannot be opened.
 bool openTrace() {
-    const int fd = open(options.traceFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    struct stat info;
-    traceIsRegularFile = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);   // the rows are written blocking
-    trace = fdopen(fd, "w");
-    if (!trace) {
-        close(fd);
-        return false;
-    }
-    return true;
+    trace = openOutputFile(options.traceFile.c_str(), &traceIsRegularFile);
+    return trace != nullptr;
 }
 
 // The pictures this run writes that already exist in the --png directory: outputs of the same-file
@@ -291,13 +282,13 @@ int main(int argc, char** argv) {
     if (!checkFileUses(options.files, error)) return usageError(error);
     if (options.hasPlot) {
         // Written at the end: fail early. The probe does not wait (a FIFO without a reader is refused).
-        const int probe = open(options.plotFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (probe < 0) {
+        std::FILE* const probe = openOutputFile(options.plotFile.c_str(), nullptr);
+        if (probe == nullptr) {
             std::fprintf(stderr, "aerovant-replay: cannot write plot file '%s'\n\n%s", options.plotFile.c_str(),
                          replayUsage);
             return 2;
         }
-        close(probe);
+        std::fclose(probe);
         startPlot(options.frames);
     }
     if (options.hasTrace) {

@@ -22,6 +22,7 @@
 #include "controls/joystick.h"
 #include "flight/state.h"
 #include "platform/console.h"
+#include "platform/outputfile.h"
 
 namespace {
 
@@ -327,7 +328,7 @@ bool startRecording(const char* path, const char* airplaneFile, const char* show
         error = std::string("the recording '") + path + "' is the airplane file '" + airplaneFile + "'";
         return false;
     }
-    std::FILE* file = std::fopen(path, "w");
+    std::FILE* file = openOutputFile(path, nullptr);   // a FIFO nobody reads fails, it does not block
     if (file == nullptr) {
         error = std::string("cannot write the recording '") + path + "': " + std::strerror(errno);
         return false;
