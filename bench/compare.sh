@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # compare.sh -- two builds of aerovant-bench side by side: runs them alternately, RUNS times each per
-# airplane, and prints the median time of every stage and of the ratio to the page clear.
+# airplane, and prints the median time of every stage and the whole pass's ratio to the page clear.
 #
 #   bench/compare.sh OLD-BENCH NEW-BENCH [RUNS] [AIRPLANE-FILE...]
 # Defaults: 5 runs; planes/default.txt, planes/sport.txt and planes/glider.txt. OLD_LABEL and
-# NEW_LABEL name the two columns (before, after).
+# NEW_LABEL name the two columns (before, after); STAT=min takes the fastest run of each instead of the
+# median (steadier on a machine that other work keeps busy).
 set -euo pipefail
 old=$1 new=$2
 runs=${3:-5}
@@ -23,7 +24,10 @@ figures() {
         /^whole pass \/ page clear:/ { printf "ratio\t%s\n", $NF }'
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() {
+    if [ "${STAT:-median}" = min ]; then sort -g | head -n 1; return; fi
+    sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -32,15 +36,18 @@ for plane in "${planes[@]}"; do
         figures "$old" "$plane" >>"$tmp/old"
         figures "$new" "$plane" >>"$tmp/new"
     done
-    echo "airplane: $plane (medians of $runs alternated runs, ns)"
+    echo "airplane: $plane (${STAT:-median}s of $runs alternated runs, ns)"
     printf "  %-14s %10s %10s\n" stage "${OLD_LABEL:-before}" "${NEW_LABEL:-after}"
     IFS='|' read -r -a names <<<"$stages"
-    for name in "${names[@]}" ratio; do
-        b=$(awk -F'\t' -v n="$name" '$1 == n { print $2 }' "$tmp/old" | median)
-        a=$(awk -F'\t' -v n="$name" '$1 == n { print $2 }' "$tmp/new" | median)
-        label=$name
-        [ "$name" = ratio ] && label="pass / clear"
-        printf "  %-14s %10s %10s\n" "$label" "$b" "$a"
+    declare -A before=() after=()
+    for name in "${names[@]}"; do
+        before[$name]=$(awk -F'\t' -v n="$name" '$1 == n { print $2 }' "$tmp/old" | median)
+        after[$name]=$(awk -F'\t' -v n="$name" '$1 == n { print $2 }' "$tmp/new" | median)
+        printf "  %-14s %10s %10s\n" "$name" "${before[$name]}" "${after[$name]}"
     done
+    # The ratio of the two figures above (the benchmark's own last line, of each run, varies more).
+    ratio() { awk -v p="$1" -v c="$2" 'BEGIN { printf "%.2f", p / c }'; }
+    printf "  %-14s %10s %10s\n" "pass / clear" "$(ratio "${before[whole pass]}" "${before[page clear]}")" \
+        "$(ratio "${after[whole pass]}" "${after[page clear]}")"
     rm -f "$tmp/old" "$tmp/new"
 done

@@ -140,31 +140,13 @@ TEST(ReplayPlot, MarksTouchDownsAndCrashes) {
 
 namespace {
 
-// Runs a copy of the tool from cwd, its output collected in the scratch directory.
+// Runs a copy of the tool from cwd (through the emulator in a cross build), its output collected in
+// the scratch directory.
 ReplayResult runCopiedTool(const std::string& tool, const std::vector<std::string>& args, const std::string& cwd,
                            const ScratchDir& scratch) {
-    ReplayResult result;
-    std::vector<std::string> all = builtProgramCommand(tool);
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string outPath = scratch / ".out", errPath = scratch / ".err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return result;
-    int wstatus = 0;
-    if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-    result.out = readWholeFile(outPath);
-    result.err = readWholeFile(errPath);
-    return result;
+    std::vector<std::string> command = targetRunner();
+    command.push_back(tool);
+    return runCommand(command, args, scratch, cwd);
 }
 
 void writeText(const std::string& path, const std::string& text) {

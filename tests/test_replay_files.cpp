@@ -6,12 +6,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_replay_run.h"
@@ -25,49 +28,65 @@ const std::string gliderPlane = sourceDir + "/tests/golden/glider.plane";
 
 // How the tool is started, beyond its arguments.
 struct Start {
+    std::string tool;             // the tool's binary; empty: the one built
     std::string directory;        // working directory; empty: the scratch directory
     int closedDescriptor = -1;    // 1 or 2: started with that descriptor closed
     long fileSizeLimit = 0;       // > 0: RLIMIT_FSIZE in bytes (writes beyond it fail with EFBIG)
-    unsigned timeoutSeconds = 20; // an alarm kills a tool that blocks
+    unsigned timeoutSeconds = 20; // a tool that blocks longer is killed
+    std::string standardOutput;   // the file standard output goes to; empty: one in the scratch directory
 };
 
 // Runs the tool as runReplay does, with the standard descriptors in the scratch directory, plus what
-// Start asks for. status is -1 when the tool was killed (by the alarm, say).
+// Start asks for. status is -1 when the tool was killed for blocking. Spawned, not forked (a fork
+// hangs under qemu-user): the file size limit and the ignored SIGXFSZ are the parent's for the moment
+// of the spawn, which the child inherits.
 ReplayResult runTool(const std::vector<std::string>& args, const ScratchDir& scratch, const Start& start = {}) {
     ReplayResult result;
-    const std::string outPath = scratch / ".stdout", errPath = scratch / ".stderr";
-    std::vector<std::string> all = builtReplayCommand();
+    const std::string outPath = start.standardOutput.empty() ? scratch / ".stdout" : start.standardOutput;
+    const std::string errPath = scratch / ".stderr";
+    std::vector<std::string> all = targetRunner();
+    all.push_back(start.tool.empty() ? std::string(AEROVANT_REPLAY) : start.tool);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     const std::string directory = start.directory.empty() ? scratch.path().string() : start.directory;
 
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (in > 2) close(in);
-        if (out > 2) close(out);
-        if (err > 2) close(err);
-        if (start.closedDescriptor >= 0) close(start.closedDescriptor);
-        if (start.fileSizeLimit > 0) {
-            signal(SIGXFSZ, SIG_IGN);   // a write beyond the limit fails instead of killing
-            rlimit limit{static_cast<rlim_t>(start.fileSizeLimit), static_cast<rlim_t>(start.fileSizeLimit)};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        if (chdir(directory.c_str()) != 0) _exit(126);
-        alarm(start.timeoutSeconds);
-        execv(argv[0], argv.data());
-        _exit(127);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (start.closedDescriptor >= 0) posix_spawn_file_actions_addclose(&actions, start.closedDescriptor);
+    rlimit savedLimit{};
+    void (*savedHandler)(int) = SIG_DFL;
+    if (start.fileSizeLimit > 0) {
+        getrlimit(RLIMIT_FSIZE, &savedLimit);
+        savedHandler = signal(SIGXFSZ, SIG_IGN);   // a write beyond the limit fails instead of killing
+        const rlimit limit{static_cast<rlim_t>(start.fileSizeLimit), savedLimit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
     }
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    if (start.fileSizeLimit > 0) {
+        setrlimit(RLIMIT_FSIZE, &savedLimit);
+        signal(SIGXFSZ, savedHandler);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return result;
     int wstatus = 0;
-    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-    result.out = readWholeFile(outPath);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(start.timeoutSeconds);
+    pid_t ended = 0;
+    while ((ended = waitpid(pid, &wstatus, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &wstatus, 0);
+    } else if (ended == pid && WIFEXITED(wstatus)) {
+        result.status = WEXITSTATUS(wstatus);
+    }
+    if (start.standardOutput.empty()) result.out = readWholeFile(outPath);   // /dev/full reads without end
     result.err = readWholeFile(errPath);
     return result;
 }
@@ -134,25 +153,9 @@ TEST(ReplayFiles, StandardOutputThatCannotBeWrittenExitsOne) {
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0]);
         ScratchDir scratch;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int full = open("/dev/full", O_WRONLY);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(full, 1);
-            dup2(null, 2);
-            std::vector<std::string> all = builtReplayCommand();
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (std::string& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        int wstatus = 0;
-        ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
-        ASSERT_TRUE(WIFEXITED(wstatus));
-        EXPECT_EQ(WEXITSTATUS(wstatus), 1);
+        Start toFullDevice;
+        toFullDevice.standardOutput = "/dev/full";
+        EXPECT_EQ(runTool(args, scratch, toFullDevice).status, 1);
     }
 }
 
@@ -209,6 +212,26 @@ TEST(ReplayFiles, AnOutputThatIsAnInputIsAUsageError) {
     EXPECT_EQ(readWholeFile(scratch / "pictures/frame-000001.png"), plane);
 }
 
+// A bare airplane name read from the installed hangar is the input the check guards: a trace
+// naming the hangar's file is refused and the shipped airplane stays as it was.
+TEST(ReplayFiles, TheHangarsAirplaneIsAnInputToo) {
+    ScratchDir scratch;
+    fs::create_directories(scratch.path() / "tree/bin");
+    fs::create_directories(scratch.path() / "tree/share/aerovant/planes");
+    fs::create_directories(scratch.path() / "elsewhere");
+    Start start;
+    start.tool = scratch / "tree/bin/aerovant-replay";
+    start.directory = scratch / "elsewhere";
+    fs::copy_file(AEROVANT_REPLAY, start.tool);
+    const std::string shipped = scratch / "tree/share/aerovant/planes/glider.txt";
+    const std::string plane = readWholeFile(gliderPlane);
+    writeText(shipped, plane);
+    ReplayResult r = runTool({"glider", "--frames", "1", "--trace", shipped}, scratch, start);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(contains(r.err, "is the same file as the airplane file")) << r.err;
+    EXPECT_EQ(readWholeFile(shipped), plane);
+}
+
 // A FIFO never blocks the tool: as the trace (nobody reads it) it is refused at once, as the
 // airplane file it takes the missing-file prompt with the reason.
 TEST(ReplayFiles, AFifoDoesNotBlock) {
@@ -219,6 +242,10 @@ TEST(ReplayFiles, AFifoDoesNotBlock) {
     ReplayResult trace = runTool({"--keys", "y", "--frames", "1", "--trace", "fifo"}, scratch, start);
     EXPECT_EQ(trace.status, 2) << trace.err;
     EXPECT_TRUE(contains(trace.err, "cannot write trace file 'fifo'")) << trace.err;
+
+    ReplayResult plot = runTool({"--keys", "y", "--frames", "1", "--plot", "fifo"}, scratch, start);
+    EXPECT_EQ(plot.status, 2) << plot.err;
+    EXPECT_TRUE(contains(plot.err, "cannot write plot file 'fifo'")) << plot.err;
 
     ReplayResult plane = runTool({"fifo", "--keys", "y", "--frames", "1"}, scratch, start);
     EXPECT_EQ(plane.status, 0) << plane.err;

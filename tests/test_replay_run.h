@@ -59,9 +59,9 @@ private:
     std::filesystem::path path_;
 };
 
-// The command that starts a program of this build: in a cross build the emulator and its options,
-// separated by '|', go before it.
-inline std::vector<std::string> builtProgramCommand(const std::string& program) {
+// What starts a program built for this target: nothing natively, the emulator and its options in a
+// cross build (separated there by '|').
+inline std::vector<std::string> targetRunner() {
     std::vector<std::string> command;
 #ifdef AEROVANT_EMULATOR
     for (std::string_view rest = AEROVANT_EMULATOR; !rest.empty();) {
@@ -70,24 +70,26 @@ inline std::vector<std::string> builtProgramCommand(const std::string& program) 
         rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
     }
 #endif
-    command.push_back(program);
     return command;
 }
-
-inline std::vector<std::string> builtReplayCommand() { return builtProgramCommand(AEROVANT_REPLAY); }
 
 // The command that starts the tool under test, before its arguments.
 inline std::vector<std::string> replayCommand() {
     const char* tool = std::getenv("AEROVANT_REPLAY_TOOL");
     const char* runner = std::getenv("AEROVANT_REPLAY_RUNNER");
-    if (tool == nullptr || *tool == '\0') return builtReplayCommand();
+    if (tool == nullptr || *tool == '\0') {
+        std::vector<std::string> command = targetRunner();
+        command.push_back(AEROVANT_REPLAY);
+        return command;
+    }
     if (runner == nullptr || *runner == '\0') return {tool};
     return {runner, tool};
 }
 
-// Runs this command with these arguments (not through a shell: every argument arrives as given).
+// Runs this command with these arguments (not through a shell: every argument arrives as given), in
+// the directory named, or in this one. posix_spawn, not fork: a fork hangs under qemu-user.
 inline ReplayResult runCommand(std::vector<std::string> all, const std::vector<std::string>& args,
-                               const ScratchDir& scratch) {
+                               const ScratchDir& scratch, const std::string& directory = "") {
     ReplayResult result;
     const std::string outPath = scratch / ".stdout", errPath = scratch / ".stderr";
     all.insert(all.end(), args.begin(), args.end());
@@ -97,6 +99,7 @@ inline ReplayResult runCommand(std::vector<std::string> all, const std::vector<s
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

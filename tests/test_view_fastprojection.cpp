@@ -1,7 +1,8 @@
 // test_view_fastprojection.cpp -- the filtered double projection against the extended path: over
-// millions of random points and poses every kept result equals the extended one, the true distance
-// to the extended value stays inside the bound (camera and screen coordinates, placed model points), a huge bound sends every point back, and a bound
-// made too small is caught by the distance check.
+// millions of random points and poses every kept result equals the extended one, and the true
+// distance to the extended value stays inside the bound (camera and screen coordinates, placed model
+// points); an infinite bound sends every point back, a bound made too small is caught by the
+// distance check, and the exact cases the interval cannot decide are kept.
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "fixture.h"
 #include "flight/real.h"
@@ -172,9 +174,9 @@ TEST(FilteredProjection, EqualsTheExtendedPathOverRandomPointsAndPoses) {
                 r.counts.fellBack, r.largestShare);
 }
 
-// A bound scaled far up lets nothing through; the results are the extended path's.
+// An infinite bound lets nothing through, not even the exact cases; the results are the extended path's.
 TEST(FilteredProjection, HugeBoundSendsEveryPointBack) {
-    setProjectionBoundScale(0x1p60);
+    setProjectionBoundScale(std::numeric_limits<double>::infinity());
     const SweepResult r = sweep(77);
     EXPECT_EQ(r.mismatches, 0);
     EXPECT_EQ(r.counts.kept, 0);
@@ -215,6 +217,86 @@ TEST(FilteredProjection, OnlyInTheDefaultRoundingAndForCameraMatrices) {
         EXPECT_EQ(std::memcmp(&fast, &exact, sizeof fast), 0) << c.what;
         EXPECT_EQ(filterCounts().kept, c.rounding == FE_TONEAREST && c.scale == 1 ? 1 : 0) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Values the interval cannot decide but exactness can: a placed component that sums exactly (to
+// zero, or to a small whole number), and points straight ahead across or up. Each must equal the
+// extended result bit for bit, zero signs included, and keep the double result.
+TEST(FilteredProjection, ExactCasesAreKept) {
+    restoreProgramStart();
+    float m[3][3];
+    aimCamera(Vec3{30, 40, 5}, m);
+    beginFilteredFrame(m);
+    struct Place {
+        Vec3 model;
+        float right, nose, up, centre;
+    } places[] = {
+        {{0.5f, -0.25f, 0}, 0.5f, 1, 0, 0},         // 0.25 - 0.25: +0
+        {{0, 0, 0}, -1, -1, -1, -0.0f},            // all zero products and a -0 centre
+        {{-0.0f, 0, 0}, 1, 0, 0, -0.0f},           // -0 + 0 + 0 + -0
+        {{1, 2, 3}, 0.5f, 0.25f, 1, -3.5f},        // 0.5 + 0.5 + 3 - 3.5 = +0.5
+        {{3, 0, 0}, 1, 0, 0, -3},                  // the airplane on the centre line
+    };
+    for (const Place& p : places) {
+        resetFilterCounts();
+        const float fast = filteredPlaceComponent(p.model, p.right, p.nose, p.up, p.centre);
+        const float exact = placeComponent(p.model, p.right, p.nose, p.up, p.centre);
+        EXPECT_EQ(std::memcmp(&fast, &exact, sizeof fast), 0) << fast << " " << exact;
+        EXPECT_EQ(filterCounts().kept, 1);
+    }
+    for (const Vec3 c : {Vec3{0, 3.5f, 12}, Vec3{-0.0f, -7, 40}, Vec3{12.3f, 0, 3}, Vec3{0, -0.0f, 0.25f}}) {
+        for (const double z : {256.0, 1024.0, 1e-3}) {
+            zoom = z;
+            resetFilterCounts();
+            ScreenPoint fast, exact;
+            filteredProjectToScreen(c, fast);
+            projectToScreen(c, exact);
+            EXPECT_EQ(fast.x, exact.x);
+            EXPECT_EQ(fast.y, exact.y);
+            EXPECT_EQ(filterCounts().kept, 1) << c.x << " " << c.y;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The aim is reused only for the very same target and an untouched matrix, in the default rounding.
+TEST(FilteredProjection, AimIsReusedOnlyForTheSameTargetAndMatrix) {
+    restoreProgramStart();
+    const Vec3 target{30, 40, 5};
+    float expected[3][3], moved[3][3], m[3][3];
+    aimCamera(target, expected);
+    const Vec3 nudged{std::nextafter(30.0f, 31.0f), 40, 5};
+    aimCamera(nudged, moved);
+    ASSERT_NE(std::memcmp(expected, moved, sizeof moved), 0);
+    struct Step {
+        const char* what;
+        Vec3 target;
+        bool spoilMatrix;
+        bool fast;
+        const float (*result)[3];
+    } steps[] = {
+        {"first aim", target, false, true, expected},
+        {"same again", target, false, true, expected},
+        {"target moved by one unit in the last place", nudged, false, true, moved},
+        {"back", target, false, true, expected},
+        {"matrix written in between", target, true, true, expected},
+        {"double path off", target, true, false, expected},
+    };
+    for (const Step& s : steps) {
+        if (s.spoilMatrix) m[1][1] = 7;
+        setFilteredProjection(s.fast);
+        beginFilteredPass();
+        aimCameraOnce(s.target, m);
+        EXPECT_EQ(std::memcmp(m, s.result, sizeof m), 0) << s.what;
+    }
+    setFilteredProjection(true);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #   - the title reads "crashed" after a crash flown by keys and "Aerovant" again after 'i', and says
 #     so while Caps Lock is on;
 #   - after a flood of 600 keys, q quits within a second and a half;
+#   - resized by another client to 32767 x 32767 (no window manager holds it to its maximum size), in
+#     flight on either present path: the window is back within 8192 a side and the flight goes on;
 #   - the X server killed under the program (on the title screen, in flight, and in flight on the
 #     accelerated present path): the program ends within ten seconds, non-zero, with one line.
 # Exit 77 (skipped) when Xvfb, xdotool or python3-xlib is missing.
@@ -97,9 +99,21 @@ def pixels(server, window):
     return image.data if isinstance(image.data, bytes) else bytes(image.data, "latin-1")
 
 
+def title_window(server, timeout=20):
+    """The window once it shows the title screen. The accelerated path makes SDL create its window
+    again, so a window found early may go away: it is looked for again until one shows the title."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        window = w.find_window(server.x, "Aerovant", max(0.1, deadline - time.time()))
+        if window is None:
+            return None
+        ok, counts, total = w.wait_for_picture(server.x, window, w.looks_like_title, min(2.0, max(0.1, deadline - time.time())))
+        if ok:
+            return window
+    return None
+
+
 def into_flight(server, window, name):
-    ok, counts, total = w.wait_for_picture(server.x, window, w.looks_like_title, 20)
-    w.check(ok, "%s: the title screen is shown" % name)
     w.focus(server, window)
     w.send_keys(server, "space")
     ok, counts, total = w.wait_for_picture(server.x, window, w.looks_like_flight, 20)
@@ -123,8 +137,8 @@ def recorded_keys(flight):
 def window_size(server, aerovant, airplane, work, env):
     process, log = start([aerovant, airplane], work, env, "size")
     try:
-        window = w.find_window(server.x, "Aerovant", 20)
-        if w.check(window is not None, "size: the window appears"):
+        window = title_window(server)
+        if w.check(window is not None, "size: the window shows the title screen"):
             geometry = window.get_geometry()
             w.check((geometry.width, geometry.height) == (933, 700),
                     "size: on a 1366 x 768 screen the window is 933 x 700 (got %d x %d)" % (geometry.width, geometry.height))
@@ -140,8 +154,8 @@ def keyed_flight(server, aerovant, replay_tool, airplane, work, env, name, steps
     flight = os.path.join(work, name + ".flight")
     process, log = start([aerovant, airplane, "--record", flight], work, env, name)
     try:
-        window = w.find_window(server.x, "Aerovant", 20)
-        if not w.check(window is not None, "%s: the window appears" % name) or not into_flight(server, window, name):
+        window = title_window(server)
+        if not w.check(window is not None, "%s: the window shows the title screen" % name) or not into_flight(server, window, name):
             return False, "", [], []
         for keys, pause in steps:
             w.send_keys(server, *keys)
@@ -177,8 +191,8 @@ def pause_flight(server, aerovant, replay_tool, airplane, work, env):
     flight = os.path.join(work, name + ".flight")
     process, log = start([aerovant, airplane, "--record", flight], work, env, name)
     try:
-        window = w.find_window(server.x, "Aerovant", 20)
-        if not w.check(window is not None, "pause: the window appears") or not into_flight(server, window, name):
+        window = title_window(server)
+        if not w.check(window is not None, "pause: the window shows the title screen") or not into_flight(server, window, name):
             return
         w.send_keys(server, "s")
         time.sleep(1.0)
@@ -213,8 +227,8 @@ def crash_and_caps_lock_titles(server, aerovant, airplane, work, env):
     name = "crash"
     process, log = start([aerovant, airplane], work, env, name)
     try:
-        window = w.find_window(server.x, "Aerovant", 20)
-        if not w.check(window is not None, "crash: the window appears") or not into_flight(server, window, name):
+        window = title_window(server)
+        if not w.check(window is not None, "crash: the window shows the title screen") or not into_flight(server, window, name):
             return
         w.send_keys(server, "s")
         time.sleep(2.0)
@@ -239,8 +253,8 @@ def flood(server, aerovant, airplane, work, env):
     process, log = start([aerovant, airplane], work, env, name)
     quit_sent = None
     try:
-        window = w.find_window(server.x, "Aerovant", 20)
-        if not w.check(window is not None, "flood: the window appears") or not into_flight(server, window, name):
+        window = title_window(server)
+        if not w.check(window is not None, "flood: the window shows the title screen") or not into_flight(server, window, name):
             return
         subprocess.run(["xdotool", "key", "--delay", "0"] + ["5"] * 600, env=dict(os.environ, DISPLAY=server.name),
                        check=False, timeout=60)
@@ -257,6 +271,31 @@ def flood(server, aerovant, airplane, work, env):
             "flood: after 600 keys q quits within 1.5 s (status %r, %.1f s)" % (status, waited or -1))
 
 
+def resize_too_far(server, aerovant, airplane, work, env_base, present):
+    name = "resize, %s" % present
+    env = dict(env_base, AEROVANT_PRESENT=present)
+    process, log = start([aerovant, airplane], work, env, "resize-" + present)
+    try:
+        window = title_window(server)
+        if not w.check(window is not None, "%s: the window shows the title screen" % name) or not into_flight(server, window, name):
+            return
+        window.configure(width=32767, height=32767)
+        server.x.sync()
+        time.sleep(1.0)
+        try:
+            geometry = window.get_geometry()
+            size = (geometry.width, geometry.height)
+        except w.xerror.XError:
+            size = None
+        w.check(process.poll() is None and size is not None and max(size) <= 8192,
+                "%s: 32767 x 32767 from another client: held to 8192, still flying (size %r, status %r)"
+                % (name, size, process.poll()))
+        w.send_keys(server, "q")
+    finally:
+        status, out = finish(process, log, 20)
+    w.check(status == 0, "%s: quits with status 0 (got %r) %s" % (name, status, out[-300:]))
+
+
 def lost_display(aerovant, airplane, work, env_base, name, in_flight, present):
     server = Server(work)
     env = dict(env_base, DISPLAY=server.name)
@@ -264,13 +303,11 @@ def lost_display(aerovant, airplane, work, env_base, name, in_flight, present):
         env["AEROVANT_PRESENT"] = present
     process, log = start([aerovant, airplane], work, env, name)
     try:
-        window = w.find_window(server.x, "Aerovant", 20)
-        if not w.check(window is not None, "%s: the window appears" % name):
+        window = title_window(server)
+        if not w.check(window is not None, "%s: the window shows the title screen" % name):
             return
         if in_flight and not into_flight(server, window, name):
             return
-        if not in_flight:
-            w.wait_for_picture(server.x, window, w.looks_like_title, 20)
         server.process.send_signal(signal.SIGKILL)
         server.process.wait()
         killed = time.time()
@@ -305,6 +342,8 @@ def main():
             pause_flight(server, aerovant, replay_tool, airplane, work, env)
             crash_and_caps_lock_titles(server, aerovant, airplane, work, env)
             flood(server, aerovant, airplane, work, env)
+            resize_too_far(server, aerovant, airplane, work, env, "software")
+            resize_too_far(server, aerovant, airplane, work, env, "accelerated")
         finally:
             server.stop()
         lost_display(aerovant, airplane, work, env_base, "lost display on the title", False, None)

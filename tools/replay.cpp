@@ -265,7 +265,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     // `aerovant-replay glider` flies the shipped glider when no file of that name is here.
-    if (options.hasAirplaneFile) options.airplaneFile = findInHangar(options.airplaneFile.data());
+    if (options.hasAirplaneFile) {
+        options.airplaneFile = findInHangar(options.airplaneFile.data());
+        // The same-file check guards the file that will be read, the hangar's included.
+        for (FileUse& use : options.files)
+            if (!use.output && use.what == "the airplane file") use.path = options.airplaneFile;
+    }
     if (options.describe) {
         if (!options.hasAirplaneFile) {
             std::fprintf(stderr, "aerovant-replay: --describe needs an airplane file\n\n%s", replayUsage);
@@ -285,13 +290,14 @@ int main(int argc, char** argv) {
     }
     if (!checkFileUses(options.files, error)) return usageError(error);
     if (options.hasPlot) {
-        std::FILE* probe = std::fopen(options.plotFile.c_str(), "w");   // written at the end: fail early
-        if (!probe) {
+        // Written at the end: fail early. The probe does not wait (a FIFO without a reader is refused).
+        const int probe = open(options.plotFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (probe < 0) {
             std::fprintf(stderr, "aerovant-replay: cannot write plot file '%s'\n\n%s", options.plotFile.c_str(),
                          replayUsage);
             return 2;
         }
-        std::fclose(probe);
+        close(probe);
         startPlot(options.frames);
     }
     if (options.hasTrace) {

@@ -128,6 +128,9 @@ RowExtents extents = [] {
     return e;
 }();
 
+// Lines and polygons narrower than this are marked by their box, which costs less than gathering and
+// clears at most a piece or two more.
+constexpr int boxedWidth = 2 * pieceBytes;
 // Coordinates up to this size are gathered row by row; a line beyond it is marked by its box.
 constexpr std::int64_t gatheredRange = std::int64_t{1} << 20;
 
@@ -332,7 +335,8 @@ void settextjustify(int horiz, int vert) {
 // Every pixel of a line lies in the box of its end points; a slanting one is marked row by row.
 void line(int x1, int y1, int x2, int y2) {
     const auto far = [](int v) { return v < -gatheredRange || v > gatheredRange; };
-    if (x1 == x2 || y1 == y2 || far(x1) || far(y1) || far(x2) || far(y2)) {
+    if (x1 == x2 || y1 == y2 || std::abs(std::int64_t{x2} - x1) < boxedWidth || far(x1) || far(y1) || far(x2) ||
+        far(y2)) {
         markDrawn(x1, y1, x2, y2);
     } else {
         gatherEdge(x1, y1, x2, y2);
@@ -357,14 +361,26 @@ void bar(int left, int top, int right, int bottom) {
 // More than maxPolygonPoints vertices draw nothing at all; one or two draw only their outline.
 void fillpoly(int numpoints, const ScreenPoint* points) {
     if (points == nullptr || numpoints < 1 || numpoints > maxPolygonPoints) return;
-    // The outline's pixels on a row lie within its edges' columns there, and so do the fill's, which
-    // run from one crossing of an edge to another.
-    for (int i = 0; i < numpoints; ++i) {
-        const ScreenPoint& from = points[i];
-        const ScreenPoint& to = points[(i + 1) % numpoints];
-        gatherEdge(from.x, from.y, to.x, to.y);
+    // Everything lies in the vertices' box; a polygon that spans a few pieces across at most is
+    // marked by that box. In a wider one the outline's pixels on a row lie within its edges' columns
+    // there, and so do the fill's, which run from one crossing of an edge to another.
+    int left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+    for (int i = 1; i < numpoints; ++i) {
+        left = std::min<int>(left, points[i].x);
+        right = std::max<int>(right, points[i].x);
+        top = std::min<int>(top, points[i].y);
+        bottom = std::max<int>(bottom, points[i].y);
     }
-    markGathered();
+    if (right - left < boxedWidth) {
+        markDrawn(left, top, right, bottom);
+    } else {
+        for (int i = 0; i < numpoints; ++i) {
+            const ScreenPoint& from = points[i];
+            const ScreenPoint& to = points[(i + 1) % numpoints];
+            gatherEdge(from.x, from.y, to.x, to.y);
+        }
+        markGathered();
+    }
     rasterPolygonFill(active(), numpoints, points, fillIndex());
     for (int i = 0; i < numpoints; ++i) {
         const ScreenPoint& from = points[i];

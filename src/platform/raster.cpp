@@ -195,14 +195,7 @@ void rasterBar(std::uint8_t* page, int left, int top, int right, int bottom, std
 // 0 <= r < dy gives the crossing x0 + q + (r > 0), and the next row adds dx = qStep dy + rStep to it.
 namespace {
 
-struct Edge {
-    std::int64_t top, end;   // the rows it crosses: top .. end - 1
-    std::int64_t x;          // x0 + q
-    std::int64_t r;          // 0 <= r < dy
-    std::int64_t qStep, rStep, dy;
-};
-
-// Smallest whole number not below num / den and the floor quotient and remainder, den > 0.
+// The floor quotient and remainder, den > 0.
 inline void floorDivide(std::int64_t num, std::int64_t den, std::int64_t& q, std::int64_t& r) {
     q = num / den;
     r = num % den;
@@ -225,9 +218,11 @@ void rasterPolygonFill(std::uint8_t* page, int numpoints, const ScreenPoint* poi
     const int endRow = std::min<int>(bottom, lastRow);
     if (firstRow > endRow) return;
 
-    // The edges, each set to its state on the first row drawn (or on its own first row below that).
-    Edge edges[maxPolygonPoints];
-    int edgeCount = 0;
+    // Edge by edge, each one's crossings of its rows are collected per row (a tight loop without a
+    // branch per row); then row by row the crossings are sorted and paired.
+    static std::int32_t crossings[screenHeight][maxPolygonPoints];
+    static std::uint8_t counts[screenHeight];
+    std::fill(counts + firstRow, counts + endRow + 1, std::uint8_t{0});
     for (int i = 0; i < numpoints; ++i) {
         const ScreenPoint& p = points[i];
         const ScreenPoint& q = points[(i + 1) % numpoints];
@@ -235,43 +230,42 @@ void rasterPolygonFill(std::uint8_t* page, int numpoints, const ScreenPoint* poi
         const ScreenPoint& low = p.y < q.y ? p : q;
         const ScreenPoint& high = p.y < q.y ? q : p;
         if (high.y <= firstRow || low.y > endRow) continue;
-        Edge& e = edges[edgeCount++];
-        e.top = std::max<std::int64_t>(low.y, firstRow);
-        e.end = high.y;
-        e.dy = high.y - low.y;
+        const std::int64_t top = std::max<std::int64_t>(low.y, firstRow);
+        const std::int64_t end = std::min<std::int64_t>(high.y, endRow + 1);   // rows top .. end - 1
+        const std::int64_t dy = high.y - low.y;
         const std::int64_t dx = std::int64_t{high.x} - low.x;
-        floorDivide(dx, e.dy, e.qStep, e.rStep);
-        std::int64_t q0, r0;
-        floorDivide((e.top - low.y) * dx, e.dy, q0, r0);
-        e.x = low.x + q0;
-        e.r = r0;
+        std::int64_t qStep, rStep, x, r;
+        floorDivide(dx, dy, qStep, rStep);
+        floorDivide((top - low.y) * dx, dy, x, r);
+        x += low.x;
+        for (std::int64_t y = top; y < end; ++y) {
+            crossings[y][counts[y]++] = static_cast<std::int32_t>(x + (r > 0 ? 1 : 0));
+            x += qStep;
+            r += rStep;
+            if (r >= dy) {
+                r -= dy;
+                ++x;
+            }
+        }
     }
 
-    std::int64_t crossings[maxPolygonPoints];
     std::uint8_t* row = page + std::int64_t{firstRow} * screenWidth;
-    for (std::int64_t y = firstRow; y <= endRow; ++y, row += screenWidth) {
-        int count = 0;
-        for (int k = 0; k < edgeCount; ++k) {
-            Edge& e = edges[k];
-            if (y < e.top || y >= e.end) continue;
-            // Insertion into the sorted crossings.
-            const std::int64_t x = e.x + (e.r > 0 ? 1 : 0);
-            int at = count++;
-            while (at > 0 && crossings[at - 1] > x) {
-                crossings[at] = crossings[at - 1];
-                --at;
-            }
-            crossings[at] = x;
-            e.x += e.qStep;
-            e.r += e.rStep;
-            if (e.r >= e.dy) {
-                e.r -= e.dy;
-                ++e.x;
+    for (int y = firstRow; y <= endRow; ++y, row += screenWidth) {
+        std::int32_t* c = crossings[y];
+        const int count = counts[y];
+        if (count == 2) {   // the usual case
+            if (c[0] > c[1]) std::swap(c[0], c[1]);
+        } else {
+            for (int k = 1; k < count; ++k) {   // insertion sort: a handful at most
+                const std::int32_t v = c[k];
+                int at = k;
+                for (; at > 0 && c[at - 1] > v; --at) c[at] = c[at - 1];
+                c[at] = v;
             }
         }
         for (int k = 0; k + 1 < count; k += 2) {
-            const std::int64_t from = std::max<std::int64_t>(crossings[k], 0);
-            const std::int64_t to = std::min(crossings[k + 1] - 1, lastColumn);
+            const std::int64_t from = std::max<std::int64_t>(c[k], 0);
+            const std::int64_t to = std::min<std::int64_t>(c[k + 1] - 1, lastColumn);
             if (from <= to) fillSpan(row + from, static_cast<std::size_t>(to - from + 1), color);
         }
     }

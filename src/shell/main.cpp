@@ -4,8 +4,8 @@
 
 #include "platform/stdstreams.h"
 #include "shell/arguments.h"
-#include "shell/play.h"
 #include "shell/hangar.h"
+#include "shell/play.h"
 #include "shell/program.h"
 #include "shell/recorder.h"
 

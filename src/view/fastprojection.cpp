@@ -54,6 +54,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -175,6 +176,24 @@ void useCameraMatrix(const float matrix[3][3]) {
     frame.usable = true;
 }
 
+// The last aim: the target and the matrix it gave (valid only if made in the default rounding).
+struct LastAim {
+    Vec3 target;
+    float matrix[3][3];
+    bool valid;
+};
+LastAim lastAim = {};
+
+void aimCameraOnce(const Vec3& target, float matrix[3][3]) {
+    if (passUsable && lastAim.valid && std::memcmp(&target, &lastAim.target, sizeof target) == 0 &&
+        std::memcmp(matrix, lastAim.matrix, sizeof lastAim.matrix) == 0)
+        return;   // the same target gives the same matrix, which is still there
+    aimCamera(target, matrix);
+    lastAim.valid = passUsable;
+    lastAim.target = target;
+    std::memcpy(lastAim.matrix, matrix, sizeof lastAim.matrix);
+}
+
 void beginFilteredFrame(const float matrix[3][3]) {
     beginFilteredPass();
     useCameraMatrix(matrix);
@@ -189,12 +208,30 @@ bool placeCandidate(const Vec3& m, float right, float nose, float up, float cent
     return true;
 }
 
+// True when s = a + b rounded is the exact sum (Knuth's two-sum leaves no error term).
+bool exactSum(double a, double b, double s) {
+    const double bb = s - a;
+    return (a - (s - bb)) + (b - bb) == 0;
+}
+
 float filteredPlaceComponent(const Vec3& m, float right, float nose, float up, float centre) {
     BoundedValue v;
     float kept;
-    if (placeCandidate(m, right, nose, up, centre, v) && keepFloat(v.value, v.bound, kept)) {
-        ++counts.kept;
-        return kept;
+    if (placeCandidate(m, right, nose, up, centre, v)) {
+        if (keepFloat(v.value, v.bound, kept)) {
+            ++counts.kept;
+            return kept;
+        }
+        // Near zero (an airplane on the centre line, say) the interval cannot decide; but when none of
+        // the three sums rounded, the double value is the exact one, and so is the extended value:
+        // the same operations on the same exact products, with the same sign rules for a zero.
+        const double a = double{m.x} * right, b = double{m.y} * nose, c = double{m.z} * up;
+        const double ab = a + b, abc = ab + c;
+        if (v.bound < std::numeric_limits<double>::infinity() && exactSum(a, b, ab) && exactSum(ab, c, abc) &&
+            exactSum(abc, centre, v.value)) {
+            ++counts.kept;
+            return static_cast<float>(v.value);
+        }
     }
     ++counts.fellBack;
     return placeComponent(m, right, nose, up, centre);
@@ -229,8 +266,11 @@ bool screenCandidates(const Vec3& c, BoundedValue out[2]) {
     const double ty = double{c.y} * w;
     const double y = ty * verticalScale + centreY;
     const double k = frame.screenBound;
-    out[0] = {x, k * (std::fabs(tx) + std::fabs(x)) + belowNormal};
-    out[1] = {y, k * (std::fabs(ty) + std::fabs(y)) + belowNormal};
+    // A point straight ahead across or up: 0 times the reciprocal and the centre added are exact in
+    // both paths (the extended one divides 0 by a normal q), so the centre itself is proven.
+    // (Their bound is 0 times the scale, so that an infinite scale still sends them back.)
+    out[0] = {x, c.x == 0 ? 0 * k : k * (std::fabs(tx) + std::fabs(x)) + belowNormal};
+    out[1] = {y, c.y == 0 ? 0 * k : k * (std::fabs(ty) + std::fabs(y)) + belowNormal};
     return true;
 }
 

@@ -15,6 +15,10 @@
 
 // Checks the rounding mode; once per pass, first in updateView.
 void beginFilteredPass();
+// aimCamera(target, matrix), skipped when the target and the matrix are bit for bit those the last
+// call left (an airplane standing still): aimCamera depends on its target alone. Only in the default
+// rounding and with the double path on.
+void aimCameraOnce(const Vec3& target, float matrix[3][3]);
 // Checks the camera matrix and forms its shared terms; once per pass, after aimCamera.
 void useCameraMatrix(const float matrix[3][3]);
 // Both at once (for the tests).
@@ -28,8 +32,8 @@ void filteredProjectToScreen(const Vec3& c, ScreenPoint& out);
 
 // On (the default): the double path with its bound; off: every point takes the extended path.
 void setFilteredProjection(bool on);
-// Multiplies both error bounds (1 by default). A tiny factor makes the check accept results it has
-// no right to; a huge one sends every point to the extended path. For the tests.
+// Multiplies the error bounds (1 by default). A tiny factor makes the check accept results it has no
+// right to; an infinite one sends every point to the extended path, the exact cases too. For the tests.
 void setProjectionBoundScale(double scale);
 // The double results before the check, each with its bound on the distance to the extended value
 // (before that is rounded to float or truncated). False when the frame or the point rules the double

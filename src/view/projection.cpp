@@ -81,7 +81,7 @@ void updateView() {
     viewFromBelow = noseTop > vecLength(worldPoints[1]) ? 1 : 0;
     noseFarther = noseTop > vecLength(worldPoints[2]) ? 1 : 0;
 
-    aimCamera(position, cameraMatrix);
+    aimCameraOnce(position, cameraMatrix);
     useCameraMatrix(cameraMatrix);
 
     // Scenery behind the eye is marked by x = -1 alone; its y keeps the last projected value.

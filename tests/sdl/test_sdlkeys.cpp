@@ -22,6 +22,11 @@ TEST_F(SdlKeys, CharacterKeysGiveTheirTextOnce) {
     pushText("q\xc3\xa9-");
     pushText("\xe2\x82\xac");
     EXPECT_EQ(pumpedBytes(), (Bytes{'a', '+', 'q', 130, '-'}));
+    // Broken UTF-8 gives nothing for the broken part and loses nothing after it.
+    pushText("\xc3" "b");
+    pushText("\xa4" "c\xe2\x82");
+    pushText("\xf8\x88\x80\x80\x80" "d");
+    EXPECT_EQ(pumpedBytes(), (Bytes{'b', 'c', 'd'}));
 }
 
 TEST_F(SdlKeys, KeysWithoutTextGiveTheirBytes) {

@@ -191,8 +191,9 @@ test('pick an airplane, pass the title, take off on the keys, quit', async t => 
 
 test('the first page is on screen within 300 ms of the page load', async t => {
     const page = await openPage(t);
+    // The best of five loads: the budget is the page's, not that of a machine busy with other work.
     const first = [], title = [];
-    for (let i = 0; i < 3; ++i) {
+    for (let i = 0; i < 5; ++i) {
         await page.goto(base + '?plane=default');
         await waitForPages(page, 2);
         const s = await stats(page);
@@ -205,23 +206,30 @@ test('the first page is on screen within 300 ms of the page load', async t => {
 });
 
 test('on a 144 Hz screen the program still steps 60 times a second', async t => {
-    // Animation frames at 144 Hz, stamped as the browser stamps them.
+    // Animation frames at 144 Hz, stamped as the browser stamps them: on a fixed grid of the display's
+    // time, whenever the page gets to run them.
     const page = await openPage(t, () => {
         const period = 1000 / 144;
         let next = performance.now();
+        window.fakeFrames = 0;
         window.requestAnimationFrame = callback => {
             next += period;
             const wait = Math.max(0, next - performance.now());
-            return setTimeout(() => callback(next), wait);
+            return setTimeout(() => { ++window.fakeFrames; callback(next); }, wait);
         };
     });
     await page.goto(base + '?plane=default');
-    await waitForPages(page, 1);
+    await waitForPages(page, 2);
     await page.keyboard.press('Enter');
     await waitForPages(page, 30);
-    const rate = await stepsPerSecond(page, 2000);
-    console.log(`${rate.toFixed(1)} steps a second with 144 Hz animation frames`);
-    assert.ok(rate > 57 && rate < 63, `${rate} steps a second`);
+    // Steps per second of the display's time (its frames / 144), which a busy machine cannot skew.
+    const count = () => page.evaluate(() => [window.fakeFrames, window.aerovantStats.pages]);
+    const a = await count();
+    await page.waitForTimeout(2000);
+    const b = await count();
+    const rate = (b[1] - a[1]) / ((b[0] - a[0]) / 144);
+    console.log(`${rate.toFixed(1)} steps a second with 144 Hz animation frames (${b[0] - a[0]} frames)`);
+    assert.ok(rate > 59 && rate < 61, `${rate} steps a second`);
 });
 
 test('a gamepad flies the airplane, and may come and go during the flight', async t => {

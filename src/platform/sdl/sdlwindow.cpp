@@ -123,6 +123,19 @@ void writeStats() {
     std::fclose(file);
 }
 
+// Holds the window to maximumWindowSide right before the accelerated path presents: the GL driver
+// sizes its buffers from the window as the X server has it, and another client may have resized it
+// since the last events were taken (no window manager holds it to its maximum size). The resize back
+// goes over the same connection as the present, so the server has it first.
+void holdSizeForPresent() {
+    if (!accelerated) return;   // the window surface keeps the size SDL gave it until the events are taken
+    SDL_PumpEvents();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w > maximumWindowSide || h > maximumWindowSide)
+        SDL_SetWindowSize(window, SDL_min(w, maximumWindowSide), SDL_min(h, maximumWindowSide));
+}
+
 // Waits for the tick the next page is due at; counts the ticks passed when it is late.
 void waitForTick() {
     if (pacingFresh) {
@@ -237,6 +250,7 @@ void showPage(const std::uint8_t* indices, const Rgb palette[16]) {
     damaged = false;
     drawPage(indices, palette);
     waitForTick();
+    holdSizeForPresent();
     flipPage();
     notePageShown();
 }
@@ -318,6 +332,7 @@ void repairWindow() {
     if (window == nullptr || !havePage || !damaged) return;
     damaged = false;
     drawPage(shownIndices, shownPalette);
+    holdSizeForPresent();
     flipPage();
 }
 
