@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# test-portable.sh -- the whole test suite with the software Extended forced on x86-64: the golden
-# flights and every other test must pass unchanged, and the differential tests compare the software
-# type with the x87 bit for bit.
+# test-portable.sh -- the whole test suite with the software Extended forced on x86-64, the desktop
+# window included: the golden flights and every other test must pass unchanged, and the differential
+# tests compare the software type with the x87 bit for bit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=Release -DAEROVANT_PORTABLE_EXTENDED=ON -DAEROVANT_DESKTOP=OFF >/dev/null
+cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=Release -DAEROVANT_PORTABLE_EXTENDED=ON -DAEROVANT_DESKTOP=ON >/dev/null
 cmake --build build-portable -j "$jobs"
 (cd build-portable && ctest --output-on-failure -j "$jobs")
 # Long flights: the software type against the x87, traces and pictures.
