@@ -79,8 +79,6 @@ bool roundsSurely(DoubleDouble v, double bound, double& result) {
 double rounded(DoubleDouble v) { return v.hi + v.lo; }
 
 constexpr DoubleDouble halfPi = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
-// pi/2's third part, for subtracting small multiples of it exactly enough.
-constexpr double halfPi3 = -0x1.f1976b7ed8fbcp-110;
 
 // The bits of 2/pi after the binary point, 64 to a word, most significant first: enough to reduce
 // the largest double.
@@ -215,41 +213,50 @@ constexpr DoubleDouble carefulArctan(DoubleDouble t) {
     return arctanOfEighths[eighths - 1] + atanSeries(u);
 }
 
-// The quick phase. Each function is evaluated in a few steps of double-double arithmetic around a
-// table of exact-to-2^-100 values, with the small remaining terms in double, and the result (hi, lo)
-// is used when every value within quickBound of it rounds to the same double; otherwise the careful
-// series above decide. Error bounds, with u = 2^-53 and every figure relative to the result:
+// The quick phase. Each function is evaluated around a table of values exact to 2^-100: the leading
+// products and sums exactly (twoProduct, twoSum), the small remaining terms in double gathered into one
+// low part, and the result (hi, lo) is used when every value within quickBound of it rounds to the same
+// double; otherwise the careful series above decide. Error bounds, with u = 2^-53 and every figure
+// relative to the result:
 //
-// sin, cos of |r| <= pi/4 + 2^-30 (r after the reduction by the nearest multiple of pi/2, whose error
-// is below 2^-100 of r: the multiple of pi/2 is carried to 2^-160, and r is at least 2^-40 there):
+// sin, cos: x = k pi/2 + r with k the nearest integer to x 2/pi (k < 2^10), pi/2 = P1 + P2 + P3 with P1,
+// P2 of 42 bits: k P1 and k P2 are exact, x - k P1 is exact (they are within a factor 2, Sterbenz), its
+// difference with k P2 is formed exactly as a double-double, and k P3 (error below 2^-129, with P3's own
+// below 2^-132) joins its low part (rounding below 2^-106 |r| + 2^-129). Where |r| < 2^-40 the careful path
+// takes over; above, r is within 2^-88 of itself, and sin, cos near r pass that on at most once.
 // r = a + d with a = i/128 the nearest table point, d = (r.hi - a) + r.lo to 2^-105, |d| <= 2^-8, and
 // dc = d rounded to a double (|dc - d| <= u |d|), z = dc^2 <= 2^-16. Then
 //   sin r = S + C d + [S (cos d - 1) + C (sin d - d)],   cos r = C - S d + [C (cos d - 1) - S (sin d - d)]
-// with S, C = sin a, cos a from the table (error 2^-100). The first part is formed in double-double
-// (error below 2^-100 of the sum of the magnitudes of its terms, at most 3 times the result). The
-// bracket is formed in double: cos d - 1 = z (-1/2 + z/24 - z^2/720), |.| <= 2^-17, and
-// sin d - d = dc z (-1/6 + z/120 - z^2/5040), |.| <= 2^-18.58 |d|; the terms left out are below 2^-79
-// of the ones kept. Each is within 5u of its value (dc's u taken twice in z, z's rounding, the polynomial's
-// and the product's roundings), and the products with S.hi, C.hi and the bracket's sum add 3u more:
-// the bracket's error is at most 11u 2^-17 (|S| + |C d| / 3) for sin and 11u 2^-17 (|C| + |S d| / 3) for
-// cos. For sin, |S| + |C d| / 3 <= (i + 1/6) / 128 while sin r >= 0.9 r >= 0.9 (i - 1/2) / 128 (for i = 0,
-// S = 0 and the bracket is below 2^-18 of the result): at most 2.6 times the result. For cos the result is
-// at least 0.70 and the factor at most 1.01: 1.45 times the result. So the error is below
-// 11 * 2.6 * 2^-70 + 3 * 2^-100 + 2^-100 < 2^-65.1.
+// with S, C = sin a, cos a from the table. The leading S + C.hi d.hi (or C - S.hi d.hi) is exact; the rest
+// of C d (C.hi d.lo + C.lo d.hi, C.lo d.lo left out, below 2^-104 of it) and the low parts, each below u of
+// the magnitudes M = |S| + |C d|, are summed with errors below 2^-104 M. The bracket is formed in double:
+// cos d - 1 = z (-1/2 + z/24 - z^2/720), |.| <= 2^-17, and sin d - d = dc z (-1/6 + z/120 - z^2/5040),
+// |.| <= 2^-18.58 |d|; the terms left out are below 2^-79 of the ones kept. Each is within 5u of its value
+// (dc's u taken twice in z, z's rounding, the polynomial's and the product's roundings), and the products
+// with S.hi, C.hi and the bracket's sum add 3u more: the bracket's error is at most
+// 11u 2^-17 (|S| + |C d| / 3) for sin and 11u 2^-17 (|C| + |S d| / 3) for cos. Adding the bracket to the low
+// part rounds by at most u (2^-17 + 4u) M. For sin, M <= (i + 1/2) / 128 and |S| + |C d| / 3 <= (i + 1/6) / 128
+// while sin r >= 0.9 r >= 0.9 (i - 1/2) / 128 (for i = 0, S = 0 and everything is below 2^-18 of the result):
+// at most 3.34 and 2.6 times the result. For cos the result is at least 0.70 and both factors at most 1.01,
+// 1.45 times the result. So the error is below 11 * 2.6 * 2^-70 + 3.34 * 2^-70 + 2^-87 < 2^-65.
 //
 // arctan of 2^-27 <= t <= 2^60: c = i/64 the nearest table point to t (t <= 1) or to 1/t, and
 // u = (t - c) / (1 + t c) or u = (1 - c t) / (t + c) (u = 1/t for i = 0), |u| <= 2^-7: arctan t =
-// arctan c + arctan u, or pi/2 minus that. The numerator and denominator are exact or within 2^-106,
-// their quotient within 2^-102 of u. arctan u - u = uc z (-1/3 + z/5 - z^2/7 + z^3/9 - z^4/11) with uc = u
-// rounded to a double and z = uc^2 <= 2^-14; the terms left out are below 2^-84 of u; |.| <= 2^-15.58 |u|,
-// formed within 6u of its value: below 2^-66 |u|. Then |u| is at most 1.01 times arctan t (t <= 1) and
-// below 1/100 of it (t > 1, where arctan t >= pi/4), and the double-double sums add below 2^-100 of the
-// result: the error is below 2^-65.9.
+// arctan c + arctan u, or (pi/2 - arctan c) - arctan u. The numerator and denominator are exact or within
+// 2^-105, their quotient within 2^-102 of u. arctan u - u = uc z (-1/3 + z/5 - z^2/7 + z^3/9 - z^4/11) with
+// uc = u rounded to a double and z = uc^2 <= 2^-14; the terms left out are below 2^-84 of u; |.| <= 2^-15.58 |u|,
+// formed within 6u of its value: below 2^-66 |u|. The table's value plus u.hi is exact; the low parts and
+// that rest are summed with an error below u (2^-15.58 |u| + 3u (|T| + |u|)) < 2^-68.5 |u| + 2^-104 (|T| + |u|).
+// Then |u| is at most 1.01 times arctan t (t <= 1) and below 1/100 of it (t > 1, where arctan t >= pi/4),
+// and |T| + |u| at most 3 times it: the error is below 1.01 (2^-66 + 2^-68.5) + 2^-100 < 2^-65.7.
 //
 // quickBound is twice the larger bound, 2^-64: the rounding test itself (v.lo + e rounded, then the sum
 // rounded once) moves the ends of the interval by less than 2^-105 of the result, far inside the margin.
 double quickBound = 0x1p-64;
 long fallbacks = 0;   // how often the quick phase could not decide, for the tests
+
+// pi/2 = P1 + P2 + P3, P1 and P2 of 42 bits.
+constexpr double halfPiP1 = 0x1.921fb54443000p+0, halfPiP2 = -0x1.73dcb3b39a000p-43, halfPiP3 = 0x1.45c06e0e68948p-86;
 
 // sin and cos of i/128 for i = 0 .. 103 (pi/4 + 2^-30 is 100.53 steps).
 struct SinCos {
@@ -265,11 +272,18 @@ constexpr auto sinCosTable = [] {
     return table;
 }();
 
-// arctan of i/64 for i = 0 .. 64.
+// arctan of i/64 and pi/2 minus it, for i = 0 .. 64.
+struct Arctan {
+    DoubleDouble angle, fromQuarterTurn;
+};
 constexpr int arctanSteps = 64;
 constexpr auto arctanTable = [] {
-    std::array<DoubleDouble, arctanSteps + 1> table{};
-    for (int i = 1; i <= arctanSteps; ++i) table[i] = carefulArctan({static_cast<double>(i) / arctanSteps, 0});
+    std::array<Arctan, arctanSteps + 1> table{};
+    table[0] = {{0, 0}, halfPi};
+    for (int i = 1; i <= arctanSteps; ++i) {
+        const DoubleDouble angle = carefulArctan({static_cast<double>(i) / arctanSteps, 0});
+        table[i] = {angle, halfPi - angle};
+    }
     return table;
 }();
 
@@ -285,8 +299,16 @@ DoubleDouble quickSinOrCosOfReduced(DoubleDouble r, bool cosine) {
     const double dc = d.hi, z = dc * dc;
     const double cosRest = z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720)));                  // cos d - 1
     const double sinRest = dc * z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040)));      // sin d - d
-    if (cosine) return (t.cos - t.sin * d) + (t.cos.hi * cosRest - t.sin.hi * sinRest);
-    const DoubleDouble v = (t.sin + t.cos * d) + (t.sin.hi * cosRest + t.cos.hi * sinRest);
+    if (cosine) {
+        const DoubleDouble p = twoProduct(t.sin.hi, d.hi), lead = twoSum(t.cos.hi, -p.hi);
+        const double low = (((t.cos.lo - (t.sin.hi * d.lo + t.sin.lo * d.hi)) - p.lo) + lead.lo) +
+            (t.cos.hi * cosRest - t.sin.hi * sinRest);
+        return quickTwoSum(lead.hi, low);
+    }
+    const DoubleDouble p = twoProduct(t.cos.hi, d.hi), lead = twoSum(t.sin.hi, p.hi);
+    const double low = (((t.sin.lo + (t.cos.hi * d.lo + t.cos.lo * d.hi)) + p.lo) + lead.lo) +
+        (t.sin.hi * cosRest + t.cos.hi * sinRest);
+    const DoubleDouble v = quickTwoSum(lead.hi, low);
     return negative ? -v : v;
 }
 
@@ -302,13 +324,13 @@ bool quickSinOrCos(double magnitude, bool cosine, bool negative, double& result)
     const int k = static_cast<int>(magnitude * 0x1.45f306dc9c883p-1 + 0.5);   // nearest multiple of pi/2
     DoubleDouble r = {magnitude, 0};
     if (k > 0) {
-        // x - k pi/2: the product's high part is within a factor 2 of x, so the first difference is exact.
-        const DoubleDouble p1 = twoProduct(k, halfPi.hi), p2 = twoProduct(k, halfPi.lo);
-        r = (DoubleDouble{magnitude - p1.hi, 0} - DoubleDouble{p1.lo, 0}) - (p2 + k * halfPi3);
-        if (std::fabs(r.hi) < 0x1p-40) {   // too close to a multiple of pi/2: careful path
+        const double kd = k;
+        const DoubleDouble s = twoSum(magnitude - kd * halfPiP1, -(kd * halfPiP2));
+        if (std::fabs(s.hi) < 0x1p-40) {   // too close to a multiple of pi/2: careful path
             ++fallbacks;
             return false;
         }
+        r = quickTwoSum(s.hi, s.lo - kd * halfPiP3);
     }
     const int quadrant = (k + (cosine ? 1 : 0)) & 3;
     DoubleDouble v = quickSinOrCosOfReduced(r, quadrant % 2 != 0);
@@ -339,12 +361,16 @@ bool quickArctan(double t, double& result) {
     const double q1 = numerator.hi / denominator.hi;
     const DoubleDouble p = twoProduct(q1, denominator.hi);
     const double remainder = (((numerator.hi - p.hi) - p.lo) + numerator.lo) - q1 * denominator.lo;
-    const DoubleDouble u = quickTwoSum(q1, remainder / denominator.hi);
+    DoubleDouble u = quickTwoSum(q1, remainder / denominator.hi);
     const double uc = u.hi, z = uc * uc;
-    const double rest = uc * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11)))));
-    DoubleDouble angle = arctanTable[i] + (u + rest);
-    if (inverted) angle = halfPi - angle;
-    return quickRounded(angle, result);
+    double rest = uc * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11)))));
+    const DoubleDouble& table = inverted ? arctanTable[i].fromQuarterTurn : arctanTable[i].angle;
+    if (inverted) {
+        u = -u;
+        rest = -rest;
+    }
+    const DoubleDouble lead = twoSum(table.hi, u.hi);
+    return quickRounded(quickTwoSum(lead.hi, ((table.lo + u.lo) + lead.lo) + rest), result);
 }
 
 // sin (cosine = false) or cos of x; quick = false takes the careful path alone.
