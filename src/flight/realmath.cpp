@@ -2,6 +2,7 @@
 #include "flight/realmath.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -252,8 +253,9 @@ constexpr DoubleDouble carefulArctan(DoubleDouble t) {
 //
 // quickBound is twice the larger bound, 2^-64: the rounding test itself (v.lo + e rounded, then the sum
 // rounded once) moves the ends of the interval by less than 2^-105 of the result, far inside the margin.
-double quickBound = 0x1p-64;
-long fallbacks = 0;   // how often the quick phase could not decide, for the tests
+// Both are atomic only so that no thread's call races another's test hook; relaxed, they cost nothing.
+std::atomic<double> quickBound{0x1p-64};
+std::atomic<long> fallbacks{0};   // how often the quick phase could not decide, for the tests
 
 // pi/2 = P1 + P2 + P3, P1 and P2 of 42 bits.
 constexpr double halfPiP1 = 0x1.921fb54443000p+0, halfPiP2 = -0x1.73dcb3b39a000p-43, halfPiP3 = 0x1.45c06e0e68948p-86;
@@ -314,8 +316,8 @@ DoubleDouble quickSinOrCosOfReduced(DoubleDouble r, bool cosine) {
 
 // Rounds v when every value within quickBound of it rounds to the same double.
 bool quickRounded(DoubleDouble v, double& result) {
-    if (roundsSurely(v, quickBound, result)) return true;
-    ++fallbacks;
+    if (roundsSurely(v, quickBound.load(std::memory_order_relaxed), result)) return true;
+    fallbacks.fetch_add(1, std::memory_order_relaxed);
     return false;
 }
 
@@ -327,7 +329,7 @@ bool quickSinOrCos(double magnitude, bool cosine, bool negative, double& result)
         const double kd = k;
         const DoubleDouble s = twoSum(magnitude - kd * halfPiP1, -(kd * halfPiP2));
         if (std::fabs(s.hi) < 0x1p-40) {   // too close to a multiple of pi/2: careful path
-            ++fallbacks;
+            fallbacks.fetch_add(1, std::memory_order_relaxed);
             return false;
         }
         r = quickTwoSum(s.hi, s.lo - kd * halfPiP3);
@@ -418,5 +420,5 @@ double carefulSin(double x) { return sinOrCos(x, false, false); }
 double carefulCos(double x) { return sinOrCos(x, true, false); }
 double carefulAtan(double x) { return arctan(x, false); }
 
-void forceQuickPhaseFallback(bool on) { quickBound = on ? 1.0 : 0x1p-64; }
-long quickPhaseFallbacks() { return fallbacks; }
+void forceQuickPhaseFallback(bool on) { quickBound.store(on ? 1.0 : 0x1p-64, std::memory_order_relaxed); }
+long quickPhaseFallbacks() { return fallbacks.load(std::memory_order_relaxed); }
