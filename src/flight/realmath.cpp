@@ -230,13 +230,13 @@ constexpr DoubleDouble carefulArctan(DoubleDouble t) {
 //   sin r = S + C d + [S (cos d - 1) + C (sin d - d)],   cos r = C - S d + [C (cos d - 1) - S (sin d - d)]
 // with S, C = sin a, cos a from the table. The leading S + C.hi d.hi (or C - S.hi d.hi) is exact; the rest
 // of C d (C.hi d.lo + C.lo d.hi, C.lo d.lo left out, below 2^-104 of it) and the low parts, each below u of
-// the magnitudes M = |S| + |C d|, are summed with errors below 2^-104 M. The bracket is formed in double:
+// the magnitudes M = |S| + |C d|, are summed with errors below 20 u^2 M < 2^-101 M. The bracket is formed in double:
 // cos d - 1 = z (-1/2 + z/24 - z^2/720), |.| <= 2^-17, and sin d - d = dc z (-1/6 + z/120 - z^2/5040),
 // |.| <= 2^-18.58 |d|; the terms left out are below 2^-79 of the ones kept. Each is within 5u of its value
 // (dc's u taken twice in z, z's rounding, the polynomial's and the product's roundings), and the products
 // with S.hi, C.hi and the bracket's sum add 3u more: the bracket's error is at most
 // 11u 2^-17 (|S| + |C d| / 3) for sin and 11u 2^-17 (|C| + |S d| / 3) for cos. Adding the bracket to the low
-// part rounds by at most u (2^-17 + 4u) M. For sin, M <= (i + 1/2) / 128 and |S| + |C d| / 3 <= (i + 1/6) / 128
+// part rounds by at most u (2^-17 + 5u) M. For sin, M <= (i + 1/2) / 128 and |S| + |C d| / 3 <= (i + 1/6) / 128
 // while sin r >= 0.9 r >= 0.9 (i - 1/2) / 128 (for i = 0, S = 0 and everything is below 2^-18 of the result):
 // at most 3.34 and 2.6 times the result. For cos the result is at least 0.70 and both factors at most 1.01,
 // 1.45 times the result. So the error is below 11 * 2.6 * 2^-70 + 3.34 * 2^-70 + 2^-87 < 2^-65.
