@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -32,6 +33,7 @@
 #include "platform/headless/headless.h"
 #include "platform/raster.h"
 #include "shell/title.h"
+#include "view/camera.h"
 #include "view/frame.h"
 #include "view/projection.h"
 
@@ -179,6 +181,29 @@ const char* planeFromArguments(int argc, char** argv) {
     return nullptr;
 }
 
+// A million calls of aimCamera on targets spread around the eye as a flight's are (a ring of 4096
+// positions from 2 to 60 feet away, from below to well above): its time per call, free of the frame.
+void timeAimCamera() {
+    constexpr int targets = 4096;
+    constexpr long calls = 1000000;
+    std::vector<Vec3> ring(targets);
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return static_cast<float>(seed >> 8) / 16777216.0f; };
+    for (Vec3& v : ring) {
+        const float distance = 2 + 58 * next(), angle = 6.2831853f * next();
+        v = {distance * std::cos(angle), distance * std::sin(angle), -2 - 30 * next() + 25 * next()};
+    }
+    float matrix[3][3];
+    float sum = 0;
+    const auto start = Clock::now();
+    for (long i = 0; i < calls; ++i) {
+        aimCamera(ring[i % targets], matrix);
+        sum += matrix[2][2];
+    }
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    std::printf("aimCamera: %.1f ns per call over %ld calls (checksum %.3f)\n", ns / calls, calls, sum);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +217,7 @@ int main(int argc, char** argv) {
 
     startUp(plane);
     std::printf("airplane: %s\n", plane ? plane : "the default airplane");
+    timeAimCamera();
 
     // A fixed number of passes: the manual time of a short stage would otherwise make the library run
     // millions of whole passes to fill its minimum time.

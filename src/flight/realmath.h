@@ -5,10 +5,20 @@
 // only (no fused multiply-add, no wider type), in double-double precision with an error far below
 // half a unit in the last place, and then rounded once: the results are the correctly rounded values
 // except where the exact value lies within 2^-90 of a value's width from a halfway point between two
-// doubles, which the tests against an exact reference have not met.
+// doubles, which the tests against an exact reference have not met. A quick evaluation comes first
+// and is used only where its proven error bound decides the rounding (all but a few in a thousand
+// arguments); the careful one decides the rest, so the results are those of the careful one alone.
 // Called by view/camera.cpp.
 #pragma once
 
 double realSin(double x);   // radians; NaN for an infinite x
 double realCos(double x);
 double realAtan(double x);  // -pi/2 .. pi/2
+
+// For the tests: the careful evaluation alone; a quick phase whose rounding test always fails (every
+// call then takes the careful path); how many calls the quick phase has left to the careful one.
+double carefulSin(double x);
+double carefulCos(double x);
+double carefulAtan(double x);
+void forceQuickPhaseFallback(bool on);
+long quickPhaseFallbacks();

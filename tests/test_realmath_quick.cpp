@@ -1,0 +1,131 @@
+// test_realmath_quick.cpp -- the quick phase of the view's sine, cosine and arctangent gives bit for bit
+// the careful evaluation's results, and its rounding test hands the careful path what it cannot decide.
+// AEROVANT_QUICK_SAMPLES sets the count per function and range.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "flight/realmath.h"
+
+namespace {
+
+long samples() {
+    const char* text = std::getenv("AEROVANT_QUICK_SAMPLES");
+    if (text) return std::atol(text);
+#if defined(__SANITIZE_ADDRESS__) || !defined(__x86_64__)
+    return 40000;   // the same draws, fewer of them, under the sanitizers and the emulator
+#else
+    return 400000;
+#endif
+}
+
+struct Function {
+    const char* name;
+    double (*quick)(double);
+    double (*careful)(double);
+};
+const Function functions[] = {
+    {"sin", realSin, carefulSin},
+    {"cos", realCos, carefulCos},
+    {"atan", realAtan, carefulAtan},
+};
+
+// Where arguments come from: uniform ranges, magnitudes spread over powers of two, and the places where
+// the quick phase changes its table entry, its multiple of pi/2 or its method.
+enum class Kind { Uniform, Logarithmic, NearTablePoints, NearQuarterTurns };
+struct Range {
+    const char* name;
+    Kind kind;
+    double low, high;
+};
+const Range ranges[] = {
+    {"view angles 0 .. 2pi", Kind::Uniform, 0, 6.2831853},
+    {"around the turns -8 .. 8", Kind::Uniform, -8, 8},
+    {"magnitudes 2^-30 .. 2^12", Kind::Logarithmic, -30, 12},
+    {"magnitudes 2^-30 .. 2^62", Kind::Logarithmic, -30, 62},
+    {"halfway between table points", Kind::NearTablePoints, 0, 0},
+    {"near multiples of pi/2", Kind::NearQuarterTurns, 0, 0},
+};
+
+double draw(const Range& r, std::mt19937_64& random) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double sign = random() & 1 ? -1.0 : 1.0;
+    switch (r.kind) {
+    case Kind::Uniform:
+        return r.low + (r.high - r.low) * unit(random);
+    case Kind::Logarithmic:
+        return sign * std::ldexp(1 + unit(random), static_cast<int>(std::floor(r.low + (r.high - r.low) * unit(random))));
+    case Kind::NearTablePoints: {
+        // i/128 and (i + 1/2)/128 (sine and cosine steps), i/64 and its reciprocal (arctangent), a few
+        // units in the last place apart, and a few quarter turns on.
+        const int i = static_cast<int>(random() % 129);
+        const double point = (i + (random() & 1 ? 0.5 : 0.0)) / (random() & 1 ? 128.0 : 64.0);
+        double x = point + static_cast<double>(random() % 4) * 1.5707963267948966;
+        if (random() % 4 == 0 && point > 0) x = 1 / point;
+        const int steps = static_cast<int>(random() % 9) - 4;
+        for (int s = 0; s < std::abs(steps); ++s) x = std::nextafter(x, steps > 0 ? 2 * x + 1 : -1.0);
+        return sign * x;
+    }
+    case Kind::NearQuarterTurns: {
+        const double k = static_cast<double>(random() % 700);
+        return sign * (k * 1.5707963267948966 + std::ldexp(unit(random) - 0.5, -static_cast<int>(random() % 50)));
+    }
+    }
+    return 0;
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+TEST(RealMathQuick, SameBitsAsTheCarefulEvaluation) {
+    const long count = samples();
+    for (const Function& f : functions) {
+        for (const Range& r : ranges) {
+            std::mt19937_64 random(0x5eed + static_cast<unsigned>(&r - ranges));
+            long differences = 0;
+            const long fallbacksBefore = quickPhaseFallbacks();
+            for (long i = 0; i < count; ++i) {
+                const double x = draw(r, random);
+                const double quick = f.quick(x), careful = f.careful(x);
+                if (!sameBits(quick, careful) && !(std::isnan(quick) && std::isnan(careful))) {
+                    if (++differences <= 3)
+                        ADD_FAILURE() << f.name << "(" << std::hexfloat << x << ") = " << quick << ", careful " << careful;
+                }
+            }
+            const long fallbacks = quickPhaseFallbacks() - fallbacksBefore;
+            std::printf("realmath quick: %-4s %-30s %ld arguments, %ld differences, %ld to the careful path\n", f.name,
+                        r.name, count, differences, fallbacks);
+            EXPECT_EQ(differences, 0) << f.name << " " << r.name;
+            // The quick phase decides nearly everything on the ranges the view uses.
+            if (r.kind == Kind::Uniform) {
+                EXPECT_LT(fallbacks, count / 100) << f.name << " " << r.name;
+            }
+        }
+    }
+}
+
+// With a rounding test that never passes, every call goes to the careful path and still gives its bits.
+TEST(RealMathQuick, FailedRoundingTestTakesTheCarefulPath) {
+    forceQuickPhaseFallback(true);
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> angle(-8, 8), quotient(-100, 100);
+    for (int i = 0; i < 2000; ++i) {
+        const double a = angle(random), q = quotient(random);
+        const long before = quickPhaseFallbacks();
+        const double s = realSin(a), c = realCos(a), t = realAtan(q);
+        EXPECT_EQ(quickPhaseFallbacks() - before, std::fabs(a) < 0x1p-27 ? 2 : 3) << std::hexfloat << a << " " << q;
+        EXPECT_TRUE(sameBits(s, carefulSin(a)) && sameBits(c, carefulCos(a)) && sameBits(t, carefulAtan(q)))
+            << std::hexfloat << a << " " << q;
+    }
+    forceQuickPhaseFallback(false);
+    const long before = quickPhaseFallbacks();
+    realSin(0.5);
+    realCos(0.5);
+    realAtan(0.5);
+    EXPECT_EQ(quickPhaseFallbacks(), before) << "the quick phase decides these again";
+}
