@@ -75,7 +75,7 @@ void discardTrace() {
 }
 
 bool finished = false;
-bool replayExact = true;             // --flight: every check agreed
+bool endedWell = true;   // every --flight check agreed, the recording and the plot were written; else status 1
 
 void applyJoystick(const JoystickReading& r) {
     setHeadlessJoystick(r.present, r.ax, r.ay, r.by, r.button1Held, r.button2Held);
@@ -178,12 +178,12 @@ void afterDraw(long pass) {
 void finish() {
     if (finished) return;
     finished = true;
-    if (!finishRecording()) replayExact = false;
+    if (!finishRecording()) endedWell = false;
     if (options.hasFlight && !finishChecking(passesDone, options.framesGiven ? options.frames : -1, "aerovant-replay"))
-        replayExact = false;
+        endedWell = false;
     if (options.hasPlot && !writePlot(options.plotFile.c_str(), options.airplaneFile.c_str())) {
         std::fprintf(stderr, "aerovant-replay: cannot write the plot '%s'\n", options.plotFile.c_str());
-        replayExact = false;   // ends with status 1
+        endedWell = false;
     }
     if (options.stats) {
         double seconds = passesDone > 0 ? std::chrono::duration<double>(loopEnd - loopStart).count() : 0.0;
@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
     std::atexit([] {
         if (finished) return;
         finish();
-        if (!replayExact) {
+        if (!endedWell) {
             std::fflush(nullptr);
             _exit(1);
         }
@@ -354,5 +354,5 @@ int main(int argc, char** argv) {
                            nullptr};
     const int status = runProgram(options.hasAirplaneFile ? 2 : 1, programArgv);
     finish();
-    return replayExact ? status : 1;
+    return endedWell ? status : 1;
 }
