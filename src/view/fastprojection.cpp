@@ -56,7 +56,9 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__i386__)
 #include <xmmintrin.h>
 #endif
 
@@ -298,4 +300,401 @@ void filteredProjectToScreen(const Vec3& c, ScreenPoint& out) {
     }
     ++counts.fellBack;
     projectToScreen(c, out);
+}
+
+// ---- Several points at a time ----
+//
+// Each lane runs the point-by-point candidate code's operations in the same order, in plain IEEE
+// double (vector products, sums, quotients and conversions round exactly like scalar ones; no fused
+// multiply-add anywhere), and the interval checks are the same comparisons: keepFloat compares the two
+// ends rounded to float and widened back (exact), keepTruncated the two ends truncated to 32-bit
+// integers and widened back, after the lanes outside +-2^31 (or NaN) are set to 0 so that no conversion
+// leaves its range. The lanes are GCC vector types: SSE2 on x86-64, NEON on aarch64; the AVX2 functions
+// are compiled for that processor alone and chosen at run time. Elsewhere (the browser build) the group
+// functions run point by point.
+
+#if defined(__x86_64__) || defined(__aarch64__)
+#define AEROVANT_PROJECTION_LANES 1
+#endif
+#if defined(__x86_64__)
+#define AEROVANT_PROJECTION_QUADS 1
+#endif
+
+namespace {
+
+// The largest group taken in one go; longer arrays are done in such pieces.
+constexpr int pieceSize = 64;
+
+ProjectionLanes widest() {
+#if defined(AEROVANT_PROJECTION_QUADS)
+    static const ProjectionLanes found = [] {
+        __builtin_cpu_init();   // this may run before the constructors that would do it
+        return __builtin_cpu_supports("avx2") ? ProjectionLanes::quads : ProjectionLanes::pairs;
+    }();
+    return found;
+#elif defined(AEROVANT_PROJECTION_LANES)
+    return ProjectionLanes::pairs;
+#else
+    return ProjectionLanes::single;
+#endif
+}
+
+ProjectionLanes chosenLanes = widest();
+
+}  // namespace
+
+ProjectionLanes widestProjectionLanes() { return widest(); }
+void setProjectionLanes(ProjectionLanes lanes) { chosenLanes = lanes > widest() ? widest() : lanes; }
+ProjectionLanes projectionLanes() { return chosenLanes; }
+
+#if defined(AEROVANT_PROJECTION_LANES)
+
+#pragma GCC diagnostic ignored "-Wpsabi"   // the four-lane helpers are only ever inlined into AVX2 code
+
+namespace {
+
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long PairMask __attribute__((vector_size(16)));
+typedef float PairFloats __attribute__((vector_size(8)));
+typedef int PairInts __attribute__((vector_size(8)));
+typedef double Quad __attribute__((vector_size(32)));
+typedef long long QuadMask __attribute__((vector_size(32)));
+
+template <class D>
+struct LaneTypes;
+template <>
+struct LaneTypes<Pair> {
+    using Mask = PairMask;
+    static constexpr int count = 2;
+};
+template <>
+struct LaneTypes<Quad> {
+    using Mask = QuadMask;
+    static constexpr int count = 4;
+};
+
+// The helpers are always inlined, so that in the AVX2 functions they become AVX2 code too.
+#define LANE_INLINE __attribute__((always_inline)) inline
+
+template <class D>
+LANE_INLINE D load(const double* p) {
+    D v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class V>
+LANE_INLINE void store(void* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+template <class V, class S>
+LANE_INLINE V splat(S s) {
+    V v;
+    for (int i = 0; i < static_cast<int>(sizeof v / sizeof s); ++i) v[i] = s;
+    return v;
+}
+
+template <class D>
+LANE_INLINE D absolute(D v) {
+    using Mask = typename LaneTypes<D>::Mask;
+    return (D)((Mask)v & splat<Mask>(0x7FFFFFFFFFFFFFFFll));
+}
+
+// a where the mask is set, b elsewhere.
+template <class D>
+LANE_INLINE D choose(typename LaneTypes<D>::Mask m, D a, D b) {
+    using Mask = typename LaneTypes<D>::Mask;
+    return (D)(((Mask)a & m) | ((Mask)b & ~m));
+}
+
+// Every lane rounded to float and widened back (exact); truncated to a 32-bit integer (the lane must
+// lie inside +-2^31) and widened back. On x86-64 the conversion instructions are named, as GCC splits
+// the generic conversions of four lanes into halves. (The AVX2 ones cannot be forced inline into the
+// helpers, which are not AVX2 functions themselves; the AVX2 functions that use them are flattened.)
+LANE_INLINE Pair throughFloat(Pair v) {
+#if defined(__x86_64__)
+    return (Pair)_mm_cvtps_pd(_mm_cvtpd_ps((__m128d)v));
+#else
+    return __builtin_convertvector(__builtin_convertvector(v, PairFloats), Pair);
+#endif
+}
+LANE_INLINE Pair throughInt(Pair v) {
+#if defined(__x86_64__)
+    return (Pair)_mm_cvtepi32_pd(_mm_cvttpd_epi32((__m128d)v));
+#else
+    return __builtin_convertvector(__builtin_convertvector(v, PairInts), Pair);
+#endif
+}
+#if defined(AEROVANT_PROJECTION_QUADS)
+__attribute__((target("avx2"))) inline Quad throughFloat(Quad v) {
+    return (Quad)_mm256_cvtps_pd(_mm256_cvtpd_ps((__m256d)v));
+}
+__attribute__((target("avx2"))) inline Quad throughInt(Quad v) {
+    return (Quad)_mm256_cvtepi32_pd(_mm256_cvttpd_epi32((__m256d)v));
+}
+#endif
+
+// keepFloat for every lane: the value (the float, widened) where ok stays set.
+template <class D>
+LANE_INLINE D keepFloats(D q, D bound, typename LaneTypes<D>::Mask& ok) {
+    const D lo = q - bound, hi = q + bound;
+    const D zero = splat<D>(0.0);
+    const D a = throughFloat(lo), b = throughFloat(hi);
+    ok &= ((lo > zero) | (hi < zero)) & (a == b);
+    return a;
+}
+
+// keepTruncated for every lane: the 32-bit truncation (widened) where ok stays set.
+template <class D>
+LANE_INLINE D keepTruncations(D v, D bound, typename LaneTypes<D>::Mask& ok) {
+    using Mask = typename LaneTypes<D>::Mask;
+    const D lo = v - bound, hi = v + bound;
+    const Mask inside = (lo > splat<D>(-truncationRange)) & (hi < splat<D>(truncationRange));
+    const D zero = splat<D>(0.0);
+    const D a = throughInt(choose(inside, lo, zero)), b = throughInt(choose(inside, hi, zero));
+    ok &= inside & (a == b);
+    return a;
+}
+
+// A piece of points in columns of doubles, padded to a whole number of quads; the results in columns
+// too, with a lane's mask set where its double result is kept.
+struct Columns {
+    alignas(32) double x[pieceSize];
+    alignas(32) double y[pieceSize];
+    alignas(32) double z[pieceSize];
+};
+struct KeptColumns {
+    Columns value;
+    alignas(32) long long kept[3][pieceSize];
+};
+
+int paddedCount(int n) { return (n + 3) & ~3; }
+
+// cameraCandidates and the three keepFloat, lane by lane (n a multiple of the lane count).
+template <class D>
+LANE_INLINE void cameraLanes(const Columns& p, int n, KeptColumns& out) {
+    using Mask = typename LaneTypes<D>::Mask;
+    const float* r0 = frame.m[0];
+    const float* r1 = frame.m[1];
+    const float* r2 = frame.m[2];
+    const D r00 = splat<D>(double{r0[0]}), r01 = splat<D>(double{r0[1]}), r02 = splat<D>(double{r0[2]});
+    const D r10 = splat<D>(double{r1[0]}), r11 = splat<D>(double{r1[1]}), r12 = splat<D>(double{r1[2]});
+    const D r20 = splat<D>(double{r2[0]}), r21 = splat<D>(double{r2[1]}), r22 = splat<D>(double{r2[2]});
+    const D c12 = splat<D>(frame.c12), c02 = splat<D>(frame.c02), c01 = splat<D>(frame.c01);
+    const D w = splat<D>(frame.inverseD), size = splat<D>(std::fabs(frame.inverseD));
+    const D k = splat<D>(frame.cameraBound);
+    for (int i = 0; i < n; i += LaneTypes<D>::count) {
+        const D p0 = load<D>(p.x + i), p1 = load<D>(p.y + i), p2 = load<D>(p.z + i);
+        const D cofactorP2 = p1 * r22 - r21 * p2;   // cofactor(p, r2)
+        const D cofactorP1 = p1 * r12 - r11 * p2;   // cofactor(p, r1)
+        const D cofactor0P = r01 * p2 - p1 * r02;   // cofactor(r0, p)
+        const D cofactor1P = r11 * p2 - p1 * r12;   // cofactor(r1, p)
+        const D x = ((p0 * c12 - r10 * cofactorP2) + r20 * cofactorP1) * w;
+        const D y = ((r00 * cofactorP2 - p0 * c02) + r20 * cofactor0P) * w;
+        const D z = ((r00 * cofactor1P - r10 * cofactor0P) + p0 * c01) * w;
+        const D reach = ((absolute(p0) + absolute(p1)) + absolute(p2)) * size;
+        Mask ok = splat<Mask>(-1ll);
+        store(out.value.x + i, keepFloats(x, k * (reach + absolute(x)), ok));
+        store(out.value.y + i, keepFloats(y, k * (reach + absolute(y)), ok));
+        store(out.value.z + i, keepFloats(z, k * (reach + absolute(z)), ok));
+        store(out.kept[0] + i, ok);
+    }
+}
+
+// screenCandidates and the two keepTruncated, lane by lane.
+template <class D>
+LANE_INLINE void screenLanes(const Columns& c, int n, KeptColumns& out) {
+    using Mask = typename LaneTypes<D>::Mask;
+    const D focal = splat<D>(zoom);
+    const D k = splat<D>(frame.screenBound), exactBound = splat<D>(0 * frame.screenBound);
+    const D zero = splat<D>(0.0);
+    for (int i = 0; i < n; i += LaneTypes<D>::count) {
+        const D cx = load<D>(c.x + i), cy = load<D>(c.y + i), cz = load<D>(c.z + i);
+        const D w = focal / cz;
+        const D size = absolute(w);
+        Mask ok = (size >= splat<D>(smallestQuotient)) & (size <= splat<D>(largestQuotient));
+        const D tx = cx * w;
+        const D x = tx + splat<D>(centreX);
+        const D ty = cy * w;
+        const D y = ty * splat<D>(verticalScale) + splat<D>(centreY);
+        const D boundX = choose(cx == zero, exactBound, k * (absolute(tx) + absolute(x)) + splat<D>(belowNormal));
+        const D boundY = choose(cy == zero, exactBound, k * (absolute(ty) + absolute(y)) + splat<D>(belowNormal));
+        store(out.value.x + i, keepTruncations(x, boundX, ok));
+        store(out.value.y + i, keepTruncations(y, boundY, ok));
+        store(out.kept[0] + i, ok);
+    }
+}
+
+// placeCandidate and keepFloat for one component of every model point, lane by lane.
+template <class D>
+LANE_INLINE void placeLanes(const Columns& m, int n, float right, float nose, float up, float centre,
+                            double* value, long long* kept) {
+    using Mask = typename LaneTypes<D>::Mask;
+    const D r = splat<D>(double{right}), f = splat<D>(double{nose}), u = splat<D>(double{up});
+    const D p = splat<D>(double{centre}), size = splat<D>(std::fabs(double{centre}));
+    const D k = splat<D>(placeBoundFactor * boundScale);
+    for (int i = 0; i < n; i += LaneTypes<D>::count) {
+        const D a = load<D>(m.x + i) * r, b = load<D>(m.y + i) * f, c = load<D>(m.z + i) * u;
+        const D v = ((a + b) + c) + p;
+        const D bound = k * (((absolute(a) + absolute(b)) + absolute(c)) + size);
+        Mask ok = splat<Mask>(-1ll);
+        store(value + i, keepFloats(v, bound, ok));
+        store(kept + i, ok);
+    }
+}
+
+void cameraPairs(const Columns& p, int n, KeptColumns& out) { cameraLanes<Pair>(p, n, out); }
+void screenPairs(const Columns& c, int n, KeptColumns& out) { screenLanes<Pair>(c, n, out); }
+void placePairs(const Columns& m, int n, const float axes[4], double* value, long long* kept) {
+    placeLanes<Pair>(m, n, axes[0], axes[1], axes[2], axes[3], value, kept);
+}
+
+#if defined(AEROVANT_PROJECTION_QUADS)
+__attribute__((target("avx2"), flatten)) void cameraQuads(const Columns& p, int n, KeptColumns& out) {
+    cameraLanes<Quad>(p, n, out);
+}
+__attribute__((target("avx2"), flatten)) void screenQuads(const Columns& c, int n, KeptColumns& out) {
+    screenLanes<Quad>(c, n, out);
+}
+__attribute__((target("avx2"), flatten)) void placeQuads(const Columns& m, int n, const float axes[4], double* value,
+                                                long long* kept) {
+    placeLanes<Quad>(m, n, axes[0], axes[1], axes[2], axes[3], value, kept);
+}
+#endif
+
+// The points of a piece in columns; the padding lanes hold (0, 0, 1), which every path handles
+// without a division by zero.
+void fillColumns(const Vec3 points[], int n, Columns& out) {
+    for (int i = 0; i < n; ++i) {
+        out.x[i] = points[i].x;
+        out.y[i] = points[i].y;
+        out.z[i] = points[i].z;
+    }
+    for (int i = n; i < paddedCount(n); ++i) {
+        out.x[i] = 0;
+        out.y[i] = 0;
+        out.z[i] = 1;
+    }
+}
+
+bool quads() { return chosenLanes == ProjectionLanes::quads; }
+
+}  // namespace
+
+#endif  // AEROVANT_PROJECTION_LANES
+
+void filteredWorldToCameraGroup(const Vec3 points[], int n, Vec3 out[]) {
+#if defined(AEROVANT_PROJECTION_LANES)
+    if (chosenLanes != ProjectionLanes::single && frame.usable) {
+        for (int start = 0; start < n; start += pieceSize) {
+            const int count = n - start < pieceSize ? n - start : pieceSize;
+            const Vec3* piece = points + start;
+            Columns p;
+            KeptColumns r;
+            fillColumns(piece, count, p);
+#if defined(AEROVANT_PROJECTION_QUADS)
+            if (quads()) cameraQuads(p, paddedCount(count), r);
+            else
+#endif
+                cameraPairs(p, paddedCount(count), r);
+            for (int i = 0; i < count; ++i) {
+                Vec3& o = out[start + i];
+                if (r.kept[0][i]) {
+                    o = Vec3{static_cast<float>(r.value.x[i]), static_cast<float>(r.value.y[i]),
+                             static_cast<float>(r.value.z[i])};
+                    ++counts.kept;
+                } else {
+                    ++counts.fellBack;
+                    worldToCamera(piece[i], frame.m, o);
+                }
+            }
+        }
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i) filteredWorldToCamera(points[i], out[i]);
+}
+
+void filteredProjectToScreenGroup(const Vec3 c[], int n, const bool wanted[], ScreenPoint out[]) {
+#if defined(AEROVANT_PROJECTION_LANES)
+    if (chosenLanes != ProjectionLanes::single && frame.usable) {
+        for (int start = 0; start < n; start += pieceSize) {
+            const int count = n - start < pieceSize ? n - start : pieceSize;
+            const Vec3* piece = c + start;
+            Columns p;
+            KeptColumns r;
+            fillColumns(piece, count, p);
+#if defined(AEROVANT_PROJECTION_QUADS)
+            if (quads()) screenQuads(p, paddedCount(count), r);
+            else
+#endif
+                screenPairs(p, paddedCount(count), r);
+            for (int i = 0; i < count; ++i) {
+                if (wanted && !wanted[start + i]) continue;
+                ScreenPoint& o = out[start + i];
+                if (r.kept[0][i]) {
+                    // In +-2^31 (checked), so the conversion is exact and its low 16 bits are the result.
+                    const auto whole = static_cast<std::int32_t>(r.value.x[i]);
+                    const auto wholeY = static_cast<std::int32_t>(r.value.y[i]);
+                    o.x = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(whole)));
+                    o.y = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(wholeY)));
+                    ++counts.kept;
+                } else {
+                    ++counts.fellBack;
+                    projectToScreen(piece[i], o);
+                }
+            }
+        }
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i)
+        if (!wanted || wanted[i]) filteredProjectToScreen(c[i], out[i]);
+}
+
+void filteredPlacePoints(const Vec3 model[], int n, const Vec3& right, const Vec3& nose, const Vec3& up,
+                         const Vec3& centre, Vec3 out[]) {
+#if defined(AEROVANT_PROJECTION_LANES)
+    if (chosenLanes != ProjectionLanes::single && passUsable) {
+        const float axes[3][4] = {{right.x, nose.x, up.x, centre.x},
+                                  {right.y, nose.y, up.y, centre.y},
+                                  {right.z, nose.z, up.z, centre.z}};
+        for (int start = 0; start < n; start += pieceSize) {
+            const int count = n - start < pieceSize ? n - start : pieceSize;
+            const Vec3* piece = model + start;
+            Columns m;
+            KeptColumns r;
+            fillColumns(piece, count, m);
+            double* values[3] = {r.value.x, r.value.y, r.value.z};
+            for (int j = 0; j < 3; ++j) {
+#if defined(AEROVANT_PROJECTION_QUADS)
+                if (quads()) placeQuads(m, paddedCount(count), axes[j], values[j], r.kept[j]);
+                else
+#endif
+                    placePairs(m, paddedCount(count), axes[j], values[j], r.kept[j]);
+            }
+            for (int i = 0; i < count; ++i) {
+                float* o[3] = {&out[start + i].x, &out[start + i].y, &out[start + i].z};
+                for (int j = 0; j < 3; ++j) {
+                    if (r.kept[j][i]) {
+                        *o[j] = static_cast<float>(values[j][i]);
+                        ++counts.kept;
+                    } else {
+                        // The point-by-point function: its exact-sum case, else the extended path.
+                        *o[j] = filteredPlaceComponent(piece[i], axes[j][0], axes[j][1], axes[j][2], axes[j][3]);
+                    }
+                }
+            }
+        }
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i) {
+        const Vec3& m = model[i];
+        Vec3& o = out[i];
+        o.x = filteredPlaceComponent(m, right.x, nose.x, up.x, centre.x);
+        o.y = filteredPlaceComponent(m, right.y, nose.y, up.y, centre.y);
+        o.z = filteredPlaceComponent(m, right.z, nose.z, up.z, centre.z);
+    }
 }

@@ -8,6 +8,11 @@
 // lying between them, rounds or truncates to that value too. Otherwise the point takes the extended
 // path. The double path runs only while the rounding mode is the default (checked once a frame).
 // Called by updateView; the switches are for the tests and the benchmark.
+//
+// The group functions do the same for a whole array of points, several points at a time (two doubles
+// a vector register, four with AVX2 where the processor has it): each lane computes exactly what the
+// point-by-point function computes, all lanes' intervals are checked together, and only the lanes that
+// fail take the extended path. Results and counts are those of the point-by-point functions.
 #pragma once
 
 #include "flight/vec3.h"
@@ -29,6 +34,24 @@ float filteredPlaceComponent(const Vec3& m, float right, float nose, float up, f
 void filteredWorldToCamera(const Vec3& point, Vec3& out);
 // out = projectToScreen(c), bit for bit.
 void filteredProjectToScreen(const Vec3& c, ScreenPoint& out);
+
+// out[i] = worldToCamera(points[i], matrix of useCameraMatrix) for i < n, bit for bit.
+void filteredWorldToCameraGroup(const Vec3 points[], int n, Vec3 out[]);
+// out[i] = projectToScreen(c[i]) for i < n where wanted is null or wanted[i]; the rest untouched.
+void filteredProjectToScreenGroup(const Vec3 c[], int n, const bool wanted[], ScreenPoint out[]);
+// out[i] = the model point model[i] placed in the world, each component through placeComponent with
+// that component of the right, nose and up axes and of the centre, bit for bit.
+void filteredPlacePoints(const Vec3 model[], int n, const Vec3& right, const Vec3& nose, const Vec3& up,
+                         const Vec3& centre, Vec3 out[]);
+
+// How many points the group functions take at a time: single runs the point-by-point functions.
+enum class ProjectionLanes { single, pairs, quads };
+// The widest this build and processor offer (quads only on x86-64 with AVX2; chosen once).
+ProjectionLanes widestProjectionLanes();
+// The width the group functions use (the widest by default); one wider than the widest is clamped.
+// For the tests and the benchmark.
+void setProjectionLanes(ProjectionLanes lanes);
+ProjectionLanes projectionLanes();
 
 // On (the default): the double path with its bound; off: every point takes the extended path.
 void setFilteredProjection(bool on);

@@ -53,23 +53,14 @@ static std::int16_t wholeDistance(float coordinate) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(whole < 0 ? -whole : whole));
 }
 
-// worldToCamera and projectToScreen, through their filtered double versions (same results).
-static void projectWorldPoint(const Vec3& point, ScreenPoint& out) {
-    Vec3 c;
-    filteredWorldToCamera(point, c);
-    filteredProjectToScreen(c, out);
-}
+// The points converted together: the scenery, the horizon's far point, the airplane, its shadow.
+constexpr int sceneryFirst = 0, farPointIndex = 12, airplaneFirst = 13, shadowFirst = 26, viewPoints = 34;
 
 // Called by the frame loop once per pass, after stepFlight (the axes and position are final) and
 // before drawFrame, which reads everything written here.
 void updateView() {
     beginFilteredPass();
-    for (int i = 0; i < 13; ++i) {
-        const Vec3& m = modelPoints[i];
-        worldPoints[i].x = filteredPlaceComponent(m, rightAxis.x, noseAxis.x, upAxis.x, position.x);
-        worldPoints[i].y = filteredPlaceComponent(m, rightAxis.y, noseAxis.y, upAxis.y, position.y);
-        worldPoints[i].z = filteredPlaceComponent(m, rightAxis.z, noseAxis.z, upAxis.z, position.z);
-    }
+    filteredPlacePoints(modelPoints, 13, rightAxis, noseAxis, upAxis, position, worldPoints);
 
     // The tail plane's and the wing's corners (model points 5 to 12) straight down onto the ice.
     for (int i = 5; i < 13; ++i) {
@@ -84,19 +75,6 @@ void updateView() {
     aimCameraOnce(position, cameraMatrix);
     useCameraMatrix(cameraMatrix);
 
-    // Scenery behind the eye is marked by x = -1 alone; its y keeps the last projected value.
-    // (Every point in camera coordinates first and then on the screen: the divisions of neighbouring
-    // points then overlap instead of each waiting for the one before.)
-    Vec3 camera[13];
-    for (int i = 0; i < 12; ++i) filteredWorldToCamera(sceneryPoints[i], camera[i]);
-    for (int i = 0; i < 12; ++i) {
-        if (camera[i].z < 0) {
-            sceneryScreen[i].x = -1;
-        } else {
-            filteredProjectToScreen(camera[i], sceneryScreen[i]);
-        }
-    }
-
     // The horizon: a far point on the ice along the axis the airplane is farther along (a tie takes
     // y). Its sign does not follow the airplane's, so it may lie behind the eye; it is used all the
     // same, and mirrored through the centre it still gives the horizon's row.
@@ -104,13 +82,29 @@ void updateView() {
     const std::int16_t alongY = wholeDistance(position.y);
     const Vec3 farPoint = alongX > alongY ? Vec3{horizonDistance, 1, groundLevel}
                                           : Vec3{1, horizonDistance, groundLevel};
-    ScreenPoint horizon;
-    projectWorldPoint(farPoint, horizon);
-    horizonY = (horizon.y >= 0 && horizon.y <= lowestHorizonRow) ? horizon.y : 0;
 
-    // No depth test for the airplane and its shadow: the frame drawing decides what to draw.
-    for (int i = 0; i < 13; ++i) filteredWorldToCamera(worldPoints[i], camera[i]);
-    for (int i = 0; i < 13; ++i) filteredProjectToScreen(camera[i], airplaneScreen[i]);
-    for (int i = 0; i < 8; ++i) filteredWorldToCamera(shadowPoints[i], camera[i]);
-    for (int i = 0; i < 8; ++i) filteredProjectToScreen(camera[i], shadowScreen[i]);
+    // Every point to camera coordinates, then every point to the screen, each step as one group.
+    Vec3 points[viewPoints];
+    for (int i = 0; i < 12; ++i) points[sceneryFirst + i] = sceneryPoints[i];
+    points[farPointIndex] = farPoint;
+    for (int i = 0; i < 13; ++i) points[airplaneFirst + i] = worldPoints[i];
+    for (int i = 0; i < 8; ++i) points[shadowFirst + i] = shadowPoints[i];
+    Vec3 camera[viewPoints];
+    filteredWorldToCameraGroup(points, viewPoints, camera);
+
+    // Scenery behind the eye is marked by x = -1 alone; its y keeps the last projected value. No depth
+    // test for the horizon, the airplane and its shadow: the frame drawing decides what to draw.
+    bool wanted[viewPoints];
+    for (int i = 0; i < viewPoints; ++i) wanted[i] = i >= farPointIndex || !(camera[i].z < 0);
+    ScreenPoint screen[viewPoints];
+    for (int i = 0; i < 12; ++i) screen[sceneryFirst + i] = sceneryScreen[i];
+    filteredProjectToScreenGroup(camera, viewPoints, wanted, screen);
+    for (int i = 0; i < 12; ++i) {
+        sceneryScreen[i] = screen[sceneryFirst + i];
+        if (!wanted[sceneryFirst + i]) sceneryScreen[i].x = -1;
+    }
+    const ScreenPoint horizon = screen[farPointIndex];
+    horizonY = (horizon.y >= 0 && horizon.y <= lowestHorizonRow) ? horizon.y : 0;
+    for (int i = 0; i < 13; ++i) airplaneScreen[i] = screen[airplaneFirst + i];
+    for (int i = 0; i < 8; ++i) shadowScreen[i] = screen[shadowFirst + i];
 }
