@@ -71,10 +71,11 @@ struct Rng {
 
 // A pilot typing at random: mostly stick and throttle keys, now and then a zoom, a reset after a
 // crash or a while; and between some passes a few pixels written straight into the pages.
-Recording fly(const char* plane, std::uint64_t seed, bool fast) {
+Recording fly(const char* plane, std::uint64_t seed, bool fast, ProjectionLanes lanes = widestProjectionLanes()) {
     restoreProgramStart();
     setDirtyClear(fast);
     setFilteredProjection(fast);
+    setProjectionLanes(lanes);
     resetFilterCounts();
     Recording rec;
     shownHashes = &rec.pictures;
@@ -119,6 +120,7 @@ Recording fly(const char* plane, std::uint64_t seed, bool fast) {
     onPageShown = nullptr;
     setDirtyClear(true);
     setFilteredProjection(true);
+    setProjectionLanes(widestProjectionLanes());
     return rec;
 }
 
@@ -148,6 +150,21 @@ TEST(FastPaths, SameEveryFrameAsWithoutThem) {
         // In flight the double path is all but always enough.
         EXPECT_GT(fast.counts.kept, 100 * fast.counts.fellBack) << f.plane;
         std::printf("%s: %ld kept, %ld fell back\n", f.plane.c_str(), fast.counts.kept, fast.counts.fellBack);
+    }
+}
+
+// The first flight again with the projection's narrower widths (point by point, pairs): the same
+// frames, and the same counts as the widest.
+TEST(FastPaths, EveryProjectionWidthFliesTheSame) {
+    const std::string plane = std::string(AEROVANT_SOURCE_DIR) + "/planes/default.txt";
+    const Recording widest = fly(plane.c_str(), 1, true);
+    for (const ProjectionLanes lanes : {ProjectionLanes::single, ProjectionLanes::pairs}) {
+        if (lanes > widestProjectionLanes()) continue;
+        const Recording narrower = fly(plane.c_str(), 1, true, lanes);
+        EXPECT_EQ(firstDifference(widest.states, narrower.states), -1) << static_cast<int>(lanes);
+        EXPECT_EQ(firstDifference(widest.pictures, narrower.pictures), -1) << static_cast<int>(lanes);
+        EXPECT_EQ(widest.counts.kept, narrower.counts.kept) << static_cast<int>(lanes);
+        EXPECT_EQ(widest.counts.fellBack, narrower.counts.fellBack) << static_cast<int>(lanes);
     }
 }
 

@@ -376,12 +376,25 @@ struct LaneTypes<Quad> {
 // The helpers are always inlined, so that in the AVX2 functions they become AVX2 code too.
 #define LANE_INLINE __attribute__((always_inline)) inline
 
+// One coordinate of count points, widened to double, built in registers (not read back from columns
+// just written, which would wait for the stores).
 template <class D>
-LANE_INLINE D load(const double* p) {
+LANE_INLINE D gather(const Vec3* points, float Vec3::*coordinate) {
     D v;
-    std::memcpy(&v, p, sizeof v);
+    for (int j = 0; j < LaneTypes<D>::count; ++j) v[j] = points[j].*coordinate;
     return v;
 }
+
+// The group of lanes from i on: the points themselves, or when fewer than a group remain, a copy padded
+// with (0, 0, 1), which every path handles without a division by zero.
+struct LaneGroup {
+    Vec3 padded[4];
+    const Vec3* at(const Vec3 points[], int n, int i, int count) {
+        if (i + count <= n) return points + i;
+        for (int j = 0; j < count; ++j) padded[j] = i + j < n ? points[i + j] : Vec3{0, 0, 1};
+        return padded;
+    }
+};
 
 template <class V>
 LANE_INLINE void store(void* p, V v) {
@@ -457,8 +470,8 @@ LANE_INLINE D keepTruncations(D v, D bound, typename LaneTypes<D>::Mask& ok) {
     return a;
 }
 
-// A piece of points in columns of doubles, padded to a whole number of quads; the results in columns
-// too, with a lane's mask set where its double result is kept.
+// The results of a piece of points in columns of doubles, padded to a whole number of quads, with a
+// lane's mask set where its double result is kept.
 struct Columns {
     alignas(32) double x[pieceSize];
     alignas(32) double y[pieceSize];
@@ -469,11 +482,9 @@ struct KeptColumns {
     alignas(32) long long kept[3][pieceSize];
 };
 
-int paddedCount(int n) { return (n + 3) & ~3; }
-
 // cameraCandidates and the three keepFloat, lane by lane (n a multiple of the lane count).
 template <class D>
-LANE_INLINE void cameraLanes(const Columns& p, int n, KeptColumns& out) {
+LANE_INLINE void cameraLanes(const Vec3 points[], int n, KeptColumns& out) {
     using Mask = typename LaneTypes<D>::Mask;
     const float* r0 = frame.m[0];
     const float* r1 = frame.m[1];
@@ -484,8 +495,10 @@ LANE_INLINE void cameraLanes(const Columns& p, int n, KeptColumns& out) {
     const D c12 = splat<D>(frame.c12), c02 = splat<D>(frame.c02), c01 = splat<D>(frame.c01);
     const D w = splat<D>(frame.inverseD), size = splat<D>(std::fabs(frame.inverseD));
     const D k = splat<D>(frame.cameraBound);
+    LaneGroup group;
     for (int i = 0; i < n; i += LaneTypes<D>::count) {
-        const D p0 = load<D>(p.x + i), p1 = load<D>(p.y + i), p2 = load<D>(p.z + i);
+        const Vec3* p = group.at(points, n, i, LaneTypes<D>::count);
+        const D p0 = gather<D>(p, &Vec3::x), p1 = gather<D>(p, &Vec3::y), p2 = gather<D>(p, &Vec3::z);
         const D cofactorP2 = p1 * r22 - r21 * p2;   // cofactor(p, r2)
         const D cofactorP1 = p1 * r12 - r11 * p2;   // cofactor(p, r1)
         const D cofactor0P = r01 * p2 - p1 * r02;   // cofactor(r0, p)
@@ -504,13 +517,15 @@ LANE_INLINE void cameraLanes(const Columns& p, int n, KeptColumns& out) {
 
 // screenCandidates and the two keepTruncated, lane by lane.
 template <class D>
-LANE_INLINE void screenLanes(const Columns& c, int n, KeptColumns& out) {
+LANE_INLINE void screenLanes(const Vec3 points[], int n, KeptColumns& out) {
     using Mask = typename LaneTypes<D>::Mask;
     const D focal = splat<D>(zoom);
     const D k = splat<D>(frame.screenBound), exactBound = splat<D>(0 * frame.screenBound);
     const D zero = splat<D>(0.0);
+    LaneGroup group;
     for (int i = 0; i < n; i += LaneTypes<D>::count) {
-        const D cx = load<D>(c.x + i), cy = load<D>(c.y + i), cz = load<D>(c.z + i);
+        const Vec3* c = group.at(points, n, i, LaneTypes<D>::count);
+        const D cx = gather<D>(c, &Vec3::x), cy = gather<D>(c, &Vec3::y), cz = gather<D>(c, &Vec3::z);
         const D w = focal / cz;
         const D size = absolute(w);
         Mask ok = (size >= splat<D>(smallestQuotient)) & (size <= splat<D>(largestQuotient));
@@ -526,57 +541,52 @@ LANE_INLINE void screenLanes(const Columns& c, int n, KeptColumns& out) {
     }
 }
 
-// placeCandidate and keepFloat for one component of every model point, lane by lane.
+// placeCandidate and keepFloat for the three components of every model point, lane by lane; axes[j]
+// holds component j of the right, nose and up axes and of the centre.
 template <class D>
-LANE_INLINE void placeLanes(const Columns& m, int n, float right, float nose, float up, float centre,
-                            double* value, long long* kept) {
+LANE_INLINE void placeLanes(const Vec3 model[], int n, const float axes[3][4], KeptColumns& out) {
     using Mask = typename LaneTypes<D>::Mask;
-    const D r = splat<D>(double{right}), f = splat<D>(double{nose}), u = splat<D>(double{up});
-    const D p = splat<D>(double{centre}), size = splat<D>(std::fabs(double{centre}));
     const D k = splat<D>(placeBoundFactor * boundScale);
+    D r[3], f[3], u[3], p[3], size[3];
+    for (int j = 0; j < 3; ++j) {
+        r[j] = splat<D>(double{axes[j][0]});
+        f[j] = splat<D>(double{axes[j][1]});
+        u[j] = splat<D>(double{axes[j][2]});
+        p[j] = splat<D>(double{axes[j][3]});
+        size[j] = splat<D>(std::fabs(double{axes[j][3]}));
+    }
+    double* values[3] = {out.value.x, out.value.y, out.value.z};
+    LaneGroup group;
     for (int i = 0; i < n; i += LaneTypes<D>::count) {
-        const D a = load<D>(m.x + i) * r, b = load<D>(m.y + i) * f, c = load<D>(m.z + i) * u;
-        const D v = ((a + b) + c) + p;
-        const D bound = k * (((absolute(a) + absolute(b)) + absolute(c)) + size);
-        Mask ok = splat<Mask>(-1ll);
-        store(value + i, keepFloats(v, bound, ok));
-        store(kept + i, ok);
+        const Vec3* m = group.at(model, n, i, LaneTypes<D>::count);
+        const D mx = gather<D>(m, &Vec3::x), my = gather<D>(m, &Vec3::y), mz = gather<D>(m, &Vec3::z);
+        for (int j = 0; j < 3; ++j) {
+            const D a = mx * r[j], b = my * f[j], c = mz * u[j];
+            const D v = ((a + b) + c) + p[j];
+            const D bound = k * (((absolute(a) + absolute(b)) + absolute(c)) + size[j]);
+            Mask ok = splat<Mask>(-1ll);
+            store(values[j] + i, keepFloats(v, bound, ok));
+            store(out.kept[j] + i, ok);
+        }
     }
 }
 
-void cameraPairs(const Columns& p, int n, KeptColumns& out) { cameraLanes<Pair>(p, n, out); }
-void screenPairs(const Columns& c, int n, KeptColumns& out) { screenLanes<Pair>(c, n, out); }
-void placePairs(const Columns& m, int n, const float axes[4], double* value, long long* kept) {
-    placeLanes<Pair>(m, n, axes[0], axes[1], axes[2], axes[3], value, kept);
-}
+void cameraPairs(const Vec3 p[], int n, KeptColumns& out) { cameraLanes<Pair>(p, n, out); }
+void screenPairs(const Vec3 c[], int n, KeptColumns& out) { screenLanes<Pair>(c, n, out); }
+void placePairs(const Vec3 m[], int n, const float axes[3][4], KeptColumns& out) { placeLanes<Pair>(m, n, axes, out); }
 
 #if defined(AEROVANT_PROJECTION_QUADS)
-__attribute__((target("avx2"), flatten)) void cameraQuads(const Columns& p, int n, KeptColumns& out) {
+__attribute__((target("avx2"), flatten)) void cameraQuads(const Vec3 p[], int n, KeptColumns& out) {
     cameraLanes<Quad>(p, n, out);
 }
-__attribute__((target("avx2"), flatten)) void screenQuads(const Columns& c, int n, KeptColumns& out) {
+__attribute__((target("avx2"), flatten)) void screenQuads(const Vec3 c[], int n, KeptColumns& out) {
     screenLanes<Quad>(c, n, out);
 }
-__attribute__((target("avx2"), flatten)) void placeQuads(const Columns& m, int n, const float axes[4], double* value,
-                                                long long* kept) {
-    placeLanes<Quad>(m, n, axes[0], axes[1], axes[2], axes[3], value, kept);
+__attribute__((target("avx2"), flatten)) void placeQuads(const Vec3 m[], int n, const float axes[3][4],
+                                                         KeptColumns& out) {
+    placeLanes<Quad>(m, n, axes, out);
 }
 #endif
-
-// The points of a piece in columns; the padding lanes hold (0, 0, 1), which every path handles
-// without a division by zero.
-void fillColumns(const Vec3 points[], int n, Columns& out) {
-    for (int i = 0; i < n; ++i) {
-        out.x[i] = points[i].x;
-        out.y[i] = points[i].y;
-        out.z[i] = points[i].z;
-    }
-    for (int i = n; i < paddedCount(n); ++i) {
-        out.x[i] = 0;
-        out.y[i] = 0;
-        out.z[i] = 1;
-    }
-}
 
 bool quads() { return chosenLanes == ProjectionLanes::quads; }
 
@@ -590,25 +600,25 @@ void filteredWorldToCameraGroup(const Vec3 points[], int n, Vec3 out[]) {
         for (int start = 0; start < n; start += pieceSize) {
             const int count = n - start < pieceSize ? n - start : pieceSize;
             const Vec3* piece = points + start;
-            Columns p;
             KeptColumns r;
-            fillColumns(piece, count, p);
+            long kept = 0;   // counted here, not in memory lane by lane (a chain of stores and loads)
 #if defined(AEROVANT_PROJECTION_QUADS)
-            if (quads()) cameraQuads(p, paddedCount(count), r);
+            if (quads()) cameraQuads(piece, count, r);
             else
 #endif
-                cameraPairs(p, paddedCount(count), r);
+                cameraPairs(piece, count, r);
             for (int i = 0; i < count; ++i) {
                 Vec3& o = out[start + i];
                 if (r.kept[0][i]) {
                     o = Vec3{static_cast<float>(r.value.x[i]), static_cast<float>(r.value.y[i]),
                              static_cast<float>(r.value.z[i])};
-                    ++counts.kept;
+                    ++kept;
                 } else {
                     ++counts.fellBack;
                     worldToCamera(piece[i], frame.m, o);
                 }
             }
+            counts.kept += kept;
         }
         return;
     }
@@ -622,14 +632,13 @@ void filteredProjectToScreenGroup(const Vec3 c[], int n, const bool wanted[], Sc
         for (int start = 0; start < n; start += pieceSize) {
             const int count = n - start < pieceSize ? n - start : pieceSize;
             const Vec3* piece = c + start;
-            Columns p;
             KeptColumns r;
-            fillColumns(piece, count, p);
+            long kept = 0;   // counted here, not in memory lane by lane (a chain of stores and loads)
 #if defined(AEROVANT_PROJECTION_QUADS)
-            if (quads()) screenQuads(p, paddedCount(count), r);
+            if (quads()) screenQuads(piece, count, r);
             else
 #endif
-                screenPairs(p, paddedCount(count), r);
+                screenPairs(piece, count, r);
             for (int i = 0; i < count; ++i) {
                 if (wanted && !wanted[start + i]) continue;
                 ScreenPoint& o = out[start + i];
@@ -639,12 +648,13 @@ void filteredProjectToScreenGroup(const Vec3 c[], int n, const bool wanted[], Sc
                     const auto wholeY = static_cast<std::int32_t>(r.value.y[i]);
                     o.x = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(whole)));
                     o.y = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(wholeY)));
-                    ++counts.kept;
+                    ++kept;
                 } else {
                     ++counts.fellBack;
                     projectToScreen(piece[i], o);
                 }
             }
+            counts.kept += kept;
         }
         return;
     }
@@ -663,29 +673,27 @@ void filteredPlacePoints(const Vec3 model[], int n, const Vec3& right, const Vec
         for (int start = 0; start < n; start += pieceSize) {
             const int count = n - start < pieceSize ? n - start : pieceSize;
             const Vec3* piece = model + start;
-            Columns m;
             KeptColumns r;
-            fillColumns(piece, count, m);
+            long kept = 0;   // counted here, not in memory lane by lane (a chain of stores and loads)
             double* values[3] = {r.value.x, r.value.y, r.value.z};
-            for (int j = 0; j < 3; ++j) {
 #if defined(AEROVANT_PROJECTION_QUADS)
-                if (quads()) placeQuads(m, paddedCount(count), axes[j], values[j], r.kept[j]);
-                else
+            if (quads()) placeQuads(piece, count, axes, r);
+            else
 #endif
-                    placePairs(m, paddedCount(count), axes[j], values[j], r.kept[j]);
-            }
+                placePairs(piece, count, axes, r);
             for (int i = 0; i < count; ++i) {
                 float* o[3] = {&out[start + i].x, &out[start + i].y, &out[start + i].z};
                 for (int j = 0; j < 3; ++j) {
                     if (r.kept[j][i]) {
                         *o[j] = static_cast<float>(values[j][i]);
-                        ++counts.kept;
+                        ++kept;
                     } else {
                         // The point-by-point function: its exact-sum case, else the extended path.
                         *o[j] = filteredPlaceComponent(piece[i], axes[j][0], axes[j][1], axes[j][2], axes[j][3]);
                     }
                 }
             }
+            counts.kept += kept;
         }
         return;
     }

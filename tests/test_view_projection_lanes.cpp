@@ -1,0 +1,218 @@
+// test_view_projection_lanes.cpp -- the group functions of the filtered projection, at every width the
+// build and processor offer (point by point, pairs, quads), against the extended path over millions of
+// random points and poses: the same bits, and the same kept and fallen-back counts as point by point;
+// with the bound widened to infinity every lane falls back, with a bound made far too small the
+// comparison with the extended path catches the wrong results (and every width still gives the bits of
+// the point-by-point path, wrong ones included: the lanes compute the same).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "fixture.h"
+#include "projection_random.h"
+#include "view/camera.h"
+#include "view/fastprojection.h"
+#include "view/projection.h"
+
+namespace {
+
+// Fewer under the sanitizers and with the software extended type (slower by far, and run under an
+// emulator for other processors).
+#if defined(__SANITIZE_ADDRESS__) || !AEROVANT_EXTENDED_IS_NATIVE
+constexpr int poses = 100;
+#else
+constexpr int poses = 10000;
+#endif
+constexpr int largestGroup = 150;   // groups of 1 to this many points: every tail, and more than one piece
+
+const char* widthName(ProjectionLanes lanes) {
+    switch (lanes) {
+    case ProjectionLanes::single: return "point by point";
+    case ProjectionLanes::pairs: return "pairs";
+    case ProjectionLanes::quads: return "quads";
+    }
+    return "?";
+}
+
+std::vector<ProjectionLanes> offeredWidths() {
+    std::vector<ProjectionLanes> widths = {ProjectionLanes::single};
+    if (widestProjectionLanes() >= ProjectionLanes::pairs) widths.push_back(ProjectionLanes::pairs);
+    if (widestProjectionLanes() >= ProjectionLanes::quads) widths.push_back(ProjectionLanes::quads);
+    return widths;
+}
+
+// One pose's group of points through one width: every result of the three steps, and the counts.
+struct GroupResult {
+    std::vector<Vec3> placed, camera;
+    std::vector<ScreenPoint> screen;
+    FilterCounts counts;
+};
+
+GroupResult runGroup(ProjectionLanes width, const std::vector<Vec3>& model, const Vec3 axes[4],
+                     const std::vector<Vec3>& points, const std::vector<Vec3>& cameraPoints,
+                     const std::vector<bool>& wanted) {
+    setProjectionLanes(width);
+    resetFilterCounts();
+    const int n = static_cast<int>(points.size());
+    GroupResult r;
+    r.placed.assign(model.size(), Vec3{-7, -7, -7});
+    r.camera.assign(n, Vec3{-7, -7, -7});
+    r.screen.assign(n, ScreenPoint{-7, -7});   // the points not wanted must keep this
+    filteredPlacePoints(model.data(), static_cast<int>(model.size()), axes[0], axes[1], axes[2], axes[3],
+                        r.placed.data());
+    filteredWorldToCameraGroup(points.data(), n, r.camera.data());
+    bool want[largestGroup];
+    for (int i = 0; i < n; ++i) want[i] = wanted[i];
+    filteredProjectToScreenGroup(cameraPoints.data(), n, want, r.screen.data());
+    r.counts = filterCounts();
+    return r;
+}
+
+struct Sweep {
+    long mismatches[3] = {0, 0, 0};   // results of each width unlike the extended path's
+    long unlikeSingle[3] = {0, 0, 0};   // results or counts of each width unlike point by point
+    long kept[3] = {0, 0, 0};
+    long fellBack[3] = {0, 0, 0};
+};
+
+Sweep sweep(std::uint64_t seed, double boundScale) {
+    restoreProgramStart();
+    setProjectionBoundScale(boundScale);
+    Random r{seed};
+    Sweep s;
+    const std::vector<ProjectionLanes> widths = offeredWidths();
+    for (int pose = 0; pose < poses; ++pose) {
+        const Vec3 target = randomTarget(r);
+        float m[3][3];
+        aimCamera(target, m);
+        zoom = r.next() % 4 == 0 ? static_cast<double>(r.wide(-4, 16)) : 1024.0 * std::pow(1.5, r.between(-6, 6));
+        beginFilteredFrame(m);
+        const int n = 1 + static_cast<int>(r.next() % largestGroup);
+        std::vector<Vec3> model(1 + r.next() % 40), points(n), cameraPoints(n);
+        std::vector<bool> wanted(n);
+        for (Vec3& p : model) p = randomPoint(r, Vec3{0, 0, 0});
+        Vec3 axes[4];
+        for (int a = 0; a < 3; ++a)
+            axes[a] = Vec3{static_cast<float>(r.between(-1, 1)), static_cast<float>(r.between(-1, 1)),
+                           static_cast<float>(r.between(-1, 1))};
+        axes[3] = r.next() % 8 == 0 ? Vec3{r.wide(-20, 40), r.wide(-20, 40), r.wide(-20, 40)} : target;
+        for (int i = 0; i < n; ++i) {
+            // Now and then a point on the line of sight (the eye is at the origin): its camera x and y
+            // cancel to almost nothing, where only the bound tells the double results from the extended.
+            const float along[4] = {0.5f, 2, 3, -1};
+            if (r.next() % 8 == 0) {
+                const float k = along[r.next() % 4];
+                points[i] = Vec3{target.x * k, target.y * k, target.z * k};
+            } else {
+                points[i] = randomPoint(r, target);
+            }
+            worldToCamera(points[i], m, cameraPoints[i]);
+            // Now and then a point straight ahead across or up (the exact cases of the screen bound).
+            if (r.next() % 16 == 0) cameraPoints[i].x = 0;
+            if (r.next() % 16 == 0) cameraPoints[i].y = 0;
+            wanted[i] = r.next() % 8 != 0;
+        }
+        GroupResult single;
+        for (std::size_t w = 0; w < widths.size(); ++w) {
+            const GroupResult g = runGroup(widths[w], model, axes, points, cameraPoints, wanted);
+            s.kept[w] += g.counts.kept;
+            s.fellBack[w] += g.counts.fellBack;
+            for (std::size_t i = 0; i < model.size(); ++i) {
+                const Vec3 e{placeComponent(model[i], axes[0].x, axes[1].x, axes[2].x, axes[3].x),
+                             placeComponent(model[i], axes[0].y, axes[1].y, axes[2].y, axes[3].y),
+                             placeComponent(model[i], axes[0].z, axes[1].z, axes[2].z, axes[3].z)};
+                if (std::memcmp(&e, &g.placed[i], sizeof e) != 0) ++s.mismatches[w];
+            }
+            for (int i = 0; i < n; ++i) {
+                Vec3 c;
+                worldToCamera(points[i], m, c);
+                if (std::memcmp(&c, &g.camera[i], sizeof c) != 0) ++s.mismatches[w];
+                ScreenPoint e{-7, -7};
+                if (wanted[i]) projectToScreen(cameraPoints[i], e);
+                if (e.x != g.screen[i].x || e.y != g.screen[i].y) ++s.mismatches[w];
+            }
+            if (w == 0) {
+                single = g;
+                continue;
+            }
+            const bool same =
+                std::memcmp(g.placed.data(), single.placed.data(), g.placed.size() * sizeof(Vec3)) == 0 &&
+                std::memcmp(g.camera.data(), single.camera.data(), g.camera.size() * sizeof(Vec3)) == 0 &&
+                std::memcmp(g.screen.data(), single.screen.data(), g.screen.size() * sizeof(ScreenPoint)) == 0 &&
+                g.counts.kept == single.counts.kept && g.counts.fellBack == single.counts.fellBack;
+            if (!same) ++s.unlikeSingle[w];
+        }
+    }
+    setProjectionBoundScale(1);
+    setProjectionLanes(widestProjectionLanes());
+    return s;
+}
+
+TEST(ProjectionLanes, EveryWidthEqualsTheExtendedPathAndPointByPoint) {
+    const Sweep s = sweep(0x1a2e5eedull, 1);
+    const std::vector<ProjectionLanes> widths = offeredWidths();
+    for (std::size_t w = 0; w < widths.size(); ++w) {
+        EXPECT_EQ(s.mismatches[w], 0) << widthName(widths[w]);
+        EXPECT_EQ(s.unlikeSingle[w], 0) << widthName(widths[w]);
+        EXPECT_GT(s.kept[w], 10 * s.fellBack[w]) << widthName(widths[w]);
+        std::printf("%s: kept %ld, fell back %ld\n", widthName(widths[w]), s.kept[w], s.fellBack[w]);
+    }
+}
+
+// An infinite bound sends every lane back, the exact cases too; the results are the extended path's.
+TEST(ProjectionLanes, HugeBoundSendsEveryLaneBack) {
+    const Sweep s = sweep(5, std::numeric_limits<double>::infinity());
+    const std::vector<ProjectionLanes> widths = offeredWidths();
+    for (std::size_t w = 0; w < widths.size(); ++w) {
+        EXPECT_EQ(s.mismatches[w], 0) << widthName(widths[w]);
+        EXPECT_EQ(s.kept[w], 0) << widthName(widths[w]);
+        EXPECT_GT(s.fellBack[w], 0) << widthName(widths[w]);
+    }
+}
+
+// No bound at all keeps double results that are wrong: the comparison with the extended path must
+// see them, at every width, and every width must still give the point-by-point path's bits.
+TEST(ProjectionLanes, TooSmallBoundIsCaught) {
+    const Sweep s = sweep(11, 0);
+    const std::vector<ProjectionLanes> widths = offeredWidths();
+    for (std::size_t w = 0; w < widths.size(); ++w) {
+        EXPECT_GT(s.mismatches[w], 0) << widthName(widths[w]);
+        EXPECT_EQ(s.unlikeSingle[w], 0) << widthName(widths[w]);
+    }
+}
+
+// A placed component that cancels: the double sums lose 2^-30 that the extended ones keep, so without
+// a bound the double result is kept and wrong; with it the component falls back, at every width.
+TEST(ProjectionLanes, CancellingPlacementFallsBack) {
+    restoreProgramStart();
+    beginFilteredPass();
+    const Vec3 model[1] = {{0x1p30f, 0x1p-30f, -0x1p30f}};
+    const Vec3 right{1, 0, 0}, nose{1, 0, 0}, up{1, 0, 0}, centre{0x1p-40f, 0, 0};
+    const float exact = placeComponent(model[0], 1, 1, 1, 0x1p-40f);
+    for (const double scale : {1.0, 0.0}) {
+        setProjectionBoundScale(scale);
+        for (ProjectionLanes width : offeredWidths()) {
+            setProjectionLanes(width);
+            Vec3 out[1];
+            filteredPlacePoints(model, 1, right, nose, up, centre, out);
+            EXPECT_EQ(out[0].x == exact, scale == 1) << widthName(width) << " " << out[0].x << " " << exact;
+        }
+    }
+    setProjectionBoundScale(1);
+    setProjectionLanes(widestProjectionLanes());
+}
+
+// The width asked for is clamped to what the build and processor offer.
+TEST(ProjectionLanes, WidthIsClampedToTheWidestOffered) {
+    setProjectionLanes(ProjectionLanes::quads);
+    EXPECT_EQ(projectionLanes(), widestProjectionLanes());
+    setProjectionLanes(ProjectionLanes::single);
+    EXPECT_EQ(projectionLanes(), ProjectionLanes::single);
+    setProjectionLanes(widestProjectionLanes());
+    std::printf("widest: %s\n", widthName(widestProjectionLanes()));
+}
+
+}  // namespace
