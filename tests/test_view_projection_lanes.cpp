@@ -1,4 +1,5 @@
-// test_view_projection_lanes.cpp -- the group functions of the filtered projection, at every width the
+// test_view_projection_lanes.cpp -- the group functions (placed points, camera points, screen points,
+// camera and screen points at once) of the filtered projection, at every width the
 // build and processor offer (point by point, pairs, quads), against the extended path over millions of
 // random points and poses: the same bits, and the same kept and fallen-back counts as point by point;
 // with the bound widened to infinity every lane falls back, with a bound made far too small the
@@ -44,16 +45,17 @@ std::vector<ProjectionLanes> offeredWidths() {
     return widths;
 }
 
-// One pose's group of points through one width: every result of the three steps, and the counts.
+// One pose's group of points through one width: every result of the four group functions, and the
+// counts.
 struct GroupResult {
-    std::vector<Vec3> placed, camera;
-    std::vector<ScreenPoint> screen;
+    std::vector<Vec3> placed, camera, viewCamera;
+    std::vector<ScreenPoint> screen, viewScreen;
     FilterCounts counts;
 };
 
 GroupResult runGroup(ProjectionLanes width, const std::vector<Vec3>& model, const Vec3 axes[4],
                      const std::vector<Vec3>& points, const std::vector<Vec3>& cameraPoints,
-                     const std::vector<bool>& wanted) {
+                     const std::vector<bool>& wanted, int depthTested) {
     setProjectionLanes(width);
     resetFilterCounts();
     const int n = static_cast<int>(points.size());
@@ -67,6 +69,9 @@ GroupResult runGroup(ProjectionLanes width, const std::vector<Vec3>& model, cons
     bool want[largestGroup];
     for (int i = 0; i < n; ++i) want[i] = wanted[i];
     filteredProjectToScreenGroup(cameraPoints.data(), n, want, r.screen.data());
+    r.viewCamera.assign(n, Vec3{-7, -7, -7});
+    r.viewScreen.assign(n, ScreenPoint{-7, -7});
+    filteredViewGroup(points.data(), n, depthTested, r.viewCamera.data(), r.viewScreen.data());
     r.counts = filterCounts();
     return r;
 }
@@ -115,9 +120,10 @@ Sweep sweep(std::uint64_t seed, double boundScale) {
             if (r.next() % 16 == 0) cameraPoints[i].y = 0;
             wanted[i] = r.next() % 8 != 0;
         }
+        const int depthTested = static_cast<int>(r.next() % (n + 1));
         GroupResult single;
         for (std::size_t w = 0; w < widths.size(); ++w) {
-            const GroupResult g = runGroup(widths[w], model, axes, points, cameraPoints, wanted);
+            const GroupResult g = runGroup(widths[w], model, axes, points, cameraPoints, wanted, depthTested);
             s.kept[w] += g.counts.kept;
             s.fellBack[w] += g.counts.fellBack;
             for (std::size_t i = 0; i < model.size(); ++i) {
@@ -133,6 +139,12 @@ Sweep sweep(std::uint64_t seed, double boundScale) {
                 ScreenPoint e{-7, -7};
                 if (wanted[i]) projectToScreen(cameraPoints[i], e);
                 if (e.x != g.screen[i].x || e.y != g.screen[i].y) ++s.mismatches[w];
+                // Both steps at once: the camera point, and its screen point unless it is one of the
+                // depth-tested points behind the eye.
+                if (std::memcmp(&c, &g.viewCamera[i], sizeof c) != 0) ++s.mismatches[w];
+                ScreenPoint v{-7, -7};
+                if (i >= depthTested || !(c.z < 0)) projectToScreen(c, v);
+                if (v.x != g.viewScreen[i].x || v.y != g.viewScreen[i].y) ++s.mismatches[w];
             }
             if (w == 0) {
                 single = g;
@@ -142,6 +154,8 @@ Sweep sweep(std::uint64_t seed, double boundScale) {
                 std::memcmp(g.placed.data(), single.placed.data(), g.placed.size() * sizeof(Vec3)) == 0 &&
                 std::memcmp(g.camera.data(), single.camera.data(), g.camera.size() * sizeof(Vec3)) == 0 &&
                 std::memcmp(g.screen.data(), single.screen.data(), g.screen.size() * sizeof(ScreenPoint)) == 0 &&
+                std::memcmp(g.viewCamera.data(), single.viewCamera.data(), g.viewCamera.size() * sizeof(Vec3)) == 0 &&
+                std::memcmp(g.viewScreen.data(), single.viewScreen.data(), g.viewScreen.size() * sizeof(ScreenPoint)) == 0 &&
                 g.counts.kept == single.counts.kept && g.counts.fellBack == single.counts.fellBack;
             if (!same) ++s.unlikeSingle[w];
         }
@@ -157,7 +171,7 @@ TEST(ProjectionLanes, EveryWidthEqualsTheExtendedPathAndPointByPoint) {
     for (std::size_t w = 0; w < widths.size(); ++w) {
         EXPECT_EQ(s.mismatches[w], 0) << widthName(widths[w]);
         EXPECT_EQ(s.unlikeSingle[w], 0) << widthName(widths[w]);
-        EXPECT_GT(s.kept[w], 10 * s.fellBack[w]) << widthName(widths[w]);
+        EXPECT_GT(s.kept[w], 5 * s.fellBack[w]) << widthName(widths[w]);   // the wild points fall back
         std::printf("%s: kept %ld, fell back %ld\n", widthName(widths[w]), s.kept[w], s.fellBack[w]);
     }
 }

@@ -432,19 +432,23 @@ LANE_INLINE Pair throughFloat(Pair v) {
     return __builtin_convertvector(__builtin_convertvector(v, PairFloats), Pair);
 #endif
 }
-LANE_INLINE Pair throughInt(Pair v) {
+// (The lanes outside +-2^31 are set to 0 first: their conversion would have no defined result.)
+LANE_INLINE Pair throughInt(Pair v, PairMask inside) {
+    const Pair kept = (Pair)((PairMask)v & inside);
 #if defined(__x86_64__)
-    return (Pair)_mm_cvtepi32_pd(_mm_cvttpd_epi32((__m128d)v));
+    return (Pair)_mm_cvtepi32_pd(_mm_cvttpd_epi32((__m128d)kept));
 #else
-    return __builtin_convertvector(__builtin_convertvector(v, PairInts), Pair);
+    return __builtin_convertvector(__builtin_convertvector(kept, PairInts), Pair);
 #endif
 }
 #if defined(AEROVANT_PROJECTION_QUADS)
 __attribute__((target("avx2"))) inline Quad throughFloat(Quad v) {
     return (Quad)_mm256_cvtps_pd(_mm256_cvtpd_ps((__m256d)v));
 }
-__attribute__((target("avx2"))) inline Quad throughInt(Quad v) {
-    return (Quad)_mm256_cvtepi32_pd(_mm256_cvttpd_epi32((__m256d)v));
+// With AVX the whole part is taken in double (the same value as the integer's, -0 for the lanes in
+// (-1, 0), which compares equal to 0), in one instruction.
+__attribute__((target("avx2"))) inline Quad throughInt(Quad v, QuadMask) {
+    return (Quad)_mm256_round_pd((__m256d)v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
 }
 #endif
 
@@ -464,14 +468,13 @@ LANE_INLINE D keepTruncations(D v, D bound, typename LaneTypes<D>::Mask& ok) {
     using Mask = typename LaneTypes<D>::Mask;
     const D lo = v - bound, hi = v + bound;
     const Mask inside = (lo > splat<D>(-truncationRange)) & (hi < splat<D>(truncationRange));
-    const D zero = splat<D>(0.0);
-    const D a = throughInt(choose(inside, lo, zero)), b = throughInt(choose(inside, hi, zero));
+    const D a = throughInt(lo, inside), b = throughInt(hi, inside);
     ok &= inside & (a == b);
     return a;
 }
 
 // The results of a piece of points in columns of doubles, padded to a whole number of quads, with a
-// lane's mask set where its double result is kept.
+// lane's mask set where its double result is kept: camera coordinates, screen coordinates.
 struct Columns {
     alignas(32) double x[pieceSize];
     alignas(32) double y[pieceSize];
@@ -481,10 +484,20 @@ struct KeptColumns {
     Columns value;
     alignas(32) long long kept[3][pieceSize];
 };
+struct ViewColumns {
+    Columns camera;
+    alignas(32) double screenX[pieceSize];
+    alignas(32) double screenY[pieceSize];
+    alignas(32) long long cameraKept[pieceSize];
+    alignas(32) long long screenKept[pieceSize];
+};
 
-// cameraCandidates and the three keepFloat, lane by lane (n a multiple of the lane count).
-template <class D>
-LANE_INLINE void cameraLanes(const Vec3 points[], int n, KeptColumns& out) {
+// cameraCandidates and the three keepFloat, lane by lane, and then (screen) screenCandidates and the
+// two keepTruncated on the camera coordinates just found, as floats: a lane whose camera coordinates
+// are not kept must redo its screen coordinates from the extended ones. Without camera, the points
+// are camera points already (n need not be a multiple of the lane count).
+template <class D, bool camera, bool screen>
+LANE_INLINE void viewLanes(const Vec3 points[], int n, ViewColumns& out) {
     using Mask = typename LaneTypes<D>::Mask;
     const float* r0 = frame.m[0];
     const float* r1 = frame.m[1];
@@ -494,50 +507,49 @@ LANE_INLINE void cameraLanes(const Vec3 points[], int n, KeptColumns& out) {
     const D r20 = splat<D>(double{r2[0]}), r21 = splat<D>(double{r2[1]}), r22 = splat<D>(double{r2[2]});
     const D c12 = splat<D>(frame.c12), c02 = splat<D>(frame.c02), c01 = splat<D>(frame.c01);
     const D w = splat<D>(frame.inverseD), size = splat<D>(std::fabs(frame.inverseD));
-    const D k = splat<D>(frame.cameraBound);
+    const D cameraBound = splat<D>(frame.cameraBound);
+    const D focal = splat<D>(zoom);
+    const D screenBound = splat<D>(frame.screenBound), exactBound = splat<D>(0 * frame.screenBound);
+    const D zero = splat<D>(0.0);
     LaneGroup group;
     for (int i = 0; i < n; i += LaneTypes<D>::count) {
         const Vec3* p = group.at(points, n, i, LaneTypes<D>::count);
         const D p0 = gather<D>(p, &Vec3::x), p1 = gather<D>(p, &Vec3::y), p2 = gather<D>(p, &Vec3::z);
-        const D cofactorP2 = p1 * r22 - r21 * p2;   // cofactor(p, r2)
-        const D cofactorP1 = p1 * r12 - r11 * p2;   // cofactor(p, r1)
-        const D cofactor0P = r01 * p2 - p1 * r02;   // cofactor(r0, p)
-        const D cofactor1P = r11 * p2 - p1 * r12;   // cofactor(r1, p)
-        const D x = ((p0 * c12 - r10 * cofactorP2) + r20 * cofactorP1) * w;
-        const D y = ((r00 * cofactorP2 - p0 * c02) + r20 * cofactor0P) * w;
-        const D z = ((r00 * cofactor1P - r10 * cofactor0P) + p0 * c01) * w;
-        const D reach = ((absolute(p0) + absolute(p1)) + absolute(p2)) * size;
-        Mask ok = splat<Mask>(-1ll);
-        store(out.value.x + i, keepFloats(x, k * (reach + absolute(x)), ok));
-        store(out.value.y + i, keepFloats(y, k * (reach + absolute(y)), ok));
-        store(out.value.z + i, keepFloats(z, k * (reach + absolute(z)), ok));
-        store(out.kept[0] + i, ok);
-    }
-}
-
-// screenCandidates and the two keepTruncated, lane by lane.
-template <class D>
-LANE_INLINE void screenLanes(const Vec3 points[], int n, KeptColumns& out) {
-    using Mask = typename LaneTypes<D>::Mask;
-    const D focal = splat<D>(zoom);
-    const D k = splat<D>(frame.screenBound), exactBound = splat<D>(0 * frame.screenBound);
-    const D zero = splat<D>(0.0);
-    LaneGroup group;
-    for (int i = 0; i < n; i += LaneTypes<D>::count) {
-        const Vec3* c = group.at(points, n, i, LaneTypes<D>::count);
-        const D cx = gather<D>(c, &Vec3::x), cy = gather<D>(c, &Vec3::y), cz = gather<D>(c, &Vec3::z);
-        const D w = focal / cz;
-        const D size = absolute(w);
-        Mask ok = (size >= splat<D>(smallestQuotient)) & (size <= splat<D>(largestQuotient));
-        const D tx = cx * w;
-        const D x = tx + splat<D>(centreX);
-        const D ty = cy * w;
-        const D y = ty * splat<D>(verticalScale) + splat<D>(centreY);
-        const D boundX = choose(cx == zero, exactBound, k * (absolute(tx) + absolute(x)) + splat<D>(belowNormal));
-        const D boundY = choose(cy == zero, exactBound, k * (absolute(ty) + absolute(y)) + splat<D>(belowNormal));
-        store(out.value.x + i, keepTruncations(x, boundX, ok));
-        store(out.value.y + i, keepTruncations(y, boundY, ok));
-        store(out.kept[0] + i, ok);
+        D cx = p0, cy = p1, cz = p2;
+        if (camera) {
+            const D cofactorP2 = p1 * r22 - r21 * p2;   // cofactor(p, r2)
+            const D cofactorP1 = p1 * r12 - r11 * p2;   // cofactor(p, r1)
+            const D cofactor0P = r01 * p2 - p1 * r02;   // cofactor(r0, p)
+            const D cofactor1P = r11 * p2 - p1 * r12;   // cofactor(r1, p)
+            const D x = ((p0 * c12 - r10 * cofactorP2) + r20 * cofactorP1) * w;
+            const D y = ((r00 * cofactorP2 - p0 * c02) + r20 * cofactor0P) * w;
+            const D z = ((r00 * cofactor1P - r10 * cofactor0P) + p0 * c01) * w;
+            const D reach = ((absolute(p0) + absolute(p1)) + absolute(p2)) * size;
+            Mask ok = splat<Mask>(-1ll);
+            cx = keepFloats(x, cameraBound * (reach + absolute(x)), ok);
+            cy = keepFloats(y, cameraBound * (reach + absolute(y)), ok);
+            cz = keepFloats(z, cameraBound * (reach + absolute(z)), ok);
+            store(out.camera.x + i, cx);
+            store(out.camera.y + i, cy);
+            store(out.camera.z + i, cz);
+            store(out.cameraKept + i, ok);
+        }
+        if (screen) {
+            const D q = focal / cz;
+            const D qSize = absolute(q);
+            Mask ok = (qSize >= splat<D>(smallestQuotient)) & (qSize <= splat<D>(largestQuotient));
+            const D tx = cx * q;
+            const D x = tx + splat<D>(centreX);
+            const D ty = cy * q;
+            const D y = ty * splat<D>(verticalScale) + splat<D>(centreY);
+            const D boundX =
+                choose(cx == zero, exactBound, screenBound * (absolute(tx) + absolute(x)) + splat<D>(belowNormal));
+            const D boundY =
+                choose(cy == zero, exactBound, screenBound * (absolute(ty) + absolute(y)) + splat<D>(belowNormal));
+            store(out.screenX + i, keepTruncations(x, boundX, ok));
+            store(out.screenY + i, keepTruncations(y, boundY, ok));
+            store(out.screenKept + i, ok);
+        }
     }
 }
 
@@ -571,16 +583,16 @@ LANE_INLINE void placeLanes(const Vec3 model[], int n, const float axes[3][4], K
     }
 }
 
-void cameraPairs(const Vec3 p[], int n, KeptColumns& out) { cameraLanes<Pair>(p, n, out); }
-void screenPairs(const Vec3 c[], int n, KeptColumns& out) { screenLanes<Pair>(c, n, out); }
+template <bool camera, bool screen>
+void viewPairs(const Vec3 p[], int n, ViewColumns& out) {
+    viewLanes<Pair, camera, screen>(p, n, out);
+}
 void placePairs(const Vec3 m[], int n, const float axes[3][4], KeptColumns& out) { placeLanes<Pair>(m, n, axes, out); }
 
 #if defined(AEROVANT_PROJECTION_QUADS)
-__attribute__((target("avx2"), flatten)) void cameraQuads(const Vec3 p[], int n, KeptColumns& out) {
-    cameraLanes<Quad>(p, n, out);
-}
-__attribute__((target("avx2"), flatten)) void screenQuads(const Vec3 c[], int n, KeptColumns& out) {
-    screenLanes<Quad>(c, n, out);
+template <bool camera, bool screen>
+__attribute__((target("avx2"), flatten)) void viewQuads(const Vec3 p[], int n, ViewColumns& out) {
+    viewLanes<Quad, camera, screen>(p, n, out);
 }
 __attribute__((target("avx2"), flatten)) void placeQuads(const Vec3 m[], int n, const float axes[3][4],
                                                          KeptColumns& out) {
@@ -594,24 +606,46 @@ bool quads() { return chosenLanes == ProjectionLanes::quads; }
 
 #endif  // AEROVANT_PROJECTION_LANES
 
+#if defined(AEROVANT_PROJECTION_LANES)
+namespace {
+
+// The lanes of viewLanes for a piece of points at the chosen width.
+template <bool camera, bool screen>
+void viewPiece(const Vec3 points[], int n, ViewColumns& out) {
+#if defined(AEROVANT_PROJECTION_QUADS)
+    if (quads()) return viewQuads<camera, screen>(points, n, out);
+#endif
+    viewPairs<camera, screen>(points, n, out);
+}
+
+// Lane i's screen coordinates, kept: inside +-2^31 (checked), so the conversion is exact, and its low
+// 16 bits are what truncToInt16 gives.
+ScreenPoint keptScreenPoint(const ViewColumns& r, int i) {
+    const auto x = static_cast<std::uint32_t>(static_cast<std::int32_t>(r.screenX[i]));
+    const auto y = static_cast<std::uint32_t>(static_cast<std::int32_t>(r.screenY[i]));
+    return ScreenPoint{static_cast<std::int16_t>(static_cast<std::uint16_t>(x)),
+                       static_cast<std::int16_t>(static_cast<std::uint16_t>(y))};
+}
+
+bool lanesUsable() { return chosenLanes != ProjectionLanes::single && frame.usable; }
+
+}  // namespace
+#endif
+
 void filteredWorldToCameraGroup(const Vec3 points[], int n, Vec3 out[]) {
 #if defined(AEROVANT_PROJECTION_LANES)
-    if (chosenLanes != ProjectionLanes::single && frame.usable) {
+    if (lanesUsable()) {
         for (int start = 0; start < n; start += pieceSize) {
             const int count = n - start < pieceSize ? n - start : pieceSize;
             const Vec3* piece = points + start;
-            KeptColumns r;
+            ViewColumns r;
             long kept = 0;   // counted here, not in memory lane by lane (a chain of stores and loads)
-#if defined(AEROVANT_PROJECTION_QUADS)
-            if (quads()) cameraQuads(piece, count, r);
-            else
-#endif
-                cameraPairs(piece, count, r);
+            viewPiece<true, false>(piece, count, r);
             for (int i = 0; i < count; ++i) {
                 Vec3& o = out[start + i];
-                if (r.kept[0][i]) {
-                    o = Vec3{static_cast<float>(r.value.x[i]), static_cast<float>(r.value.y[i]),
-                             static_cast<float>(r.value.z[i])};
+                if (r.cameraKept[i]) {
+                    o = Vec3{static_cast<float>(r.camera.x[i]), static_cast<float>(r.camera.y[i]),
+                             static_cast<float>(r.camera.z[i])};
                     ++kept;
                 } else {
                     ++counts.fellBack;
@@ -628,30 +662,21 @@ void filteredWorldToCameraGroup(const Vec3 points[], int n, Vec3 out[]) {
 
 void filteredProjectToScreenGroup(const Vec3 c[], int n, const bool wanted[], ScreenPoint out[]) {
 #if defined(AEROVANT_PROJECTION_LANES)
-    if (chosenLanes != ProjectionLanes::single && frame.usable) {
+    if (lanesUsable()) {
         for (int start = 0; start < n; start += pieceSize) {
             const int count = n - start < pieceSize ? n - start : pieceSize;
             const Vec3* piece = c + start;
-            KeptColumns r;
-            long kept = 0;   // counted here, not in memory lane by lane (a chain of stores and loads)
-#if defined(AEROVANT_PROJECTION_QUADS)
-            if (quads()) screenQuads(piece, count, r);
-            else
-#endif
-                screenPairs(piece, count, r);
+            ViewColumns r;
+            long kept = 0;
+            viewPiece<false, true>(piece, count, r);
             for (int i = 0; i < count; ++i) {
                 if (wanted && !wanted[start + i]) continue;
-                ScreenPoint& o = out[start + i];
-                if (r.kept[0][i]) {
-                    // In +-2^31 (checked), so the conversion is exact and its low 16 bits are the result.
-                    const auto whole = static_cast<std::int32_t>(r.value.x[i]);
-                    const auto wholeY = static_cast<std::int32_t>(r.value.y[i]);
-                    o.x = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(whole)));
-                    o.y = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(wholeY)));
+                if (r.screenKept[i]) {
+                    out[start + i] = keptScreenPoint(r, i);
                     ++kept;
                 } else {
                     ++counts.fellBack;
-                    projectToScreen(piece[i], o);
+                    projectToScreen(piece[i], out[start + i]);
                 }
             }
             counts.kept += kept;
@@ -661,6 +686,48 @@ void filteredProjectToScreenGroup(const Vec3 c[], int n, const bool wanted[], Sc
 #endif
     for (int i = 0; i < n; ++i)
         if (!wanted || wanted[i]) filteredProjectToScreen(c[i], out[i]);
+}
+
+void filteredViewGroup(const Vec3 points[], int n, int depthTested, Vec3 camera[], ScreenPoint screen[]) {
+#if defined(AEROVANT_PROJECTION_LANES)
+    if (lanesUsable()) {
+        for (int start = 0; start < n; start += pieceSize) {
+            const int count = n - start < pieceSize ? n - start : pieceSize;
+            const Vec3* piece = points + start;
+            ViewColumns r;
+            long kept = 0;
+            viewPiece<true, true>(piece, count, r);
+            for (int i = 0; i < count; ++i) {
+                Vec3& c = camera[start + i];
+                const bool cameraKept = r.cameraKept[i] != 0;
+                if (cameraKept) {
+                    c = Vec3{static_cast<float>(r.camera.x[i]), static_cast<float>(r.camera.y[i]),
+                             static_cast<float>(r.camera.z[i])};
+                    ++kept;
+                } else {
+                    ++counts.fellBack;
+                    worldToCamera(piece[i], frame.m, c);
+                }
+                if (start + i < depthTested && c.z < 0) continue;
+                if (cameraKept && r.screenKept[i]) {
+                    screen[start + i] = keptScreenPoint(r, i);
+                    ++kept;
+                } else if (cameraKept) {
+                    ++counts.fellBack;
+                    projectToScreen(c, screen[start + i]);
+                } else {
+                    filteredProjectToScreen(c, screen[start + i]);   // the lane had other camera coordinates
+                }
+            }
+            counts.kept += kept;
+        }
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i) {
+        filteredWorldToCamera(points[i], camera[i]);
+        if (i >= depthTested || !(camera[i].z < 0)) filteredProjectToScreen(camera[i], screen[i]);
+    }
 }
 
 void filteredPlacePoints(const Vec3 model[], int n, const Vec3& right, const Vec3& nose, const Vec3& up,

@@ -39,6 +39,10 @@ void filteredProjectToScreen(const Vec3& c, ScreenPoint& out);
 void filteredWorldToCameraGroup(const Vec3 points[], int n, Vec3 out[]);
 // out[i] = projectToScreen(c[i]) for i < n where wanted is null or wanted[i]; the rest untouched.
 void filteredProjectToScreenGroup(const Vec3 c[], int n, const bool wanted[], ScreenPoint out[]);
+// Both steps at once: camera[i] = worldToCamera(points[i]) for i < n, and screen[i] =
+// projectToScreen(camera[i]) except for the first depthTested points that lie behind the eye (camera
+// z < 0), whose screen points are left untouched.
+void filteredViewGroup(const Vec3 points[], int n, int depthTested, Vec3 camera[], ScreenPoint screen[]);
 // out[i] = the model point model[i] placed in the world, each component through placeComponent with
 // that component of the right, nose and up axes and of the centre, bit for bit.
 void filteredPlacePoints(const Vec3 model[], int n, const Vec3& right, const Vec3& nose, const Vec3& up,

@@ -83,25 +83,21 @@ void updateView() {
     const Vec3 farPoint = alongX > alongY ? Vec3{horizonDistance, 1, groundLevel}
                                           : Vec3{1, horizonDistance, groundLevel};
 
-    // Every point to camera coordinates, then every point to the screen, each step as one group.
+    // Every point to camera coordinates and on to the screen, as one group. Scenery behind the eye is
+    // marked by x = -1 alone; its y keeps the last projected value. No depth test for the horizon, the
+    // airplane and its shadow: the frame drawing decides what to draw.
     Vec3 points[viewPoints];
     for (int i = 0; i < 12; ++i) points[sceneryFirst + i] = sceneryPoints[i];
     points[farPointIndex] = farPoint;
     for (int i = 0; i < 13; ++i) points[airplaneFirst + i] = worldPoints[i];
     for (int i = 0; i < 8; ++i) points[shadowFirst + i] = shadowPoints[i];
     Vec3 camera[viewPoints];
-    filteredWorldToCameraGroup(points, viewPoints, camera);
-
-    // Scenery behind the eye is marked by x = -1 alone; its y keeps the last projected value. No depth
-    // test for the horizon, the airplane and its shadow: the frame drawing decides what to draw.
-    bool wanted[viewPoints];
-    for (int i = 0; i < viewPoints; ++i) wanted[i] = i >= farPointIndex || !(camera[i].z < 0);
     ScreenPoint screen[viewPoints];
     for (int i = 0; i < 12; ++i) screen[sceneryFirst + i] = sceneryScreen[i];
-    filteredProjectToScreenGroup(camera, viewPoints, wanted, screen);
+    filteredViewGroup(points, viewPoints, 12, camera, screen);
     for (int i = 0; i < 12; ++i) {
         sceneryScreen[i] = screen[sceneryFirst + i];
-        if (!wanted[sceneryFirst + i]) sceneryScreen[i].x = -1;
+        if (camera[sceneryFirst + i].z < 0) sceneryScreen[i].x = -1;
     }
     const ScreenPoint horizon = screen[farPointIndex];
     horizonY = (horizon.y >= 0 && horizon.y <= lowestHorizonRow) ? horizon.y : 0;
