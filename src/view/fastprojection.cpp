@@ -396,6 +396,13 @@ struct LaneGroup {
     }
 };
 
+template <class D>
+LANE_INLINE D load(const double* p) {
+    D v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 template <class V>
 LANE_INLINE void store(void* p, V v) {
     std::memcpy(p, &v, sizeof v);
@@ -512,44 +519,51 @@ LANE_INLINE void viewLanes(const Vec3 points[], int n, ViewColumns& out) {
     const D screenBound = splat<D>(frame.screenBound), exactBound = splat<D>(0 * frame.screenBound);
     const D zero = splat<D>(0.0);
     LaneGroup group;
-    for (int i = 0; i < n; i += LaneTypes<D>::count) {
+    // Two passes when both steps are taken: each lane's chain of operations is long (the division last
+    // of all), and in two shorter loops the processor overlaps more lanes.
+    for (int i = 0; camera && i < n; i += LaneTypes<D>::count) {
         const Vec3* p = group.at(points, n, i, LaneTypes<D>::count);
         const D p0 = gather<D>(p, &Vec3::x), p1 = gather<D>(p, &Vec3::y), p2 = gather<D>(p, &Vec3::z);
-        D cx = p0, cy = p1, cz = p2;
-        if (camera) {
-            const D cofactorP2 = p1 * r22 - r21 * p2;   // cofactor(p, r2)
-            const D cofactorP1 = p1 * r12 - r11 * p2;   // cofactor(p, r1)
-            const D cofactor0P = r01 * p2 - p1 * r02;   // cofactor(r0, p)
-            const D cofactor1P = r11 * p2 - p1 * r12;   // cofactor(r1, p)
-            const D x = ((p0 * c12 - r10 * cofactorP2) + r20 * cofactorP1) * w;
-            const D y = ((r00 * cofactorP2 - p0 * c02) + r20 * cofactor0P) * w;
-            const D z = ((r00 * cofactor1P - r10 * cofactor0P) + p0 * c01) * w;
-            const D reach = ((absolute(p0) + absolute(p1)) + absolute(p2)) * size;
-            Mask ok = splat<Mask>(-1ll);
-            cx = keepFloats(x, cameraBound * (reach + absolute(x)), ok);
-            cy = keepFloats(y, cameraBound * (reach + absolute(y)), ok);
-            cz = keepFloats(z, cameraBound * (reach + absolute(z)), ok);
-            store(out.camera.x + i, cx);
-            store(out.camera.y + i, cy);
-            store(out.camera.z + i, cz);
-            store(out.cameraKept + i, ok);
+        const D cofactorP2 = p1 * r22 - r21 * p2;   // cofactor(p, r2)
+        const D cofactorP1 = p1 * r12 - r11 * p2;   // cofactor(p, r1)
+        const D cofactor0P = r01 * p2 - p1 * r02;   // cofactor(r0, p)
+        const D cofactor1P = r11 * p2 - p1 * r12;   // cofactor(r1, p)
+        const D x = ((p0 * c12 - r10 * cofactorP2) + r20 * cofactorP1) * w;
+        const D y = ((r00 * cofactorP2 - p0 * c02) + r20 * cofactor0P) * w;
+        const D z = ((r00 * cofactor1P - r10 * cofactor0P) + p0 * c01) * w;
+        const D reach = ((absolute(p0) + absolute(p1)) + absolute(p2)) * size;
+        Mask ok = splat<Mask>(-1ll);
+        store(out.camera.x + i, keepFloats(x, cameraBound * (reach + absolute(x)), ok));
+        store(out.camera.y + i, keepFloats(y, cameraBound * (reach + absolute(y)), ok));
+        store(out.camera.z + i, keepFloats(z, cameraBound * (reach + absolute(z)), ok));
+        store(out.cameraKept + i, ok);
+    }
+    for (int i = 0; screen && i < n; i += LaneTypes<D>::count) {
+        D cx, cy, cz;
+        if (camera) {   // the columns just stored whole, which the loads take straight from the stores
+            cx = load<D>(out.camera.x + i);
+            cy = load<D>(out.camera.y + i);
+            cz = load<D>(out.camera.z + i);
+        } else {
+            const Vec3* c = group.at(points, n, i, LaneTypes<D>::count);
+            cx = gather<D>(c, &Vec3::x);
+            cy = gather<D>(c, &Vec3::y);
+            cz = gather<D>(c, &Vec3::z);
         }
-        if (screen) {
-            const D q = focal / cz;
-            const D qSize = absolute(q);
-            Mask ok = (qSize >= splat<D>(smallestQuotient)) & (qSize <= splat<D>(largestQuotient));
-            const D tx = cx * q;
-            const D x = tx + splat<D>(centreX);
-            const D ty = cy * q;
-            const D y = ty * splat<D>(verticalScale) + splat<D>(centreY);
-            const D boundX =
-                choose(cx == zero, exactBound, screenBound * (absolute(tx) + absolute(x)) + splat<D>(belowNormal));
-            const D boundY =
-                choose(cy == zero, exactBound, screenBound * (absolute(ty) + absolute(y)) + splat<D>(belowNormal));
-            store(out.screenX + i, keepTruncations(x, boundX, ok));
-            store(out.screenY + i, keepTruncations(y, boundY, ok));
-            store(out.screenKept + i, ok);
-        }
+        const D q = focal / cz;
+        const D qSize = absolute(q);
+        Mask ok = (qSize >= splat<D>(smallestQuotient)) & (qSize <= splat<D>(largestQuotient));
+        const D tx = cx * q;
+        const D x = tx + splat<D>(centreX);
+        const D ty = cy * q;
+        const D y = ty * splat<D>(verticalScale) + splat<D>(centreY);
+        const D boundX =
+            choose(cx == zero, exactBound, screenBound * (absolute(tx) + absolute(x)) + splat<D>(belowNormal));
+        const D boundY =
+            choose(cy == zero, exactBound, screenBound * (absolute(ty) + absolute(y)) + splat<D>(belowNormal));
+        store(out.screenX + i, keepTruncations(x, boundX, ok));
+        store(out.screenY + i, keepTruncations(y, boundY, ok));
+        store(out.screenKept + i, ok);
     }
 }
 
