@@ -219,6 +219,39 @@ TEST(ProjectionLanes, CancellingPlacementFallsBack) {
     setProjectionLanes(widestProjectionLanes());
 }
 
+// Placed components the interval cannot decide but exactness can (sums to zero, or to a small whole
+// number, zero signs included): kept at every width, with the extended path's bits.
+TEST(ProjectionLanes, ExactPlacementsAreKept) {
+    restoreProgramStart();
+    beginFilteredPass();
+    struct Place {
+        Vec3 model;
+        float right, nose, up, centre;
+    } places[] = {
+        {{0.5f, -0.25f, 0}, 0.5f, 1, 0, 0},     // 0.25 - 0.25: +0
+        {{0, 0, 0}, -1, -1, -1, -0.0f},        // all zero products and a -0 centre
+        {{-0.0f, 0, 0}, 1, 0, 0, -0.0f},       // -0 + 0 + 0 + -0
+        {{1, 2, 3}, 0.5f, 0.25f, 1, -3.5f},    // 0.5 + 0.5 + 3 - 3.5 = +0.5
+        {{3, 0, 0}, 1, 0, 0, -3},              // the airplane on the centre line
+    };
+    for (ProjectionLanes width : offeredWidths()) {
+        setProjectionLanes(width);
+        for (const Place& p : places) {
+            const Vec3 model[1] = {p.model};
+            const Vec3 right{p.right, p.right, p.right}, nose{p.nose, p.nose, p.nose}, up{p.up, p.up, p.up};
+            const Vec3 centre{p.centre, p.centre, p.centre};
+            resetFilterCounts();
+            Vec3 out[1];
+            filteredPlacePoints(model, 1, right, nose, up, centre, out);
+            const float exact = placeComponent(p.model, p.right, p.nose, p.up, p.centre);
+            const Vec3 expected{exact, exact, exact};
+            EXPECT_EQ(std::memcmp(&out[0], &expected, sizeof expected), 0) << widthName(width) << " " << out[0].x;
+            EXPECT_EQ(filterCounts().kept, 3) << widthName(width) << " " << exact;
+        }
+    }
+    setProjectionLanes(widestProjectionLanes());
+}
+
 // The width asked for is clamped to what the build and processor offer.
 TEST(ProjectionLanes, WidthIsClampedToTheWidestOffered) {
     setProjectionLanes(ProjectionLanes::quads);

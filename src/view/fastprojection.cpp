@@ -567,8 +567,16 @@ LANE_INLINE void viewLanes(const Vec3 points[], int n, ViewColumns& out) {
     }
 }
 
-// placeCandidate and keepFloat for the three components of every model point, lane by lane; axes[j]
-// holds component j of the right, nose and up axes and of the centre.
+// exactSum for every lane.
+template <class D>
+LANE_INLINE typename LaneTypes<D>::Mask exactSums(D a, D b, D s) {
+    const D bb = s - a;
+    return ((a - (s - bb)) + (b - bb)) == splat<D>(0.0);
+}
+
+// placeCandidate and keepFloat for the three components of every model point, lane by lane, and where
+// the interval cannot decide, filteredPlaceComponent's exact-sum case; axes[j] holds component j of the
+// right, nose and up axes and of the centre.
 template <class D>
 LANE_INLINE void placeLanes(const Vec3 model[], int n, const float axes[3][4], KeptColumns& out) {
     using Mask = typename LaneTypes<D>::Mask;
@@ -588,11 +596,15 @@ LANE_INLINE void placeLanes(const Vec3 model[], int n, const float axes[3][4], K
         const D mx = gather<D>(m, &Vec3::x), my = gather<D>(m, &Vec3::y), mz = gather<D>(m, &Vec3::z);
         for (int j = 0; j < 3; ++j) {
             const D a = mx * r[j], b = my * f[j], c = mz * u[j];
-            const D v = ((a + b) + c) + p[j];
+            const D ab = a + b, abc = ab + c, v = abc + p[j];
             const D bound = k * (((absolute(a) + absolute(b)) + absolute(c)) + size[j]);
             Mask ok = splat<Mask>(-1ll);
-            store(values[j] + i, keepFloats(v, bound, ok));
-            store(out.kept[j] + i, ok);
+            const D inInterval = keepFloats(v, bound, ok);
+            // filteredPlaceComponent's second chance: no sum rounded, so v is the exact value.
+            const Mask exact = (bound < splat<D>(std::numeric_limits<double>::infinity())) & exactSums(a, b, ab) &
+                               exactSums(ab, c, abc) & exactSums(abc, p[j], v);
+            store(values[j] + i, choose(ok, inInterval, throughFloat(v)));
+            store(out.kept[j] + i, ok | exact);
         }
     }
 }
@@ -769,8 +781,8 @@ void filteredPlacePoints(const Vec3 model[], int n, const Vec3& right, const Vec
                         *o[j] = static_cast<float>(values[j][i]);
                         ++kept;
                     } else {
-                        // The point-by-point function: its exact-sum case, else the extended path.
-                        *o[j] = filteredPlaceComponent(piece[i], axes[j][0], axes[j][1], axes[j][2], axes[j][3]);
+                        ++counts.fellBack;
+                        *o[j] = placeComponent(piece[i], axes[j][0], axes[j][1], axes[j][2], axes[j][3]);
                     }
                 }
             }
