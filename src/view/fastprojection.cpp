@@ -101,7 +101,9 @@ FrameTerms frame = {};
 // The default rounding: to nearest, no flushing of subnormals, every exception masked (as the program
 // starts). On x86 both the SSE control register and the x87 control word are looked at.
 bool defaultRounding() {
-    if (std::fegetround() != FE_TONEAREST) return false;
+#if !defined(__x86_64__) && !defined(__i386__)
+    if (std::fegetround() != FE_TONEAREST) return false;   // on x86 the two control registers say it
+#endif
 #if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
     constexpr unsigned controlBits = 0xFFC0;   // everything but the sticky exception flags
     constexpr unsigned defaultControl = 0x1F80;

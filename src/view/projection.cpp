@@ -53,6 +53,12 @@ static std::int16_t wholeDistance(float coordinate) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(whole < 0 ? -whole : whole));
 }
 
+// vecLength's square, as it forms it: the products of two floats are exact in extended precision, the
+// sum rounds once to a double.
+static double squaredLength(const Vec3& v) {
+    return Extended(v.x) * v.x + Extended(v.y) * v.y + Extended(v.z) * v.z;
+}
+
 // The points converted together: the scenery, the horizon's far point, the airplane, its shadow.
 constexpr int sceneryFirst = 0, farPointIndex = 12, airplaneFirst = 13, shadowFirst = 26, viewPoints = 34;
 
@@ -67,10 +73,12 @@ void updateView() {
         shadowPoints[i - 5] = Vec3{worldPoints[i].x, worldPoints[i].y, groundLevel};
     }
 
-    // Draw order from distances to the eye alone; equal distances give 0.
-    const double noseTop = vecLength(worldPoints[0]);
-    viewFromBelow = noseTop > vecLength(worldPoints[1]) ? 1 : 0;
-    noseFarther = noseTop > vecLength(worldPoints[2]) ? 1 : 0;
+    // Draw order from distances to the eye alone (vecLength); equal distances give 0. A square root
+    // never reverses the order of two values, so it is taken only where the squares leave it open.
+    const double noseTop = squaredLength(worldPoints[0]);
+    const double noseBottom = squaredLength(worldPoints[1]), tail = squaredLength(worldPoints[2]);
+    viewFromBelow = noseTop > noseBottom && std::sqrt(noseTop) > std::sqrt(noseBottom) ? 1 : 0;
+    noseFarther = noseTop > tail && std::sqrt(noseTop) > std::sqrt(tail) ? 1 : 0;
 
     aimCameraOnce(position, cameraMatrix);
     useCameraMatrix(cameraMatrix);
