@@ -569,6 +569,14 @@ LANE_INLINE void viewLanes(const Vec3 points[], int n, ViewColumns& out) {
     }
 }
 
+// True when every lane of the mask is set.
+template <class M>
+LANE_INLINE bool allSet(M m) {
+    long long all = -1;
+    for (int j = 0; j < static_cast<int>(sizeof m / sizeof all); ++j) all &= m[j];
+    return all != 0;
+}
+
 // exactSum for every lane.
 template <class D>
 LANE_INLINE typename LaneTypes<D>::Mask exactSums(D a, D b, D s) {
@@ -602,6 +610,11 @@ LANE_INLINE void placeLanes(const Vec3 model[], int n, const float axes[3][4], K
             const D bound = k * (((absolute(a) + absolute(b)) + absolute(c)) + size[j]);
             Mask ok = splat<Mask>(-1ll);
             const D inInterval = keepFloats(v, bound, ok);
+            if (allSet(ok)) {
+                store(values[j] + i, inInterval);
+                store(out.kept[j] + i, ok);
+                continue;
+            }
             // filteredPlaceComponent's second chance: no sum rounded, so v is the exact value.
             const Mask exact = (bound < splat<D>(std::numeric_limits<double>::infinity())) & exactSums(a, b, ab) &
                                exactSums(ab, c, abc) & exactSums(abc, p[j], v);
