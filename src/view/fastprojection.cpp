@@ -324,9 +324,6 @@ void filteredProjectToScreen(const Vec3& c, ScreenPoint& out) {
 
 namespace {
 
-// The largest group taken in one go; longer arrays are done in such pieces.
-constexpr int pieceSize = 64;
-
 ProjectionLanes widest() {
 #if defined(AEROVANT_PROJECTION_QUADS)
     static const ProjectionLanes found = [] {
@@ -354,6 +351,9 @@ ProjectionLanes projectionLanes() { return chosenLanes; }
 #pragma GCC diagnostic ignored "-Wpsabi"   // the four-lane helpers are only ever inlined into AVX2 code
 
 namespace {
+
+// The largest group taken in one go; longer arrays are done in such pieces.
+constexpr int pieceSize = 64;
 
 typedef double Pair __attribute__((vector_size(16)));
 typedef long long PairMask __attribute__((vector_size(16)));
@@ -450,7 +450,19 @@ LANE_INLINE Pair throughInt(Pair v, PairMask inside) {
     return __builtin_convertvector(__builtin_convertvector(kept, PairInts), Pair);
 #endif
 }
-#if defined(AEROVANT_PROJECTION_QUADS)
+#if defined(AEROVANT_PROJECTION_QUADS) && defined(__clang__)
+// Clang lowers the generic conversions of four lanes well, and would not call an AVX2 function from
+// the helpers at all.
+typedef float QuadFloats __attribute__((vector_size(16)));
+typedef int QuadInts __attribute__((vector_size(16)));
+LANE_INLINE Quad throughFloat(Quad v) {
+    return __builtin_convertvector(__builtin_convertvector(v, QuadFloats), Quad);
+}
+LANE_INLINE Quad throughInt(Quad v, QuadMask inside) {
+    const Quad kept = (Quad)((QuadMask)v & inside);
+    return __builtin_convertvector(__builtin_convertvector(kept, QuadInts), Quad);
+}
+#elif defined(AEROVANT_PROJECTION_QUADS)
 __attribute__((target("avx2"))) inline Quad throughFloat(Quad v) {
     return (Quad)_mm256_cvtps_pd(_mm256_cvtpd_ps((__m256d)v));
 }
