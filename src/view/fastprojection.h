@@ -44,7 +44,7 @@ void filteredProjectToScreenGroup(const Vec3 c[], int n, const bool wanted[], Sc
 // z < 0), whose screen points are left untouched.
 void filteredViewGroup(const Vec3 points[], int n, int depthTested, Vec3 camera[], ScreenPoint screen[]);
 // out[i] = the model point model[i] placed in the world, each component through placeComponent with
-// that component of the right, nose and up axes and of the centre, bit for bit.
+// that component of the right, nose and up axes and of the centre, bit for bit (out apart from model).
 void filteredPlacePoints(const Vec3 model[], int n, const Vec3& right, const Vec3& nose, const Vec3& up,
                          const Vec3& centre, Vec3 out[]);
 
