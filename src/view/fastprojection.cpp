@@ -672,6 +672,12 @@ void viewPiece(const Vec3 points[], int n, ViewColumns& out) {
     viewPairs<camera, screen>(points, n, out);
 }
 
+// Lane i's camera coordinates, kept (each is a float already).
+Vec3 keptCameraPoint(const ViewColumns& r, int i) {
+    return Vec3{static_cast<float>(r.camera.x[i]), static_cast<float>(r.camera.y[i]),
+                static_cast<float>(r.camera.z[i])};
+}
+
 // Lane i's screen coordinates, kept: inside +-2^31 (checked), so the conversion is exact, and its low
 // 16 bits are what truncToInt16 gives.
 ScreenPoint keptScreenPoint(const ViewColumns& r, int i) {
@@ -695,18 +701,21 @@ void filteredWorldToCameraGroup(const Vec3 points[], int n, Vec3 out[]) {
             ViewColumns r;
             long kept = 0;   // counted here, not in memory lane by lane (a chain of stores and loads)
             viewPiece<true, false>(piece, count, r);
+            bool fallBack = false;
             for (int i = 0; i < count; ++i) {
-                Vec3& o = out[start + i];
                 if (r.cameraKept[i]) {
-                    o = Vec3{static_cast<float>(r.camera.x[i]), static_cast<float>(r.camera.y[i]),
-                             static_cast<float>(r.camera.z[i])};
+                    out[start + i] = keptCameraPoint(r, i);
                     ++kept;
                 } else {
-                    ++counts.fellBack;
-                    worldToCamera(piece[i], frame.m, o);
+                    fallBack = true;
                 }
             }
             counts.kept += kept;
+            for (int i = 0; fallBack && i < count; ++i) {
+                if (r.cameraKept[i]) continue;
+                ++counts.fellBack;
+                worldToCamera(piece[i], frame.m, out[start + i]);
+            }
         }
         return;
     }
@@ -723,17 +732,22 @@ void filteredProjectToScreenGroup(const Vec3 c[], int n, const bool wanted[], Sc
             ViewColumns r;
             long kept = 0;
             viewPiece<false, true>(piece, count, r);
+            bool fallBack = false;
             for (int i = 0; i < count; ++i) {
                 if (wanted && !wanted[start + i]) continue;
                 if (r.screenKept[i]) {
                     out[start + i] = keptScreenPoint(r, i);
                     ++kept;
                 } else {
-                    ++counts.fellBack;
-                    projectToScreen(piece[i], out[start + i]);
+                    fallBack = true;
                 }
             }
             counts.kept += kept;
+            for (int i = 0; fallBack && i < count; ++i) {
+                if ((wanted && !wanted[start + i]) || r.screenKept[i]) continue;
+                ++counts.fellBack;
+                projectToScreen(piece[i], out[start + i]);
+            }
         }
         return;
     }
@@ -751,29 +765,39 @@ void filteredViewGroup(const Vec3 points[], int n, int depthTested, Vec3 camera[
             ViewColumns r;
             long kept = 0;
             viewPiece<true, true>(piece, count, r);
+            // The kept lanes first, in a loop without calls (which keeps the count in a register); then
+            // the rest, if any.
+            bool fallBack = false;
             for (int i = 0; i < count; ++i) {
-                Vec3& c = camera[start + i];
-                const bool cameraKept = r.cameraKept[i] != 0;
-                if (cameraKept) {
-                    c = Vec3{static_cast<float>(r.camera.x[i]), static_cast<float>(r.camera.y[i]),
-                             static_cast<float>(r.camera.z[i])};
-                    ++kept;
-                } else {
-                    ++counts.fellBack;
-                    worldToCamera(piece[i], frame.m, c);
+                if (!r.cameraKept[i]) {
+                    fallBack = true;
+                    continue;
                 }
+                const Vec3 c = keptCameraPoint(r, i);
+                camera[start + i] = c;
+                ++kept;
                 if (start + i < depthTested && c.z < 0) continue;
-                if (cameraKept && r.screenKept[i]) {
+                if (r.screenKept[i]) {
                     screen[start + i] = keptScreenPoint(r, i);
                     ++kept;
-                } else if (cameraKept) {
-                    ++counts.fellBack;
-                    projectToScreen(c, screen[start + i]);
                 } else {
-                    filteredProjectToScreen(c, screen[start + i]);   // the lane had other camera coordinates
+                    fallBack = true;
                 }
             }
             counts.kept += kept;
+            for (int i = 0; fallBack && i < count; ++i) {
+                Vec3& c = camera[start + i];
+                if (r.cameraKept[i]) {
+                    if (r.screenKept[i] || (start + i < depthTested && c.z < 0)) continue;
+                    ++counts.fellBack;
+                    projectToScreen(c, screen[start + i]);
+                } else {
+                    ++counts.fellBack;
+                    worldToCamera(piece[i], frame.m, c);
+                    // Its own screen conversion: the lanes had other camera coordinates.
+                    if (!(start + i < depthTested && c.z < 0)) filteredProjectToScreen(c, screen[start + i]);
+                }
+            }
         }
         return;
     }
@@ -802,6 +826,7 @@ void filteredPlacePoints(const Vec3 model[], int n, const Vec3& right, const Vec
             else
 #endif
                 placePairs(piece, count, axes, r);
+            bool fallBack = false;
             for (int i = 0; i < count; ++i) {
                 float* o[3] = {&out[start + i].x, &out[start + i].y, &out[start + i].z};
                 for (int j = 0; j < 3; ++j) {
@@ -809,12 +834,19 @@ void filteredPlacePoints(const Vec3 model[], int n, const Vec3& right, const Vec
                         *o[j] = static_cast<float>(values[j][i]);
                         ++kept;
                     } else {
-                        ++counts.fellBack;
-                        *o[j] = placeComponent(piece[i], axes[j][0], axes[j][1], axes[j][2], axes[j][3]);
+                        fallBack = true;
                     }
                 }
             }
             counts.kept += kept;
+            for (int i = 0; fallBack && i < count; ++i) {
+                float* o[3] = {&out[start + i].x, &out[start + i].y, &out[start + i].z};
+                for (int j = 0; j < 3; ++j) {
+                    if (r.kept[j][i]) continue;
+                    ++counts.fellBack;
+                    *o[j] = placeComponent(piece[i], axes[j][0], axes[j][1], axes[j][2], axes[j][3]);
+                }
+            }
         }
         return;
     }
