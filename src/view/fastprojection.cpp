@@ -674,8 +674,11 @@ void viewPiece(const Vec3 points[], int n, ViewColumns& out) {
 
 // Lane i's camera coordinates, kept (each is a float already).
 Vec3 keptCameraPoint(const ViewColumns& r, int i) {
-    return Vec3{static_cast<float>(r.camera.x[i]), static_cast<float>(r.camera.y[i]),
-                static_cast<float>(r.camera.z[i])};
+    const float c[3] = {static_cast<float>(r.camera.x[i]), static_cast<float>(r.camera.y[i]),
+                        static_cast<float>(r.camera.z[i])};
+    Vec3 v;
+    std::memcpy(&v, c, sizeof v);
+    return v;
 }
 
 // Lane i's screen coordinates, kept: inside +-2^31 (checked), so the conversion is exact, and its low
@@ -773,10 +776,9 @@ void filteredViewGroup(const Vec3 points[], int n, int depthTested, Vec3 camera[
                     fallBack = true;
                     continue;
                 }
-                const Vec3 c = keptCameraPoint(r, i);
-                camera[start + i] = c;
+                camera[start + i] = keptCameraPoint(r, i);
                 ++kept;
-                if (start + i < depthTested && c.z < 0) continue;
+                if (start + i < depthTested && r.camera.z[i] < 0) continue;   // the float, widened
                 if (r.screenKept[i]) {
                     screen[start + i] = keptScreenPoint(r, i);
                     ++kept;
