@@ -582,13 +582,19 @@ LANE_INLINE void viewLanes(const Vec3 points[], int n, ViewColumns& out) {
     }
 }
 
-// True when every lane of the mask is set.
+// True when every lane of the mask is set (on x86-64 from the lanes' sign bits at once).
 template <class M>
 LANE_INLINE bool allSet(M m) {
     long long all = -1;
     for (int j = 0; j < static_cast<int>(sizeof m / sizeof all); ++j) all &= m[j];
     return all != 0;
 }
+#if defined(__x86_64__)
+LANE_INLINE bool allSet(PairMask m) { return _mm_movemask_pd((__m128d)m) == 3; }
+#endif
+#if defined(AEROVANT_PROJECTION_QUADS) && !defined(__clang__)
+__attribute__((target("avx2"))) inline bool allSet(QuadMask m) { return _mm256_movemask_pd((__m256d)m) == 15; }
+#endif
 
 // exactSum for every lane.
 template <class D>
@@ -654,7 +660,9 @@ __attribute__((target("avx2"), flatten)) void placeQuads(const Vec3 m[], int n, 
 }
 #endif
 
+#if defined(AEROVANT_PROJECTION_QUADS)
 bool quads() { return chosenLanes == ProjectionLanes::quads; }
+#endif
 
 }  // namespace
 
