@@ -353,8 +353,9 @@ ProjectionLanes projectionLanes() { return chosenLanes; }
 
 namespace {
 
-// The largest group taken in one go; longer arrays are done in such pieces.
-constexpr int pieceSize = 64;
+// The largest group taken in one go (the 34 view points; a multiple of four lanes); longer arrays are
+// done in such pieces.
+constexpr int pieceSize = 36;
 
 typedef double Pair __attribute__((vector_size(16)));
 typedef long long PairMask __attribute__((vector_size(16)));
