@@ -376,7 +376,7 @@ void fillpoly(int numpoints, const ScreenPoint* points) {
     } else {
         for (int i = 0; i < numpoints; ++i) {
             const ScreenPoint& from = points[i];
-            const ScreenPoint& to = points[(i + 1) % numpoints];
+            const ScreenPoint& to = points[i + 1 == numpoints ? 0 : i + 1];
             gatherEdge(from.x, from.y, to.x, to.y);
         }
         markGathered();
@@ -384,7 +384,7 @@ void fillpoly(int numpoints, const ScreenPoint* points) {
     rasterPolygonFill(active(), numpoints, points, fillIndex());
     for (int i = 0; i < numpoints; ++i) {
         const ScreenPoint& from = points[i];
-        const ScreenPoint& to = points[(i + 1) % numpoints];
+        const ScreenPoint& to = points[i + 1 == numpoints ? 0 : i + 1];
         rasterLine(active(), from.x, from.y, to.x, to.y, currentColor);
     }
 }

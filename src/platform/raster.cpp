@@ -239,7 +239,10 @@ struct Chain {
     std::int64_t endY;    // the row where that edge stops crossing (its upper end)
     EdgeStep edge;
 
-    int following(int i) const { return (i + way + count) % count; }
+    int following(int i) const {   // without a division: the modulo would cost more than the step
+        const int next = i + way;
+        return next == count ? 0 : next < 0 ? count - 1 : next;
+    }
     // Moves on to the edge that crosses row y (y below the highest vertex's row).
     void reach(std::int64_t y) {
         int next = following(at);
@@ -264,7 +267,7 @@ static bool fillMonotone(std::uint8_t* page, int numpoints, const ScreenPoint* p
     // The rises and falls round the outline, horizontal edges left out, must change sign just twice.
     int changes = 0, firstWay = 0, lastWay = 0;
     for (int i = 0; i < numpoints; ++i) {
-        const int dy = points[(i + 1) % numpoints].y - points[i].y;
+        const int dy = points[i + 1 == numpoints ? 0 : i + 1].y - points[i].y;
         if (dy == 0) continue;
         const int way = dy > 0 ? 1 : -1;
         if (firstWay == 0) firstWay = way;
@@ -319,7 +322,7 @@ void rasterPolygonFill(std::uint8_t* page, int numpoints, const ScreenPoint* poi
     std::fill(counts + firstRow, counts + endRow + 1, std::uint8_t{0});
     for (int i = 0; i < numpoints; ++i) {
         const ScreenPoint& p = points[i];
-        const ScreenPoint& q = points[(i + 1) % numpoints];
+        const ScreenPoint& q = points[i + 1 == numpoints ? 0 : i + 1];
         if (p.y == q.y) continue;
         const ScreenPoint& low = p.y < q.y ? p : q;
         const ScreenPoint& high = p.y < q.y ? q : p;
