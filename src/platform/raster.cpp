@@ -23,7 +23,7 @@ constexpr std::int64_t lastRow = screenHeight - 1;
 constexpr std::int64_t largestRadius = std::int64_t{1} << 30;
 
 // A line at least this many times longer than it rises is drawn a row's run at a time.
-constexpr std::int64_t flatRunLength = 3;
+constexpr std::int64_t flatRunLength = 8;
 
 // A run of pixels on one row. Up to a few hundred bytes by stores of 16 bytes (a vector register
 // wherever the processor has one): two overlapping stores of 4, 8 or 16 bytes, or a loop of them whose
@@ -161,7 +161,7 @@ void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t
         return;
     }
     // Walked by pointer: one step along the major axis each pixel, one along the minor on a carry
-    // (taken without a branch, whose pattern the processor could not foresee).
+    // (chosen by conditional moves: the carries come in a pattern the processor cannot foresee).
     const std::int64_t majorStep = steep ? screenWidth : 1;
     const std::int64_t minorStep = steep ? step : step * screenWidth;
     const std::int64_t a = a0 + first, b = b0 + step * f;
@@ -169,10 +169,10 @@ void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t
     for (std::int64_t i = first;; ++i) {
         *out = color;
         if (i == last) break;   // the pointer never moves past the last pixel
-        error += twoRise;
-        const std::int64_t carry = -static_cast<std::int64_t>(error >= twoLen);   // rise <= len: one at most
-        error -= twoLen & carry;
-        out += majorStep + (minorStep & carry);
+        const std::int64_t raised = error + twoRise, carried = raised - twoLen;
+        const bool carry = carried >= 0;
+        error = carry ? carried : raised;
+        out += carry ? majorStep + minorStep : majorStep;
     }
 }
 
