@@ -186,7 +186,8 @@ TEST(RasterReference, LinesAndPolygonsMatchThePlainVersions) {
 
 // The shapes the flight view draws most, each a fast path of its own: triangles and quadrilaterals
 // (convex ones, crossed ones, ones with repeated or collinear points or horizontal edges), lines
-// exactly vertical, horizontal or shallow, all of them also clipped at each border and far beyond.
+// exactly vertical, horizontal or shallow, and bars, all of them also clipped at each border and far
+// beyond.
 TEST(RasterReference, SpecialCasesMatchThePlainVersions) {
     std::vector<std::uint8_t> fast(pageSize, 0), plain(pageSize, 0);
     Rng r{777};
@@ -204,7 +205,7 @@ TEST(RasterReference, SpecialCasesMatchThePlainVersions) {
     };
     for (int n = 0; n < shapes; ++n) {
         const auto color = static_cast<std::uint8_t>(1 + n % 15);
-        const int kind = n % 6;
+        const int kind = n % 7;
         if (kind < 3) {
             ScreenPoint points[4];
             const int count = 3 + static_cast<int>(r.next() % 2);
@@ -235,6 +236,12 @@ TEST(RasterReference, SpecialCasesMatchThePlainVersions) {
             }
             rasterPolygonFill(fast.data(), count, points, color);
             referencePolygonFill(plain.data(), count, points, color);
+        } else if (kind == 6) {
+            const int left = near(screenWidth), top = near(screenHeight);
+            const int right = near(screenWidth), bottom = near(screenHeight);
+            rasterBar(fast.data(), left, top, right, bottom, color);
+            for (int y = std::min(top, bottom); y <= std::max(top, bottom); ++y)
+                referenceRow(plain.data(), y, std::min(left, right), std::max(left, right), color);
         } else {
             const int x1 = near(screenWidth), y1 = near(screenHeight);
             int x2 = near(screenWidth), y2 = near(screenHeight);

@@ -179,9 +179,15 @@ void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t
 void rasterBar(std::uint8_t* page, int left, int top, int right, int bottom, std::uint8_t color) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
+    // Clipped once; then the same span on every row.
     const std::int64_t firstRow = std::max(top, 0);
     const std::int64_t endRow = std::min<std::int64_t>(bottom, lastRow);
-    for (std::int64_t y = firstRow; y <= endRow; ++y) fillRow(page, y, left, right, color);
+    const std::int64_t from = std::max(left, 0);
+    const std::int64_t to = std::min<std::int64_t>(right, lastColumn);
+    if (firstRow > endRow || from > to) return;
+    const auto count = static_cast<std::size_t>(to - from + 1);
+    std::uint8_t* out = page + firstRow * screenWidth + from;
+    for (std::int64_t y = firstRow; y <= endRow; ++y, out += screenWidth) fillSpan(out, count, color);
 }
 
 // Scanline fill: for each screen row inside the polygon's vertical extent, every non-horizontal edge
