@@ -31,10 +31,11 @@
 #endif
 
 bool filteredStep = false;
-double flightBoundScale = 1.0;
-FlightFilterCounts flightCounts = {0, 0};
 
 namespace {
+
+double flightBoundScale = 1.0;
+FlightFilterCounts flightCounts = {0, 0};
 
 constexpr double doubleRoundoff = 0x1p-53;     // u
 constexpr double extendedRoundoff = 0x1p-64;   // e

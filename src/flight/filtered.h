@@ -15,7 +15,9 @@
 #include "flight/vec3.h"
 
 // True inside stepFlight while the double results may be used: the switch is on and the rounding is
-// the default one (to nearest, subnormals kept, every exception masked). Checked once a step.
+// the default one (to nearest, subnormals kept, every exception masked). Set by beginFilteredStep,
+// first in stepFlight, and cleared by endFilteredStep, last in it: outside a step (the view's
+// lengths, the tests) every operation is made in extended precision.
 extern bool filteredStep;
 void beginFilteredStep();
 void endFilteredStep();
@@ -26,7 +28,6 @@ void setFilteredFlight(bool on);
 // Multiplies the error bounds (1 by default): infinite sends every operation to the extended path, a
 // tiny factor accepts results it has no right to. For the tests.
 void setFlightBoundScale(double scale);
-extern double flightBoundScale;
 // Operations that kept the double result, and that fell back to the extended path.
 struct FlightFilterCounts {
     long kept;
@@ -34,7 +35,6 @@ struct FlightFilterCounts {
 };
 FlightFilterCounts flightFilterCounts();
 void resetFlightFilterCounts();
-extern FlightFilterCounts flightCounts;
 
 // The default rounding: to nearest, no flushing of subnormals, every exception masked; on x86 in both
 // the SSE control register and the x87 control word.
