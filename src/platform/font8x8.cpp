@@ -215,6 +215,7 @@ void rasterText(std::uint8_t* page, std::int64_t left, std::int64_t top, const c
             const std::uint8_t* second = cellRows(static_cast<unsigned char>(text[1]));
             std::uint8_t* out = page + (top + firstRow) * screenWidth + cell;
             for (int r = firstRow; r < endRow; ++r, out += screenWidth) {
+                if ((first[r] | second[r]) == 0) continue;   // blank in both: lower case above x-height
                 const TwoCells mask = {rowMask(first[r]), rowMask(second[r])};
                 TwoCells pixels;
                 std::memcpy(&pixels, out, sizeof pixels);
