@@ -186,6 +186,7 @@ const std::uint8_t* cellRows(unsigned char c) {
     return rows != nullptr ? rows : blankRows;
 }
 
+// The 8 pixel bytes of a glyph row byte, as one number (byte 0 the leftmost pixel).
 std::uint64_t rowMask(std::uint8_t bits) {
     std::uint64_t mask;
     std::memcpy(&mask, rowMasks.bytes[bits], sizeof mask);
