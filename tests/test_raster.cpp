@@ -519,6 +519,9 @@ const TextCase textCases[] = {
     {1, 1, 636, 347, "corner", 612, 343},
     {0, 2, 600, 100, "runs off the right edge", 600, 100},
     {0, 2, 10, 10, "tab\tand\x01\x7f\xff", 10, 10},
+    {0, 2, 3, 345, "pairs ending at the border: 624 + 16", 3, 345},   // cells two by two, cut below
+    {0, 2, 619, 0, "ab", 619, 0},   // a pair that would cross the right edge
+    {0, 2, -5, 40, "Wy", -5, 40},   // one reaching over the left edge, then a lone cell
 };
 
 TEST_F(Raster, TextIsPlacedByItsJustification) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -176,6 +177,83 @@ TEST(RasterReference, LinesAndPolygonsMatchThePlainVersions) {
         if (n % 64 == 63 || n == shapes - 1) {
             ASSERT_EQ(std::memcmp(fast.data(), plain.data(), pageSize), 0) << "after shape " << n;
             if (n % 1024 == 1023) {   // start afresh now and then, so that later shapes are seen alone
+                std::fill(fast.begin(), fast.end(), 0);
+                std::fill(plain.begin(), plain.end(), 0);
+            }
+        }
+    }
+}
+
+// The shapes the flight view draws most, each a fast path of its own: triangles and quadrilaterals
+// (convex ones, crossed ones, ones with repeated or collinear points or horizontal edges), lines
+// exactly vertical, horizontal or shallow, and bars, all of them also clipped at each border and far
+// beyond.
+TEST(RasterReference, SpecialCasesMatchThePlainVersions) {
+    std::vector<std::uint8_t> fast(pageSize, 0), plain(pageSize, 0);
+    Rng r{777};
+    // Near one of the screen's borders or corners, or on it, or far off.
+    auto near = [&](int size) {
+        switch (r.next() % 6) {
+        case 0: return static_cast<int>(r.next() % 40) - 20;
+        case 1: return size + static_cast<int>(r.next() % 40) - 20;
+        case 2: return static_cast<int>(static_cast<std::int16_t>(r.next()));
+        default: return static_cast<int>(r.next() % (size + 200)) - 100;
+        }
+    };
+    auto point = [&](int x, int y) {
+        return ScreenPoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+    };
+    for (int n = 0; n < shapes; ++n) {
+        const auto color = static_cast<std::uint8_t>(1 + n % 15);
+        const int kind = n % 7;
+        if (kind < 3) {
+            ScreenPoint points[4];
+            const int count = 3 + static_cast<int>(r.next() % 2);
+            if (kind == 0) {   // convex: corners round a centre in order of angle, small or huge
+                const int cx = near(screenWidth), cy = near(screenHeight);
+                const int radius = r.next() % 5 == 0 ? 30000 : 1 + static_cast<int>(r.next() % 300);
+                int angle = static_cast<int>(r.next() % 90);
+                for (int i = 0; i < count; ++i, angle += 1 + static_cast<int>(r.next() % (360 / count))) {
+                    const double a = angle * 3.14159265358979 / 180;
+                    points[i] = point(std::clamp(cx + static_cast<int>(radius * std::cos(a)), -32768, 32767),
+                                      std::clamp(cy + static_cast<int>(radius * std::sin(a)), -32768, 32767));
+                }
+            } else if (kind == 1) {   // anything, often crossed
+                for (int i = 0; i < count; ++i) points[i] = point(near(screenWidth), near(screenHeight));
+            } else {   // degenerate: repeated points, shared rows or columns, collinear corners
+                const int x = near(screenWidth), y = near(screenHeight);
+                for (int i = 0; i < count; ++i) {
+                    switch (r.next() % 4) {
+                    case 0: points[i] = point(x, y); break;
+                    case 1: points[i] = point(near(screenWidth), y); break;
+                    case 2: points[i] = point(x, near(screenHeight)); break;
+                    default: {
+                        const int t = static_cast<int>(r.next() % 5) - 2;
+                        points[i] = point(std::clamp(x + 37 * t, -32768, 32767), std::clamp(y + 11 * t, -32768, 32767));
+                    }
+                    }
+                }
+            }
+            rasterPolygonFill(fast.data(), count, points, color);
+            referencePolygonFill(plain.data(), count, points, color);
+        } else if (kind == 6) {
+            const int left = near(screenWidth), top = near(screenHeight);
+            const int right = near(screenWidth), bottom = near(screenHeight);
+            rasterBar(fast.data(), left, top, right, bottom, color);
+            for (int y = std::min(top, bottom); y <= std::max(top, bottom); ++y)
+                referenceRow(plain.data(), y, std::min(left, right), std::max(left, right), color);
+        } else {
+            const int x1 = near(screenWidth), y1 = near(screenHeight);
+            int x2 = near(screenWidth), y2 = near(screenHeight);
+            if (kind == 3) x2 = x1;                                   // vertical
+            if (kind == 4) y2 = y1;                                   // horizontal
+            if (kind == 5) y2 = y1 + static_cast<int>(r.next() % 61) - 30;   // shallow, runs of pixels
+            rasterLine(fast.data(), x1, y1, x2, y2, color);
+            referenceLine(plain.data(), x1, y1, x2, y2, color);
+        }
+        if (n % 64 == 63 || n == shapes - 1) {
+            ASSERT_EQ(std::memcmp(fast.data(), plain.data(), pageSize), 0) << "after shape " << n;
+            if (n % 512 == 511) {
                 std::fill(fast.begin(), fast.end(), 0);
                 std::fill(plain.begin(), plain.end(), 0);
             }

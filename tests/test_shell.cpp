@@ -63,6 +63,7 @@ TEST(Program, EscapeQuitsAfterTheKeysBeforeIt) {
 TEST(Program, OnlyTheFirstArgumentNamesTheAirplane) {
     const std::string glider = writeAirplane("shell-glider.txt", "0.001\n0.01\n0.0015\n0.01\n0.2\n0.1\n300\n");
     runWith(" q", {"aerovant", glider.c_str(), "no-such-file", "--other"});
+    std::remove(glider.c_str());
     EXPECT_DOUBLE_EQ(enginePower, 0.001);
     EXPECT_DOUBLE_EQ(zoom, 1024);   // a hand launch
     EXPECT_DOUBLE_EQ(throttle, 1);

@@ -3,9 +3,11 @@
 //
 // Each scalar factor is formed in extended precision and stored once as a double; each component of
 // a force, of the new velocity, of the position and of every working vector is formed in extended
-// precision and stored once as a float. The step allocates nothing and has no loops.
+// precision and stored once as a float (or taken from double arithmetic where that is proven to give
+// the same value: filtered.h). The step allocates nothing and has no loops.
 #include "flight/dynamics.h"
 
+#include "flight/filtered.h"
 #include "flight/ground.h"
 #include "flight/real.h"
 #include "flight/state.h"
@@ -13,26 +15,47 @@
 
 namespace {
 
+// Each helper below gives the float of its extended expression; inside a step it takes the double
+// result where that is proven to be the same (filtered.h).
+
+// One component of a force: part times factor, rounded to float.
+float product(float part, double factor) {
+    float out;
+    if (filteredStep && provenProduct(part, factor, out)) return out;
+    return static_cast<float>(Extended(part) * factor);
+}
+
 // direction times factor, component by component, each product rounded to float.
 Vec3 scaled(const Vec3& direction, double factor) {
-    return Vec3{static_cast<float>(Extended(direction.x) * factor),
-                static_cast<float>(Extended(direction.y) * factor),
-                static_cast<float>(Extended(direction.z) * factor)};
+    return Vec3{product(direction.x, factor), product(direction.y, factor), product(direction.z, factor)};
+}
+
+// One component of the turned right wing: part plus along times factor, rounded once to float.
+float turned(float part, float along, double factor) {
+    float out;
+    if (filteredStep && provenSumWithProduct(part, along, factor, out)) return out;
+    return static_cast<float>(part + Extended(along) * factor);
 }
 
 // One component of the new velocity: the six terms added left to right, rounded once.
 float velocitySum(float velocityPart, float thrust, float lift, float drag, float gravityPart,
                   float elevatorPart) {
+    float out;
+    if (filteredStep && provenSum6(velocityPart, thrust, lift, drag, gravityPart, elevatorPart, out)) return out;
     return static_cast<float>(Extended(velocityPart) + thrust + lift + drag + gravityPart + elevatorPart);
 }
 
 float moved(float positionPart, float velocityPart) {
+    float out;
+    if (filteredStep && provenSum2(positionPart, velocityPart, out)) return out;
     return static_cast<float>(Extended(positionPart) + velocityPart);
 }
 
 }  // namespace
 
 void stepFlight() {
+    beginFilteredStep();
+
     // Thrust along the nose.
     const double thrustFactor = static_cast<double>(Extended(throttle) * enginePower);
     const Vec3 thrustForce = scaled(noseAxis, thrustFactor);
@@ -44,11 +67,10 @@ void stepFlight() {
     const double liftStep = static_cast<double>(Extended(speed) * liftFactor);
     const Vec3 liftForce = scaled(upAxis, liftStep);
 
-    // Drag against the nose.
+    // Drag against the nose (the negated float is exact, as the extended negation is).
     const double dragStep = static_cast<double>(Extended(speed) * dragFactor);
-    const Vec3 dragForce{static_cast<float>(-Extended(noseAxis.x) * dragStep),
-                         static_cast<float>(-Extended(noseAxis.y) * dragStep),
-                         static_cast<float>(-Extended(noseAxis.z) * dragStep)};
+    const Vec3 dragForce{product(-noseAxis.x, dragStep), product(-noseAxis.y, dragStep),
+                         product(-noseAxis.z, dragStep)};
 
     // Elevator force along the up axis; a positive elevator pushes the path toward the underside.
     const double elevatorStep = static_cast<double>(-Extended(elevator) * speed * pitchRate);
@@ -82,9 +104,8 @@ void stepFlight() {
     // factor. Any aileron other than exactly 0 rolls, including the 1 a crash set in this same step.
     if (aileron != 0) {
         const double rollStep = static_cast<double>(Extended(speed) * aileron * rollRate);
-        work = Vec3{static_cast<float>(rightAxis.x + Extended(upAxis.x) * rollStep),
-                    static_cast<float>(rightAxis.y + Extended(upAxis.y) * rollStep),
-                    static_cast<float>(rightAxis.z + Extended(upAxis.z) * rollStep)};
+        work = Vec3{turned(rightAxis.x, upAxis.x, rollStep), turned(rightAxis.y, upAxis.y, rollStep),
+                    turned(rightAxis.z, upAxis.z, rollStep)};
         vecNormalize(work, rightAxis);
     }
 
@@ -93,4 +114,5 @@ void stepFlight() {
     vecNormalize(work, upAxis);
 
     velocity = newVelocity;
+    endFilteredStep();
 }

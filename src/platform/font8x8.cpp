@@ -176,36 +176,81 @@ const std::uint8_t* glyphRows(unsigned char c) {
     return glyphs.rows[c - firstGlyph];
 }
 
+namespace {
+
+constexpr std::uint8_t blankRows[glyphSize] = {};
+
+// The rows of c's cell: its glyph's, or blank ones.
+const std::uint8_t* cellRows(unsigned char c) {
+    const std::uint8_t* rows = glyphRows(c);
+    return rows != nullptr ? rows : blankRows;
+}
+
+// The 8 pixel bytes of a glyph row byte, as one number (byte 0 the leftmost pixel).
+std::uint64_t rowMask(std::uint8_t bits) {
+    std::uint64_t mask;
+    std::memcpy(&mask, rowMasks.bytes[bits], sizeof mask);
+    return mask;
+}
+
+// Sixteen bytes at once: two cells side by side, blended in one go (a vector register wherever the
+// processor has one).
+typedef std::uint64_t TwoCells __attribute__((vector_size(16)));
+
+}  // namespace
+
+// Cells wholly on the screen are blended a row at a time, two neighbouring cells together where both
+// are; cells reaching over a border pixel by pixel.
 void rasterText(std::uint8_t* page, std::int64_t left, std::int64_t top, const char* text,
                 std::uint8_t color) {
     if (text == nullptr || top > screenHeight - 1 || top + glyphSize - 1 < 0) return;
     const int firstRow = top < 0 ? static_cast<int>(-top) : 0;
     const int endRow = top + glyphSize > screenHeight ? static_cast<int>(screenHeight - top) : glyphSize;
-    for (std::int64_t cell = left; *text != '\0'; ++text, cell += glyphSize) {
+    const std::uint64_t colour8 = 0x0101010101010101ull * color;
+    const TwoCells colour16 = {colour8, colour8};
+    std::int64_t cell = left;
+    while (*text != '\0') {
         if (cell > screenWidth - 1) break;                 // this and every later cell is off to the right
-        if (cell + glyphSize - 1 < 0) continue;
-        const std::uint8_t* rows = glyphRows(static_cast<unsigned char>(*text));
-        if (rows == nullptr) continue;
-        if (cell >= 0 && cell + glyphSize <= screenWidth) {   // the whole cell on the screen
-            const std::uint64_t colour8 = 0x0101010101010101ull * color;
-            for (int r = firstRow; r < endRow; ++r) {
-                if (rows[r] == 0) continue;   // a blank pixel row of the glyph
-                std::uint8_t* out = page + (top + r) * screenWidth + cell;
-                std::uint64_t mask, pixels;
-                std::memcpy(&mask, rowMasks.bytes[rows[r]], sizeof mask);
+        if (text[1] != '\0' && cell >= 0 && cell + 2 * glyphSize <= screenWidth) {   // two whole cells
+            const std::uint8_t* first = cellRows(static_cast<unsigned char>(text[0]));
+            const std::uint8_t* second = cellRows(static_cast<unsigned char>(text[1]));
+            std::uint8_t* out = page + (top + firstRow) * screenWidth + cell;
+            for (int r = firstRow; r < endRow; ++r, out += screenWidth) {
+                if ((first[r] | second[r]) == 0) continue;   // blank in both: lower case above x-height
+                const TwoCells mask = {rowMask(first[r]), rowMask(second[r])};
+                TwoCells pixels;
                 std::memcpy(&pixels, out, sizeof pixels);
-                pixels = (pixels & ~mask) | (colour8 & mask);
+                pixels = (pixels & ~mask) | (colour16 & mask);
                 std::memcpy(out, &pixels, sizeof pixels);
             }
+            text += 2;
+            cell += 2 * glyphSize;
             continue;
         }
-        for (int r = firstRow; r < endRow; ++r) {
-            if (rows[r] == 0) continue;
-            std::uint8_t* out = page + (top + r) * screenWidth;
-            for (int c = 0; c < glyphSize; ++c) {
-                const std::int64_t x = cell + c;
-                if ((rows[r] >> (glyphSize - 1 - c) & 1) && x >= 0 && x < screenWidth) out[x] = color;
+        const std::uint8_t* rows = glyphRows(static_cast<unsigned char>(*text));
+        if (rows != nullptr && cell + glyphSize - 1 >= 0) {
+            if (cell >= 0 && cell + glyphSize <= screenWidth) {   // the whole cell on the screen
+                for (int r = firstRow; r < endRow; ++r) {
+                    if (rows[r] == 0) continue;   // a blank pixel row of the glyph
+                    std::uint8_t* out = page + (top + r) * screenWidth + cell;
+                    const std::uint64_t mask = rowMask(rows[r]);
+                    std::uint64_t pixels;
+                    std::memcpy(&pixels, out, sizeof pixels);
+                    pixels = (pixels & ~mask) | (colour8 & mask);
+                    std::memcpy(out, &pixels, sizeof pixels);
+                }
+            } else {
+                for (int r = firstRow; r < endRow; ++r) {
+                    if (rows[r] == 0) continue;
+                    std::uint8_t* out = page + (top + r) * screenWidth;
+                    for (int c = 0; c < glyphSize; ++c) {
+                        const std::int64_t x = cell + c;
+                        if ((rows[r] >> (glyphSize - 1 - c) & 1) && x >= 0 && x < screenWidth) out[x] = color;
+                    }
+                }
             }
         }
+        ++text;
+        cell += glyphSize;
     }
 }

@@ -128,9 +128,13 @@ RowExtents extents = [] {
     return e;
 }();
 
-// Lines and polygons narrower than this are marked by their box, which costs less than gathering and
-// clears at most a piece or two more.
+// Lines narrower than this are marked by their box, which costs less than gathering and clears at most
+// a piece or two more. Polygons up to half the screen wide are too: a filled face covers much of its
+// box, and gathering its edges row by row costs more than zeroing the rest of the box later (measured
+// over the benchmark's and the replay tool's flights); only wider ones are gathered, which bounds the
+// clearing where a face is seen close up.
 constexpr int boxedWidth = 2 * pieceBytes;
+constexpr int boxedPolygonWidth = screenWidth / 2;
 // Coordinates up to this size are gathered row by row; a line beyond it is marked by its box.
 constexpr std::int64_t gatheredRange = std::int64_t{1} << 20;
 
@@ -361,8 +365,8 @@ void bar(int left, int top, int right, int bottom) {
 // More than maxPolygonPoints vertices draw nothing at all; one or two draw only their outline.
 void fillpoly(int numpoints, const ScreenPoint* points) {
     if (points == nullptr || numpoints < 1 || numpoints > maxPolygonPoints) return;
-    // Everything lies in the vertices' box; a polygon that spans a few pieces across at most is
-    // marked by that box. In a wider one the outline's pixels on a row lie within its edges' columns
+    // Everything lies in the vertices' box; a polygon up to half the screen across is marked by that
+    // box. In a wider one the outline's pixels on a row lie within its edges' columns
     // there, and so do the fill's, which run from one crossing of an edge to another.
     int left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
     for (int i = 1; i < numpoints; ++i) {
@@ -371,12 +375,12 @@ void fillpoly(int numpoints, const ScreenPoint* points) {
         top = std::min<int>(top, points[i].y);
         bottom = std::max<int>(bottom, points[i].y);
     }
-    if (right - left < boxedWidth) {
+    if (right - left < boxedPolygonWidth) {
         markDrawn(left, top, right, bottom);
     } else {
         for (int i = 0; i < numpoints; ++i) {
             const ScreenPoint& from = points[i];
-            const ScreenPoint& to = points[(i + 1) % numpoints];
+            const ScreenPoint& to = points[i + 1 == numpoints ? 0 : i + 1];
             gatherEdge(from.x, from.y, to.x, to.y);
         }
         markGathered();
@@ -384,7 +388,7 @@ void fillpoly(int numpoints, const ScreenPoint* points) {
     rasterPolygonFill(active(), numpoints, points, fillIndex());
     for (int i = 0; i < numpoints; ++i) {
         const ScreenPoint& from = points[i];
-        const ScreenPoint& to = points[(i + 1) % numpoints];
+        const ScreenPoint& to = points[i + 1 == numpoints ? 0 : i + 1];
         rasterLine(active(), from.x, from.y, to.x, to.y, currentColor);
     }
 }

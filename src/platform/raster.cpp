@@ -82,8 +82,21 @@ void rasterClear(std::uint8_t* page, std::uint8_t color) {
 // step i has the minor coordinate b0 + step * f(i) with f(i) = floor((2 i rise + len) / (2 len)), the
 // nearest whole number to i rise / len. f never decreases, so the on-screen steps form one run whose
 // ends follow from the clip bounds by exact division; the walk then starts at the first of them with
-// Bresenham's error term set to what it would have been there.
+// Bresenham's error term set to what it would have been there. Vertical and horizontal lines (the
+// poles, the horizon, the panel's bars) are a column or a row of pixels, clipped directly.
 void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t color) {
+    if (x1 == x2) {   // vertical, or a single point
+        if (x1 < 0 || x1 > lastColumn) return;
+        const std::int64_t from = std::max(std::min(y1, y2), 0);
+        const std::int64_t to = std::min<std::int64_t>(std::max(y1, y2), lastRow);
+        std::uint8_t* out = page + from * screenWidth + x1;
+        for (std::int64_t y = from; y <= to; ++y, out += screenWidth) *out = color;
+        return;
+    }
+    if (y1 == y2) {   // horizontal
+        fillRow(page, y1, std::min(x1, x2), std::max(x1, x2), color);
+        return;
+    }
     const std::int64_t dx = std::int64_t{x2} - x1;
     const std::int64_t dy = std::int64_t{y2} - y1;
     const bool steep = (dy < 0 ? -dy : dy) > (dx < 0 ? -dx : dx);
@@ -95,18 +108,9 @@ void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t
     }
     const std::int64_t aLast = steep ? lastRow : lastColumn;
     const std::int64_t bLast = steep ? lastColumn : lastRow;
-    const std::int64_t len = a1 - a0;
-    const std::int64_t rise = b1 >= b0 ? b1 - b0 : b0 - b1;
+    const std::int64_t len = a1 - a0;                          // > 0
+    const std::int64_t rise = b1 >= b0 ? b1 - b0 : b0 - b1;   // 1 .. len
     const std::int64_t step = b1 >= b0 ? 1 : -1;
-
-    auto plot = [&](std::int64_t a, std::int64_t b) {
-        const std::int64_t x = steep ? b : a, y = steep ? a : b;
-        page[y * screenWidth + x] = color;
-    };
-    if (len == 0) {   // a single point
-        if (a0 >= 0 && a0 <= aLast && b0 >= 0 && b0 <= bLast) plot(a0, b0);
-        return;
-    }
 
     // Steps on the screen along the major axis.
     std::int64_t first = std::max<std::int64_t>(0, -a0);
@@ -128,14 +132,6 @@ void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t
         last = std::min(last, static_cast<std::int64_t>(i));
     }
 
-    if (rise == 0) {   // horizontal or vertical: a run of pixels
-        if (!steep) {
-            std::memset(page + b0 * screenWidth + a0 + first, color, static_cast<std::size_t>(last - first + 1));
-        } else {
-            for (std::int64_t i = first; i <= last; ++i) page[(a0 + i) * screenWidth + b0] = color;
-        }
-        return;
-    }
     // The Bresenham state at the first step on the screen; from the line's own start it is f 0, error len.
     std::int64_t f = 0;
     std::int64_t error = len;
@@ -147,20 +143,25 @@ void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t
     const std::int64_t twoRise = 2 * rise, twoLen = 2 * len;
     if (!steep && len >= flatRunLength * rise) {
         // A flat line: each row's run at once. From a pixel with error e the carry comes after
-        // s = ceil((2 len - e) / (2 rise)) steps, so this row holds s pixels from here.
+        // s = ceil((2 len - e) / (2 rise)) steps, so this row holds s pixels from here. After the first
+        // run e < 2 rise, and with 2 len = runs 2 rise + extra (0 <= extra < 2 rise) s is runs + 1
+        // when e < extra and runs otherwise: no division per row.
         std::uint8_t* row = page + (b0 + step * f) * screenWidth + a0;
+        const std::int64_t runs = twoLen / twoRise, extra = twoLen % twoRise;
+        std::int64_t s = (twoLen - error + twoRise - 1) / twoRise;
         for (std::int64_t i = first;;) {
-            const std::int64_t s = (twoLen - error + twoRise - 1) / twoRise;
             const std::int64_t end = std::min(last, i + s - 1);
             fillSpan(row + i, static_cast<std::size_t>(end - i + 1), color);
             if (end == last) break;
-            error += s * twoRise - twoLen;
+            error += s * twoRise - twoLen;   // now below 2 rise
             i = end + 1;
             row += step * screenWidth;
+            s = runs + (error < extra ? 1 : 0);
         }
         return;
     }
-    // Walked by pointer: one step along the major axis each pixel, one along the minor on a carry.
+    // Walked by pointer: one step along the major axis each pixel, one along the minor on a carry
+    // (chosen by conditional moves: the carries come in a pattern the processor cannot foresee).
     const std::int64_t majorStep = steep ? screenWidth : 1;
     const std::int64_t minorStep = steep ? step : step * screenWidth;
     const std::int64_t a = a0 + first, b = b0 + step * f;
@@ -168,21 +169,25 @@ void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t
     for (std::int64_t i = first;; ++i) {
         *out = color;
         if (i == last) break;   // the pointer never moves past the last pixel
-        out += majorStep;
-        error += twoRise;
-        if (error >= twoLen) {   // rise <= len: at most one carry per step
-            error -= twoLen;
-            out += minorStep;
-        }
+        const std::int64_t raised = error + twoRise, carried = raised - twoLen;
+        const bool carry = carried >= 0;
+        error = carry ? carried : raised;
+        out += carry ? majorStep + minorStep : majorStep;
     }
 }
 
 void rasterBar(std::uint8_t* page, int left, int top, int right, int bottom, std::uint8_t color) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
+    // Clipped once; then the same span on every row.
     const std::int64_t firstRow = std::max(top, 0);
     const std::int64_t endRow = std::min<std::int64_t>(bottom, lastRow);
-    for (std::int64_t y = firstRow; y <= endRow; ++y) fillRow(page, y, left, right, color);
+    const std::int64_t from = std::max(left, 0);
+    const std::int64_t to = std::min<std::int64_t>(right, lastColumn);
+    if (firstRow > endRow || from > to) return;
+    const auto count = static_cast<std::size_t>(to - from + 1);
+    std::uint8_t* out = page + firstRow * screenWidth + from;
+    for (std::int64_t y = firstRow; y <= endRow; ++y, out += screenWidth) fillSpan(out, count, color);
 }
 
 // Scanline fill: for each screen row inside the polygon's vertical extent, every non-horizontal edge
@@ -205,18 +210,116 @@ inline void floorDivide(std::int64_t num, std::int64_t den, std::int64_t& q, std
     }
 }
 
+// One edge's crossings, stepped down the rows: x + (r > 0) is the crossing on the current row.
+struct EdgeStep {
+    std::int64_t x, r, qStep, rStep, dy;
+    std::int64_t crossing() const { return x + (r > 0 ? 1 : 0); }
+    void next() {
+        x += qStep;
+        r += rStep;
+        if (r >= dy) {
+            r -= dy;
+            ++x;
+        }
+    }
+};
+
+// The edge from low up to high (low.y < high.y) at row y, low.y <= y < high.y.
+inline EdgeStep edgeAt(const ScreenPoint& low, const ScreenPoint& high, std::int64_t y) {
+    EdgeStep e;
+    e.dy = high.y - low.y;
+    const std::int64_t dx = std::int64_t{high.x} - low.x;
+    floorDivide(dx, e.dy, e.qStep, e.rStep);
+    floorDivide((y - low.y) * dx, e.dy, e.x, e.r);
+    e.x += low.x;
+    return e;
+}
+
+// One side of a polygon whose outline only rises from its lowest vertex to its highest and only falls
+// back (each way round the outline, y never decreases from the lowest vertex until the highest): the
+// vertices from the lowest one on, going round by `way` (+1 or -1), and the edge that crosses the
+// current row.
+struct Chain {
+    const ScreenPoint* points;
+    int count, way, at;   // the edge runs from vertex at to the next one this way round
+    std::int64_t endY;    // the row where that edge stops crossing (its upper end)
+    EdgeStep edge;
+
+    int following(int i) const {   // without a division: the modulo would cost more than the step
+        const int next = i + way;
+        return next == count ? 0 : next < 0 ? count - 1 : next;
+    }
+    // Moves on to the edge that crosses row y (y below the highest vertex's row).
+    void reach(std::int64_t y) {
+        int next = following(at);
+        while (points[next].y <= y) {
+            at = next;
+            next = following(at);
+        }
+        endY = points[next].y;
+        edge = edgeAt(points[at], points[next], y);
+    }
+};
+
 }  // namespace
+
+// A polygon whose outline rises once and falls once (every triangle and convex polygon, and every
+// other whose rows each cross it twice) is filled by walking its two sides together: each row inside
+// it has exactly one crossing of either side, so the crossings need no table and no sorting, and the
+// rows and spans come out as the general scanline fill gives them. Returns false, having drawn
+// nothing, for any other polygon.
+static bool fillMonotone(std::uint8_t* page, int numpoints, const ScreenPoint* points, int lowest, int top,
+                         int bottom, std::uint8_t color) {
+    // The rises and falls round the outline, horizontal edges left out, must change sign just twice.
+    int changes = 0, firstWay = 0, lastWay = 0;
+    for (int i = 0; i < numpoints; ++i) {
+        const int dy = points[i + 1 == numpoints ? 0 : i + 1].y - points[i].y;
+        if (dy == 0) continue;
+        const int way = dy > 0 ? 1 : -1;
+        if (firstWay == 0) firstWay = way;
+        else if (way != lastWay) ++changes;
+        lastWay = way;
+    }
+    if (lastWay != firstWay) ++changes;
+    if (changes != 2) return false;
+    // Rows top .. bottom - 1 cross both sides; the highest vertex's row crosses no edge's lower part.
+    const int firstRow = std::max(top, 0);
+    const int endRow = std::min<int>(bottom - 1, lastRow);
+    if (firstRow > endRow) return true;
+    Chain left{points, numpoints, 1, lowest, 0, {}};
+    Chain right{points, numpoints, -1, lowest, 0, {}};
+    left.reach(firstRow);
+    right.reach(firstRow);
+    std::uint8_t* row = page + std::int64_t{firstRow} * screenWidth;
+    for (std::int64_t y = firstRow;; ++y, row += screenWidth) {
+        std::int64_t a = left.edge.crossing(), b = right.edge.crossing();
+        if (a > b) std::swap(a, b);
+        const std::int64_t from = std::max<std::int64_t>(a, 0);
+        const std::int64_t to = std::min<std::int64_t>(b - 1, lastColumn);
+        if (from <= to) fillSpan(row + from, static_cast<std::size_t>(to - from + 1), color);
+        if (y == endRow) break;
+        if (y + 1 == left.endY) left.reach(y + 1);
+        else left.edge.next();
+        if (y + 1 == right.endY) right.reach(y + 1);
+        else right.edge.next();
+    }
+    return true;
+}
 
 void rasterPolygonFill(std::uint8_t* page, int numpoints, const ScreenPoint* points, std::uint8_t color) {
     if (points == nullptr || numpoints < 3 || numpoints > maxPolygonPoints) return;
-    int top = points[0].y, bottom = points[0].y;
+    int top = points[0].y, bottom = points[0].y, lowest = 0;
     for (int i = 1; i < numpoints; ++i) {
-        top = std::min<int>(top, points[i].y);
+        if (points[i].y < top) {
+            top = points[i].y;
+            lowest = i;
+        }
         bottom = std::max<int>(bottom, points[i].y);
     }
     const int firstRow = std::max(top, 0);
     const int endRow = std::min<int>(bottom, lastRow);
     if (firstRow > endRow) return;
+    if (fillMonotone(page, numpoints, points, lowest, top, bottom, color)) return;
 
     // Edge by edge, each one's crossings of its rows are collected per row (a tight loop without a
     // branch per row); then row by row the crossings are sorted and paired.
@@ -225,7 +328,7 @@ void rasterPolygonFill(std::uint8_t* page, int numpoints, const ScreenPoint* poi
     std::fill(counts + firstRow, counts + endRow + 1, std::uint8_t{0});
     for (int i = 0; i < numpoints; ++i) {
         const ScreenPoint& p = points[i];
-        const ScreenPoint& q = points[(i + 1) % numpoints];
+        const ScreenPoint& q = points[i + 1 == numpoints ? 0 : i + 1];
         if (p.y == q.y) continue;
         const ScreenPoint& low = p.y < q.y ? p : q;
         const ScreenPoint& high = p.y < q.y ? q : p;

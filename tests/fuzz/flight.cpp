@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "fixture.h"
 #include "flight/state.h"
@@ -19,6 +20,27 @@ const FlightInput* current = nullptr;
 std::size_t nextKey = 0;
 std::size_t nextStick = 0;
 long passesFlown = 0;
+std::uint64_t flightHash = 0;
+
+void hashIn(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) flightHash = (flightHash ^ bytes[i]) * 0x100000001b3ull;   // FNV-1a
+}
+
+void hashFlightState() {
+    hashIn(&position, sizeof position);
+    hashIn(&velocity, sizeof velocity);
+    hashIn(&noseAxis, sizeof noseAxis);
+    hashIn(&rightAxis, sizeof rightAxis);
+    hashIn(&upAxis, sizeof upAxis);
+    hashIn(&speed, sizeof speed);
+    hashIn(&dragFactor, sizeof dragFactor);
+    hashIn(&throttle, sizeof throttle);
+    hashIn(&aileron, sizeof aileron);
+    hashIn(&elevator, sizeof elevator);
+    hashIn(&crashed, sizeof crashed);
+    hashIn(&airborne, sizeof airborne);
+}
 
 constexpr std::size_t stickRecord = 7;
 
@@ -65,6 +87,7 @@ void beforePass(long) {
 
 void afterDraw(long pass) {
     passesFlown = pass + 1;
+    hashFlightState();
     if (passesFlown >= current->frames) quitRequested = 1;
 }
 
@@ -76,6 +99,7 @@ long flyOnce(const FlightInput& input) {
     nextKey = 0;
     nextStick = 0;
     passesFlown = 0;
+    flightHash = 0xcbf29ce484222325ull;
     writePlane(input.plane, input.planeSize);
 
     if (input.noFile) typeKeys("y");   // the prompt's answer: any other ends the process
@@ -92,3 +116,5 @@ long flyOnce(const FlightInput& input) {
     current = nullptr;
     return passesFlown;
 }
+
+std::uint64_t lastFlightHash() { return flightHash; }

@@ -19,3 +19,6 @@ struct FlightInput {
 // Puts the whole program back to its start, then runs it (setup, title, loop, text mode) with this
 // input; returns the number of passes flown. The airplane file is kept in memory, never on disk.
 long flyOnce(const FlightInput& input);
+// A hash of the flight state after every pass of the last flyOnce (position, velocity, axes, speed,
+// drag, controls, flags), for comparing two runs of the same input.
+std::uint64_t lastFlightHash();

@@ -3,16 +3,21 @@
 //
 // Input: one byte of settings (bit 0: no airplane file, the prompt answered 'y'; bits 1-7: passes,
 // 1 to 128, doubled past 64 up to 200), then three sections separated by a NUL byte and a '|':
-// the airplane file's text, the keys, the joystick records.
+// the airplane file's text, the keys, the joystick records. Each input is flown twice, with the flight
+// step's double path off and on: the two flights must be the same, state for state.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "flight.h"
+#include "flight/filtered.h"
+#include "flight/real.h"
 
 namespace {
 
@@ -51,6 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.stick = data + at;
     input.stickSize = size - at;
     input.frames = frames;
+    setFilteredFlight(false);
     flyOnce(input);
+    const std::uint64_t extended = lastFlightHash();
+    setFilteredFlight(true);
+    flyOnce(input);
+    setFilteredFlight(!AEROVANT_EXTENDED_IS_NATIVE);
+    if (lastFlightHash() != extended) {
+        std::fprintf(stderr, "fuzz_program: the flight differs with the double path on\n");
+        std::abort();
+    }
     return 0;
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "flight.h"
+#include "flight/filtered.h"
+#include "flight/real.h"
 
 namespace {
 
@@ -97,8 +99,18 @@ int main(int argc, char** argv) {
         const std::string& plane = planes[p];
         FlightInput input{reinterpret_cast<const std::uint8_t*>(plane.data()), plane.size(), p % 11 == 5,
                           keys.data(), keys.size(), stick.data(), stick.size(), passes};
+        // Every airplane twice, with the flight step's double path off and on: the same flight.
+        setFilteredFlight(false);
         const long flown = flyOnce(input);
-        total += flown;
+        const std::uint64_t extended = lastFlightHash();
+        setFilteredFlight(true);
+        const long flownAgain = flyOnce(input);
+        setFilteredFlight(!AEROVANT_EXTENDED_IS_NATIVE);
+        if (flownAgain != flown || lastFlightHash() != extended) {
+            std::printf("soak: FAIL, airplane %zu flies otherwise with the double path on\n", p);
+            return 1;
+        }
+        total += flown + flownAgain;
         if (flown != passes) {   // no key of the soak quits: the flight must have run to its end
             std::printf("soak: FAIL, airplane %zu ended after %ld of %ld passes\n", p, flown, passes);
             return 1;
