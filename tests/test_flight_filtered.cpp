@@ -22,6 +22,7 @@
 #include "flight/real.h"
 #include "flight/state.h"
 #include "platform/headless/headless.h"
+#include "test_random.h"
 
 namespace {
 
@@ -36,16 +37,8 @@ constexpr long stepsPerFlight = 20000;
 
 constexpr bool filteredByDefault = !AEROVANT_EXTENDED_IS_NATIVE;
 
-// xorshift64*: a failure repeats.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t next() {
-        state ^= state >> 12;
-        state ^= state << 25;
-        state ^= state >> 27;
-        return state * 2685821657736338717ull;
-    }
-    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }
+// The operands: the generator's numbers shaped as the flight's floats and doubles, and any others.
+struct Operands : Random {
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
     // Any float by its bits, now and then a special one.
     float anyFloat() {
@@ -62,19 +55,19 @@ struct Random {
     }
     // A float of the flight's sizes: mostly within 2^-30 .. 2^10, either sign.
     float flightFloat() {
-        const float magnitude = static_cast<float>(std::ldexp(1 + unit(), below(40) - 30));
+        const float magnitude = static_cast<float>(std::ldexp(1 + uniform(), below(40) - 30));
         return below(2) ? magnitude : -magnitude;
     }
     float someFloat() { return below(4) == 0 ? anyFloat() : flightFloat(); }
     double someDouble() {
         if (below(8) == 0) return anyFloat();
-        return std::ldexp((1 + unit()) * (below(2) ? 1 : -1), below(60) - 45);
+        return std::ldexp((1 + uniform()) * (below(2) ? 1 : -1), below(60) - 45);
     }
 };
 
 // A value next to the point halfway between a float and the next one up: the hard case for rounding
 // twice (to extended, then to float) against once.
-double nearHalfway(Random& r) {
+double nearHalfway(Operands& r) {
     const float f = r.flightFloat();
     const double halfway = (double{f} + double{std::nextafter(f, std::numeric_limits<float>::infinity())}) / 2;
     const int ulps = r.below(9) - 4;   // a few doubles either side, or the point itself
@@ -104,7 +97,7 @@ constexpr int operationCount = 7;
 
 std::vector<Tally> runOperations(std::uint64_t seed) {
     std::vector<Tally> tallies(operationCount);
-    Random r{seed};
+    Operands r{{seed}};
     for (int i = 0; i < casesPerOperation; ++i) {
         const bool hard = r.below(2) == 0;
         {
@@ -152,7 +145,7 @@ std::vector<Tally> runOperations(std::uint64_t seed) {
                 t[0] = f;
                 t[1] = step / 2;
                 for (int j = 2; j < 6; ++j)
-                    t[j] = static_cast<float>(std::ldexp(r.unit(), -(45 + r.below(30))) * (r.below(2) ? f : -f));
+                    t[j] = static_cast<float>(std::ldexp(r.uniform(), -(45 + r.below(30))) * (r.below(2) ? f : -f));
             }
             float out;
             const bool k = provenSum6(t[0], t[1], t[2], t[3], t[4], t[5], out);
@@ -163,7 +156,7 @@ std::vector<Tally> runOperations(std::uint64_t seed) {
             float a = r.someFloat(), b = r.someFloat();
             if (hard) {   // a large and a small float whose sum is next to a halfway point of a's size
                 a = r.flightFloat();
-                b = static_cast<float>(std::ldexp(r.unit(), -30) * a);
+                b = static_cast<float>(std::ldexp(r.uniform(), -30) * a);
             }
             float out;
             const bool k = provenSum2(a, b, out);
@@ -283,7 +276,7 @@ std::vector<std::vector<std::uint8_t>> fly(const std::string& plane, const Param
     resetFlight();
     setFilteredFlight(filtered);
     resetFlightFilterCounts();
-    Random r{seed};
+    Operands r{{seed}};
     const char keys[] = "88882222446665sssaaxzi";
     std::vector<std::vector<std::uint8_t>> states;
     for (long step = 0; step < stepsPerFlight; ++step) {

@@ -46,12 +46,6 @@ constexpr double smallestProduct = 0x1p-1000;  // below this a product of a floa
 // unless a test turns it on.
 bool enabled = !AEROVANT_EXTENDED_IS_NATIVE;
 
-// True when s = a + b rounded is the exact sum (the error term of Knuth's two-sum is zero).
-bool exactSum(double a, double b, double s) {
-    const double bb = s - a;
-    return (a - (s - bb)) + (b - bb) == 0;
-}
-
 bool exactShortcutsAllowed() { return flightBoundScale < std::numeric_limits<double>::infinity(); }
 
 bool kept(bool ok) {
@@ -62,7 +56,9 @@ bool kept(bool ok) {
 }  // namespace
 
 bool defaultRounding() {
-    if (std::fegetround() != FE_TONEAREST) return false;
+#if !defined(__x86_64__) && !defined(__i386__)
+    if (std::fegetround() != FE_TONEAREST) return false;   // on x86 the control registers below say it
+#endif
 #if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
     constexpr unsigned controlBits = 0xFFC0;   // everything but the sticky exception flags
     constexpr unsigned defaultControl = 0x1F80;

@@ -7,7 +7,8 @@
 // software extended type of other processors costs several times more per operation than double,
 // and with this most of a step's operations are never made in it; with the x87's own type the checks
 // cost more than they save, and the double path is off unless a test turns it on. The derivations
-// are in filtered.cpp.
+// are in filtered.cpp. The checks (rounding mode, keeping a float or a double) serve the view's
+// double path too (view/fastprojection.h).
 #pragma once
 
 #include <cstring>
@@ -36,8 +37,9 @@ struct FlightFilterCounts {
 FlightFilterCounts flightFilterCounts();
 void resetFlightFilterCounts();
 
-// The default rounding: to nearest, no flushing of subnormals, every exception masked; on x86 in both
-// the SSE control register and the x87 control word.
+// The default rounding, as the program starts: to nearest, no flushing of subnormals, every exception
+// masked; on x86 in both the SSE control register and the x87 control word. For every double path
+// (the flight step's and the view's), checked once a pass.
 bool defaultRounding();
 
 // v kept as the float it rounds to, when every value within bound of v rounds to that float and none
@@ -58,6 +60,12 @@ inline bool keepDouble(double hi, double lo, double bound, double& out) {
     out = hi + lo;
     const double up = hi + (lo + bound), down = hi + (lo - bound);
     return up == down;   // false for NaN too
+}
+
+// True when s = a + b rounded is the exact sum (the error term of Knuth's two-sum is zero).
+inline bool exactSum(double a, double b, double s) {
+    const double bb = s - a;
+    return (a - (s - bb)) + (b - bb) == 0;
 }
 
 // The step's operations in double: true, with the result, when it is proven to be the bits of the

@@ -50,7 +50,6 @@
 // for the camera coordinates. Every nonzero product is at least 2^-298, so nothing is subnormal.
 #include "view/fastprojection.h"
 
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -62,6 +61,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "flight/filtered.h"
 #include "flight/real.h"
 #include "flight/state.h"
 #include "view/camera.h"
@@ -98,42 +98,12 @@ struct FrameTerms {
 };
 FrameTerms frame = {};
 
-// The default rounding: to nearest, no flushing of subnormals, every exception masked (as the program
-// starts). On x86 both the SSE control register and the x87 control word are looked at.
-bool defaultRounding() {
-#if !defined(__x86_64__) && !defined(__i386__)
-    if (std::fegetround() != FE_TONEAREST) return false;   // on x86 the two control registers say it
-#endif
-#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
-    constexpr unsigned controlBits = 0xFFC0;   // everything but the sticky exception flags
-    constexpr unsigned defaultControl = 0x1F80;
-    if ((_mm_getcsr() & controlBits) != defaultControl) return false;
-#endif
-#if defined(__x86_64__) || defined(__i386__)
-    std::uint16_t x87Control;
-    __asm__("fnstcw %0" : "=m"(x87Control));
-    constexpr std::uint16_t x87ControlBits = 0x0F3F;   // precision, rounding and exception masks
-    if ((x87Control & x87ControlBits) != 0x033F) return false;
-#endif
-    return true;
-}
-
 double cofactor(const float a[3], const float b[3]) {
     return double{a[1]} * b[2] - double{b[1]} * a[2];
 }
 
 double expand(double first0, double cof0, double first1, double cof1, double first2, double cof2) {
     return first0 * cof0 - first1 * cof1 + first2 * cof2;
-}
-
-// q kept as the float it rounds to, when the interval q -/+ bound proves it; false otherwise.
-bool keepFloat(double q, double bound, float& out) {
-    const double lo = q - bound, hi = q + bound;
-    if (!(lo > 0 || hi < 0)) return false;   // straddles zero, or NaN
-    const float a = static_cast<float>(lo), b = static_cast<float>(hi);
-    if (std::memcmp(&a, &b, sizeof a) != 0) return false;
-    out = a;
-    return true;
 }
 
 // The low 16 bits of v truncated, when the interval v -/+ bound proves them; false otherwise.
@@ -210,12 +180,6 @@ bool placeCandidate(const Vec3& m, float right, float nose, float up, float cent
     out.bound = placeBoundFactor * boundScale *
                 (std::fabs(a) + std::fabs(b) + std::fabs(c) + std::fabs(double{centre}));
     return true;
-}
-
-// True when s = a + b rounded is the exact sum (Knuth's two-sum leaves no error term).
-bool exactSum(double a, double b, double s) {
-    const double bb = s - a;
-    return (a - (s - bb)) + (b - bb) == 0;
 }
 
 float filteredPlaceComponent(const Vec3& m, float right, float nose, float up, float centre) {
