@@ -43,10 +43,11 @@ void aimCamera(const Vec3& target, float matrix[3][3]) {
         static_cast<float>(std::sqrt(static_cast<double>(Extended{x} * x + Extended{y} * y)));
     const Extended elevation = directionAngle(-z, horizontal);
 
-    const float sinE = static_cast<float>(realSin(static_cast<double>(elevation)));
-    const float cosE = static_cast<float>(realCos(static_cast<double>(elevation)));
-    const double sinA = realSin(static_cast<double>(azimuth));
-    const double cosA = realCos(static_cast<double>(azimuth));
+    double sinElevation, cosElevation, sinA, cosA;
+    realSinCos(static_cast<double>(elevation), sinElevation, cosElevation);
+    realSinCos(static_cast<double>(azimuth), sinA, cosA);
+    const float sinE = static_cast<float>(sinElevation);
+    const float cosE = static_cast<float>(cosElevation);
 
     matrix[0][0] = static_cast<float>(cosA);
     matrix[0][1] = static_cast<float>(sinA);
