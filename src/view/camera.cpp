@@ -23,10 +23,11 @@ Extended directionAngle(double u, double v) {
     if (u == 0) return v < 0 ? threeQuarterTurn : quarterTurn;
     // The quotient is formed in extended precision and rounded once, to the double the arctangent takes.
     const double t = realAtan(static_cast<double>(Extended{v} / u));   // -pi/2 .. pi/2
-    if (u < 0 && v < 0) return Extended{halfTurn} + t;
-    if (t < 0 && v >= 0) return Extended{halfTurn} + t;
-    if (t < 0) return Extended{fullTurn} + t;
-    return t;
+    // A half turn is added where u < 0 and v is not zero, a full turn where t < 0 and v < 0, nothing
+    // elsewhere. t has the sign of v / u (no float quotient rounds to zero), so the signs of u and v
+    // choose before t is known; adding -0 leaves every t as it is, -0 and NaN included.
+    const double turns = u < 0 && (v < 0 || v > 0) ? halfTurn : u > 0 && v < 0 ? fullTurn : -0.0;
+    return Extended{turns} + t;
 }
 
 // Rows: right = (cos A, sin A, 0); up = (-sin A cos E, cos A cos E, sin E);
@@ -38,10 +39,11 @@ void aimCamera(const Vec3& target, float matrix[3][3]) {
     const float z = target.z;
     if (x == 0) x = nearZeroX;
 
-    const Extended azimuth = directionAngle(y, -x);
+    // The elevation first: its chain (through the square root) is the longer one.
     const float horizontal =
         static_cast<float>(std::sqrt(static_cast<double>(Extended{x} * x + Extended{y} * y)));
     const Extended elevation = directionAngle(-z, horizontal);
+    const Extended azimuth = directionAngle(y, -x);
 
     double sinElevation, cosElevation, sinA, cosA;
     realSinCos(static_cast<double>(elevation), sinElevation, cosElevation);
