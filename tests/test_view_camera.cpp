@@ -103,9 +103,10 @@ TEST(ExtendedRoundedInDouble, SameBitsAsTheExtendedOperations) {
         }
     }
     // Just below half a last place: rounded to 64 bits first, the sum becomes the halfway point, and then
-    // the even neighbour.
+    // the even neighbour. Exactly halfway: both round to the even neighbour.
     const double hard[][2] = {{1 + 0x1p-52, 0x1p-53 - 0x1p-66}, {3.1415926, 0x1p-52 - 0x1p-65},
-                              {1.5, -0x1p-53 + 0x1p-67}, {1, 0x1p-53}, {1, -0x1p-54}, {2, -0x1p-53}};
+                              {1.5, -0x1p-53 + 0x1p-67}, {1, 0x1p-53}, {1, -0x1p-54}, {2, -0x1p-53},
+                              {1.5, 0x1p-53}, {1.5 + 0x1p-52, 0x1p-53}, {3.1415926, -0x1p-52}};
     for (const auto& h : hard) {
         EXPECT_TRUE(sameBits(extendedSumRounded(h[0], h[1]), static_cast<double>(Extended{h[0]} + h[1])))
             << std::hexfloat << h[0] << " + " << h[1];
