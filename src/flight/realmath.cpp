@@ -3,7 +3,6 @@
 
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -195,8 +194,6 @@ constexpr DoubleDouble atanSeries(DoubleDouble u) {
     return sum;
 }
 
-constexpr DoubleDouble operator+(DoubleDouble a, double b) { return a + DoubleDouble{b, 0}; }
-
 // arctan t for 0 <= t <= 1: arctan c + arctan u with c the nearest eighth and u = (t - c) / (1 + t c),
 // |u| <= 1/16.
 constexpr DoubleDouble carefulArctan(DoubleDouble t) {
@@ -301,9 +298,22 @@ constexpr SinCos sinCosOfPoint(int i) {
     default: return {sinR, cosR};
     }
 }
+// Built in parts, each its own constant evaluation: one for the whole would pass the step limit some
+// compilers set on them (clang's million steps).
+constexpr int sinCosPoints = 807, sinCosPart = 202;
+template <int part>
+constexpr std::array<SinCos, sinCosPart> sinCosTablePart() {
+    std::array<SinCos, sinCosPart> table{};
+    for (int k = 0; k < sinCosPart && part * sinCosPart + k < sinCosPoints; ++k) table[k] = sinCosOfPoint(part * sinCosPart + k);
+    return table;
+}
+constexpr auto sinCosPart0 = sinCosTablePart<0>(), sinCosPart1 = sinCosTablePart<1>(),
+               sinCosPart2 = sinCosTablePart<2>(), sinCosPart3 = sinCosTablePart<3>();
 alignas(32) constexpr auto sinCosTable = [] {
-    std::array<SinCos, 807> table{};
-    for (int i = 0; i < static_cast<int>(table.size()); ++i) table[i] = sinCosOfPoint(i);
+    static_assert(4 * sinCosPart >= sinCosPoints);
+    std::array<SinCos, sinCosPoints> table{};
+    const std::array<SinCos, sinCosPart>* parts[] = {&sinCosPart0, &sinCosPart1, &sinCosPart2, &sinCosPart3};
+    for (int i = 0; i < sinCosPoints; ++i) table[i] = (*parts[i / sinCosPart])[i % sinCosPart];
     return table;
 }();
 
@@ -323,14 +333,14 @@ constexpr auto arctanTable = [] {
 // v cut into a high part of 26 bits (the significand's low 27 bits cleared) and the exact rest, of 27
 // bits at most and below 2^-25 |v|: the products of such parts are exact, but for low times low (54 bits).
 inline void cutInHalves(double v, double& high, double& low) {
-    high = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & ~std::uint64_t{0x7FFFFFF});
+    high = __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, v) & ~std::uint64_t{0x7FFFFFF});
     low = v - high;
 }
 
 // v with its sign flipped where x is negative.
 inline double withSignOf(double v, double x) {
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) ^
-                                 (std::bit_cast<std::uint64_t>(x) & 0x8000000000000000));
+    return __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, v) ^
+                                 (__builtin_bit_cast(std::uint64_t, x) & 0x8000000000000000));
 }
 
 // A quick value hi + lo and the half-width of the interval around it that holds the exact value.
@@ -415,7 +425,7 @@ inline Quick quickArctan(double t) {
     constexpr double shift = 0x1.8p52;
     const double y = (t / (1 + t) * arctanSteps + shift) - shift, x = arctanSteps - y;   // the direction j
     const DoubleDouble& angle = arctanTable[static_cast<int>(y)];
-    const double th = std::bit_cast<double>(std::bit_cast<std::uint64_t>(t) & ~std::uint64_t{0xFF}), tl = t - th;
+    const double th = __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, t) & ~std::uint64_t{0xFF}), tl = t - th;
     // N = t x - y and D = x + t y.
     const DoubleDouble n1 = twoSum(th * x, -y), n = twoSum(n1.hi, tl * x);
     const double nLo = n.lo + n1.lo;

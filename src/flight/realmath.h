@@ -6,7 +6,7 @@
 // half a unit in the last place, and then rounded once: the results are the correctly rounded values
 // except where the exact value lies within 2^-90 of a value's width from a halfway point between two
 // doubles, which the tests against an exact reference have not met. A quick evaluation comes first
-// and is used only where its proven error bound decides the rounding (all but about one in five
+// and is used only where its proven error bound decides the rounding (all but one in several
 // thousand of the view's arguments); the careful one decides the rest, so the results are those of
 // the careful one alone. Called by view/camera.cpp.
 #pragma once

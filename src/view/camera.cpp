@@ -2,7 +2,6 @@
 // coordinates.
 #include "view/camera.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -48,14 +47,14 @@ Extended directionAngle(double u, double v) {
 // overflows.
 static bool roundedOnceAsTwice(double h, double rest, double scale, bool halfwayAllowed) {
     const double magnitude = std::fabs(h);
-    const double power = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) & 0x7FF0000000000000);
+    const double power = __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, magnitude) & 0x7FF0000000000000);
     const double r = std::fabs(rest), half = std::fabs(scale) * power * 0x1p-53;
     return (magnitude != power) & ((r < half - std::fabs(scale) * power * 0x1p-62) | (halfwayAllowed & (r == half)));
 }
 
 // v cut into a high part of 26 bits and the exact rest (of 27 bits): products of parts are exact.
 static void cutInHalves(double v, double& high, double& low) {
-    high = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & ~std::uint64_t{0x7FFFFFF});
+    high = __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, v) & ~std::uint64_t{0x7FFFFFF});
     low = v - high;
 }
 
