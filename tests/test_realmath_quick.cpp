@@ -80,8 +80,8 @@ double draw(const Range& r, std::mt19937_64& random) {
         return sign * x;
     }
     case Kind::NearTableGrid: {
-        // The sine and cosine table's points i/128 and the halfway points between them up to its end at
-        // 6.3, and the view's turns (pi to eight digits).
+        // The near table's points i/64, the halfway points between them and the quarter points up to its
+        // end at 6.3, and the view's turns (pi to eight digits).
         const double turns[] = {1.5707963, 3.1415926, 4.7123889, 6.2831852, 6.3};
         const int i = static_cast<int>(random() % 808);
         const double x = random() % 8 == 0 ? turns[random() % 5] : (i + (random() & 1 ? 0.5 : 0.0)) / 128;

@@ -210,8 +210,8 @@ constexpr DoubleDouble carefulArctan(DoubleDouble t) {
 // rounds to the same double; otherwise the careful series above decide. Bounds below use u = 2^-53.
 //
 // Sine and cosine of 2^-27 <= x <= 6.3, the view's angles (no reduction by pi/2: the table runs on to
-// 6.3). a = i/128 is the nearest table point (i from 128 x rounded by adding and subtracting 1.5 * 2^52,
-// exactly to the nearest integer) and d = x - a is exact: for i >= 1, |d| <= 2^-8 <= x, and d is a
+// 6.3). a = i/64 is the nearest table point (i from 64 x rounded by adding and subtracting 1.5 * 2^52,
+// exactly to the nearest integer) and d = x - a is exact: for i >= 1, |d| <= 2^-7 <= x, and d is a
 // multiple of x's last place. Then
 //   sin x = S + C d + [S (cos d - 1) + C (sin d - d)],   cos x = C - S d + [C (cos d - 1) - S (sin d - d)]
 // with S, C = sin a, cos a from the table, and every error is measured against M = |S| + |C d| for sin,
@@ -219,10 +219,11 @@ constexpr DoubleDouble carefulArctan(DoubleDouble t) {
 // then too wide to decide, the careful path does). C.hi d is formed as Ch dh + [Ch dl + Cl dh + Cl dl], each number
 // cut into a high part of 26 bits and a low part of 27: the first product is exact, the bracket
 // (below 2^-24 of it) rounds by less than 2^-76 |C d|; so for S.hi d. S.hi + Ch dh is summed exactly
-// (twoSum). cos d - 1 = z (-1/2 + z/24 - z^2/720), z = d^2 rounded, |cos d - 1| <= d^2/2 <= 2^-17; the
-// terms left out are below 2^-62.2 of it, and z's rounding, the polynomial's last sum and the product
-// give 3u; with S.hi's own u and the product with it, 5u: below 2.501u d^2 |S|. sin d - d = d z (-1/6 +
-// z/120 - z^2/5040), |.| <= |d| d^2/6, terms left out below 2^-63.8 of it, 7u with the constant -1/6
+// (twoSum). cos d - 1 = z (-1/2 + z/24 - z^2/720 + z^3/40320), z = d^2 rounded, |cos d - 1| <= d^2/2
+// <= 2^-15; the terms left out are below 2^-76 of it, and z's rounding, the polynomial's last sum and
+// the product give 3u (the inner terms, below 2^-17.5 of the sum, add less than 2^-15 u); with S.hi's
+// own u and the product with it, 5u: below 2.501u d^2 |S|. sin d - d = d z (-1/6 + z/120 - z^2/5040 +
+// z^3/362880), |.| <= |d| d^2/6, terms left out below 2^-78 of it, 7u with the constant -1/6
 // rounded and the products: below 1.167u d^2 |C d|. Summing that bracket rounds by 0.5u d^2 M, and
 // gathering the low parts (each below u M, C.hi d's rest 2^-24 M, the bracket d^2 M / 2) by less than
 // 2^-76 M + 0.5u d^2 M. With C.hi d's 2^-76 and the table's 2^-100 the error is below
@@ -231,7 +232,7 @@ constexpr DoubleDouble carefulArctan(DoubleDouble t) {
 // shrinks with d: near the zeros of sin and cos (the view's quarter turns among them) the interval
 // still decides most results down to 2^-12 of M. The same holds for cos with S and C exchanged.
 //
-// Sine and cosine of 6.3 < |x| < 2^10: x = k pi/2 + r with k the nearest integer to x 2/pi, pi/2 =
+// Sine and cosine of pi/4 < |x| < 2^10 beyond the near table or where its test could not decide: x = k pi/2 + r with k the nearest integer to x 2/pi, pi/2 =
 // P1 + P2 + P3 with P1, P2 of 42 bits: k P1 and k P2 are exact, x - k P1 is exact (they are within a
 // factor 2, Sterbenz), its difference with k P2 is formed exactly as a double-double, and k P3 (error
 // below 2^-129, with P3's own below 2^-132) joins its low part (rounding below 2^-106 |r| + 2^-129).
@@ -275,16 +276,17 @@ std::atomic<long> fallbacks{0};   // how often the quick phases left a call to t
 // pi/2 = P1 + P2 + P3, P1 and P2 of 42 bits.
 constexpr double halfPiP1 = 0x1.921fb54443000p+0, halfPiP2 = -0x1.73dcb3b39a000p-43, halfPiP3 = 0x1.45c06e0e68948p-86;
 
-// sin and cos of i/128 for i = 0 .. 806 (6.3 is 806.4 steps). Above pi/4 the point is first reduced by
-// the nearest multiple of pi/2 as in the medium range; the nearest that any point comes to one is
-// 201/128, 2^-11.01 from pi/2, so the reduced angle is within 2^-124 of itself.
+// sin and cos of i/64 for i = 0 .. 403 (6.3 is 403.2 steps), the near table. Above pi/4 the point is
+// first reduced by the nearest multiple of pi/2 as in the medium range; none comes nearer to one than
+// 2^-11.01 (that is 201/128, of the medium table's grid), so the reduced angle is within 2^-124 of
+// itself.
 struct SinCos {
     DoubleDouble sin, cos;
 };
-constexpr int sinCosSteps = 128;
+constexpr int nearSteps = 64;
 constexpr double nearLimit = 6.3;
-constexpr SinCos sinCosOfPoint(int i) {
-    const double a = static_cast<double>(i) / sinCosSteps;
+constexpr SinCos sinCosOfPoint(int i, int steps) {
+    const double a = static_cast<double>(i) / steps;
     const int k = static_cast<int>(a * 0x1.45f306dc9c883p-1 + 0.5);   // nearest multiple of pi/2
     if (k == 0) return {sinSeries({a, 0}), cosSeries({a, 0})};
     const double kd = k;
@@ -298,22 +300,28 @@ constexpr SinCos sinCosOfPoint(int i) {
     default: return {sinR, cosR};
     }
 }
-// Built in parts, each its own constant evaluation: one for the whole would pass the step limit some
-// compilers set on them (clang's million steps).
-constexpr int sinCosPoints = 807, sinCosPart = 202;
+// Built in two parts, each its own constant evaluation: one for the whole would pass the step limit
+// some compilers set on them (clang's million steps).
+constexpr int nearPoints = 404, nearPart = 202;
 template <int part>
-constexpr std::array<SinCos, sinCosPart> sinCosTablePart() {
-    std::array<SinCos, sinCosPart> table{};
-    for (int k = 0; k < sinCosPart && part * sinCosPart + k < sinCosPoints; ++k) table[k] = sinCosOfPoint(part * sinCosPart + k);
+constexpr std::array<SinCos, nearPart> nearTablePart() {
+    std::array<SinCos, nearPart> table{};
+    for (int k = 0; k < nearPart; ++k) table[k] = sinCosOfPoint(part * nearPart + k, nearSteps);
     return table;
 }
-constexpr auto sinCosPart0 = sinCosTablePart<0>(), sinCosPart1 = sinCosTablePart<1>(),
-               sinCosPart2 = sinCosTablePart<2>(), sinCosPart3 = sinCosTablePart<3>();
-alignas(32) constexpr auto sinCosTable = [] {
-    static_assert(4 * sinCosPart >= sinCosPoints);
-    std::array<SinCos, sinCosPoints> table{};
-    const std::array<SinCos, sinCosPart>* parts[] = {&sinCosPart0, &sinCosPart1, &sinCosPart2, &sinCosPart3};
-    for (int i = 0; i < sinCosPoints; ++i) table[i] = (*parts[i / sinCosPart])[i % sinCosPart];
+constexpr auto nearPart0 = nearTablePart<0>(), nearPart1 = nearTablePart<1>();
+alignas(32) constexpr auto nearTable = [] {
+    static_assert(2 * nearPart == nearPoints);
+    std::array<SinCos, nearPoints> table{};
+    for (int i = 0; i < nearPoints; ++i) table[i] = i < nearPart ? nearPart0[i] : nearPart1[i - nearPart];
+    return table;
+}();
+
+// sin and cos of i/128 for i = 0 .. 103 (pi/4 + 2^-30 is 100.53 steps), the medium range's table.
+constexpr int mediumSteps = 128;
+alignas(32) constexpr auto mediumTable = [] {
+    std::array<SinCos, 104> table{};
+    for (int i = 0; i < static_cast<int>(table.size()); ++i) table[i] = sinCosOfPoint(i, mediumSteps);
     return table;
 }();
 
@@ -357,10 +365,10 @@ inline bool quickRounded(const Quick& v, double& result) {
 
 // sin and cos of 2^-27 <= x <= 6.3 around the nearest table point, both from one lookup.
 inline void quickSinCosNear(double x, Quick& sine, Quick& cosine) {
-    constexpr double shift = 0x1.8p52;   // adding it leaves 128 x's nearest integer in the last place
-    const double steps = (x * sinCosSteps + shift) - shift;
-    const SinCos& t = sinCosTable[static_cast<int>(steps)];
-    const double d = x - steps * (1.0 / sinCosSteps);
+    constexpr double shift = 0x1.8p52;   // adding it leaves 64 x's nearest integer in the last place
+    const double steps = (x * nearSteps + shift) - shift;
+    const SinCos& t = nearTable[static_cast<int>(steps)];
+    const double d = x - steps * (1.0 / nearSteps);
     double dh, dl, sh, sl, ch, cl;
     cutInHalves(d, dh, dl);
     cutInHalves(t.sin.hi, sh, sl);
@@ -368,8 +376,8 @@ inline void quickSinCosNear(double x, Quick& sine, Quick& cosine) {
     const double cd = ch * dh, cdRest = (ch * dl + cl * dh) + cl * dl;   // C.hi d
     const double sd = sh * dh, sdRest = (sh * dl + sl * dh) + sl * dl;   // S.hi d
     const double z = d * d;
-    const double cosRest = z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720)));               // cos d - 1
-    const double sinRest = d * z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040)));   // sin d - d
+    const double cosRest = z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320))));      // cos d - 1
+    const double sinRest = d * z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880))));   // sin d - d
     const double width = (z * 0x1p-50 + 0x1p-73) * nearScale.load(std::memory_order_relaxed);
     const DoubleDouble sinLead = twoSum(t.sin.hi, cd);
     sine = {sinLead.hi,
@@ -385,10 +393,10 @@ inline void quickSinCosNear(double x, Quick& sine, Quick& cosine) {
 DoubleDouble quickSinOrCosOfReduced(DoubleDouble r, bool cosine) {
     const bool negative = r.hi < 0;
     if (negative) r = -r;
-    const int i = static_cast<int>(r.hi * sinCosSteps + 0.5);
-    const SinCos& t = sinCosTable[i];
+    const int i = static_cast<int>(r.hi * mediumSteps + 0.5);
+    const SinCos& t = mediumTable[i];
     // r.hi - i/128 is exact but where r.hi * 128 + 0.5 rounded up to the next integer from just below it.
-    const DoubleDouble s = twoSum(r.hi, -static_cast<double>(i) / sinCosSteps);
+    const DoubleDouble s = twoSum(r.hi, -static_cast<double>(i) / mediumSteps);
     const DoubleDouble d = quickTwoSum(s.hi, s.lo + r.lo);
     const double dc = d.hi, z = dc * dc;
     const double cosRest = z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720)));                  // cos d - 1
@@ -475,7 +483,7 @@ double sinOrCosOtherwise(double x, bool cosine) {
     return carefulSinOrCos(x, cosine);
 }
 
-bool nearTable(double magnitude) { return magnitude >= 0x1p-27 && magnitude <= nearLimit; }   // false for NaN
+bool inNearRange(double magnitude) { return magnitude >= 0x1p-27 && magnitude <= nearLimit; }   // false for NaN
 
 double carefulArctanOf(double x) {
     if (std::isnan(x)) return x + x;
@@ -496,7 +504,7 @@ double carefulArctanOf(double x) {
 
 double realSin(double x) {
     const double magnitude = std::fabs(x);
-    if (!nearTable(magnitude)) return sinOrCosOtherwise(x, false);
+    if (!inNearRange(magnitude)) return sinOrCosOtherwise(x, false);
     Quick sine, cosine;
     quickSinCosNear(magnitude, sine, cosine);
     double result;
@@ -505,7 +513,7 @@ double realSin(double x) {
 
 double realCos(double x) {
     const double magnitude = std::fabs(x);
-    if (!nearTable(magnitude)) return sinOrCosOtherwise(x, true);
+    if (!inNearRange(magnitude)) return sinOrCosOtherwise(x, true);
     Quick sine, cosine;
     quickSinCosNear(magnitude, sine, cosine);
     double result;
@@ -514,7 +522,7 @@ double realCos(double x) {
 
 void realSinCos(double x, double& sine, double& cosine) {
     const double magnitude = std::fabs(x);
-    if (!nearTable(magnitude)) {
+    if (!inNearRange(magnitude)) {
         sine = sinOrCosOtherwise(x, false);
         cosine = sinOrCosOtherwise(x, true);
         return;
