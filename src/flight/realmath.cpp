@@ -232,9 +232,9 @@ constexpr DoubleDouble carefulArctan(DoubleDouble t) {
 // shrinks with d: near the zeros of sin and cos (the view's quarter turns among them) the interval
 // still decides most results down to 2^-12 of M. The same holds for cos with S and C exchanged.
 //
-// Sine and cosine of pi/4 < |x| < 2^10 beyond the near table or where its test could not decide: x = k pi/2 + r with k the nearest integer to x 2/pi, pi/2 =
-// P1 + P2 + P3 with P1, P2 of 42 bits: k P1 and k P2 are exact, x - k P1 is exact (they are within a
-// factor 2, Sterbenz), its difference with k P2 is formed exactly as a double-double, and k P3 (error
+// Sine and cosine of pi/4 < |x| < 2^10, beyond the near table or where its test could not decide:
+// x = k pi/2 + r with k the nearest integer to x 2/pi, pi/2 = P1 + P2 + P3 with P1, P2 of 42 bits:
+// k P1 and k P2 are exact, x - k P1 is exact (they are within a factor 2, Sterbenz), its difference with k P2 is formed exactly as a double-double, and k P3 (error
 // below 2^-129, with P3's own below 2^-132) joins its low part (rounding below 2^-106 |r| + 2^-129).
 // Where |r| < 2^-40 the careful path takes over; above, r is within 2^-88 of itself, and sin, cos near
 // r pass that on at most once. r = a + d with a = i/128 the nearest table point, d = (r.hi - a) + r.lo to
@@ -277,9 +277,8 @@ std::atomic<long> fallbacks{0};   // how often the quick phases left a call to t
 constexpr double halfPiP1 = 0x1.921fb54443000p+0, halfPiP2 = -0x1.73dcb3b39a000p-43, halfPiP3 = 0x1.45c06e0e68948p-86;
 
 // sin and cos of i/64 for i = 0 .. 403 (6.3 is 403.2 steps), the near table. Above pi/4 the point is
-// first reduced by the nearest multiple of pi/2 as in the medium range; none comes nearer to one than
-// 2^-11.01 (that is 201/128, of the medium table's grid), so the reduced angle is within 2^-124 of
-// itself.
+// first reduced by the nearest multiple of pi/2 as in the medium range; no point i/128 up to 6.3 comes
+// nearer to one than 2^-11.01 (201/128, from pi/2), so the reduced angle is within 2^-124 of itself.
 struct SinCos {
     DoubleDouble sin, cos;
 };
@@ -433,7 +432,8 @@ inline Quick quickArctan(double t) {
     constexpr double shift = 0x1.8p52;
     const double y = (t / (1 + t) * arctanSteps + shift) - shift, x = arctanSteps - y;   // the direction j
     const DoubleDouble& angle = arctanTable[static_cast<int>(y)];
-    const double th = __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, t) & ~std::uint64_t{0xFF}), tl = t - th;
+    const double th = __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, t) & ~std::uint64_t{0xFF});
+    const double tl = t - th;
     // N = t x - y and D = x + t y.
     const DoubleDouble n1 = twoSum(th * x, -y), n = twoSum(n1.hi, tl * x);
     const double nLo = n.lo + n1.lo;
