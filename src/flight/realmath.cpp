@@ -232,22 +232,23 @@ constexpr DoubleDouble carefulArctan(DoubleDouble t) {
 // shrinks with d: near the zeros of sin and cos (the view's quarter turns among them) the interval
 // still decides most results down to 2^-12 of M. The same holds for cos with S and C exchanged.
 //
-// Sine and cosine of pi/4 < |x| < 2^10, beyond the near table or where its test could not decide:
-// x = k pi/2 + r with k the nearest integer to x 2/pi, pi/2 = P1 + P2 + P3 with P1, P2 of 42 bits:
-// k P1 and k P2 are exact, x - k P1 is exact (they are within a factor 2, Sterbenz), its difference with k P2 is formed exactly as a double-double, and k P3 (error
-// below 2^-129, with P3's own below 2^-132) joins its low part (rounding below 2^-106 |r| + 2^-129).
-// Where |r| < 2^-40 the careful path takes over; above, r is within 2^-88 of itself, and sin, cos near
-// r pass that on at most once. r = a + d with a = i/128 the nearest table point, d = (r.hi - a) + r.lo to
-// 2^-105, |d| <= 2^-8, and dc = d rounded to a double (|dc - d| <= u |d|), z = dc^2 <= 2^-16. Then sin r
-// and cos r as above; the leading S + C.hi d.hi (or C - S.hi d.hi) is exact; the rest of C d (C.hi d.lo
-// + C.lo d.hi, C.lo d.lo left out, below 2^-104 of it) and the low parts, each below u of M, are summed
-// with errors below 20 u^2 M < 2^-101 M. The bracket as above, with dc's u taken twice in z, is within
-// 11u 2^-17 (|S| + |C d| / 3) for sin and 11u 2^-17 (|C| + |S d| / 3) for cos; adding it to the low
-// part rounds by at most u (2^-17 + 5u) M. For sin, M <= (i + 1/2) / 128 and |S| + |C d| / 3 <= (i + 1/6)
-// / 128 while sin r >= 0.9 r >= 0.9 (i - 1/2) / 128 (for i = 0, S = 0 and everything is below 2^-18 of
-// the result): at most 3.34 and 2.6 times the result. For cos the result is at least 0.70 and both
-// factors at most 1.01, 1.45 times the result. So the error is below 11 * 2.6 * 2^-70 + 3.34 * 2^-70 +
-// 2^-87 < 2^-65 of the result.
+// Sine and cosine of pi/4 < |x| < 2^10, beyond the near table or where its test could not decide: x = k
+// pi/2 + r with k the nearest integer to x 2/pi, pi/2 = P1 + P2 + P3 with P1, P2 of 42 bits: k P1 and k P2
+// are exact, x - k P1 is exact (they are within a factor 2, Sterbenz), its difference with k P2 is formed
+// exactly as a double-double, and k P3 (error below 2^-129, with P3's own below 2^-132) joins its low part
+// (rounding below 2^-106 |r| + 2^-129). Where |r| < 2^-40 the careful path takes over; above, r is within
+// 2^-88 of itself, and sin, cos near r pass that on at most once. r = a + d with a = i/128 the nearest
+// table point, d = (r.hi - a) + r.lo to 2^-105, |d| <= 2^-8, and dc = d rounded to a double (|dc - d| <= u
+// |d|), z = dc^2 <= 2^-16. Then sin r and cos r as above; the leading S + C.hi d.hi (or C - S.hi d.hi) is
+// exact; the rest of C d (C.hi d.lo + C.lo d.hi, C.lo d.lo left out, below 2^-104 of it) and the low
+// parts, each below u of M, are summed with errors below 20 u^2 M < 2^-101 M. The bracket, with cos d - 1
+// = z (-1/2 + z/24 - z^2/720) and sin d - d = dc z (-1/6 + z/120 - z^2/5040) (the terms left out below
+// 2^-79 of the ones kept) and dc's u taken twice in z, is within 11u 2^-17 (|S| + |C d| / 3) for sin and
+// 11u 2^-17 (|C| + |S d| / 3) for cos; adding it to the low part rounds by at most u (2^-17 + 5u) M. For
+// sin, M <= (i + 1/2) / 128 and |S| + |C d| / 3 <= (i + 1/6) / 128 while sin r >= 0.9 r >= 0.9 (i - 1/2) /
+// 128 (for i = 0, S = 0 and everything is below 2^-18 of the result): at most 3.34 and 2.6 times the
+// result. For cos the result is at least 0.70 and both factors at most 1.01, 1.45 times the result. So the
+// error is below 11 * 2.6 * 2^-70 + 3.34 * 2^-70 + 2^-87 < 2^-65 of the result.
 //
 // arctan of 2^-27 <= t <= 2^60. The directions (256 - j, j), j = 0 .. 256, split the quarter turn: j is
 // the nearest integer to 256 q with q = t / (1 + t) (rounded twice: within 2u of q), and theta = arctan t
