@@ -1,6 +1,6 @@
-// test_realmath_quick.cpp -- the quick phase of the view's sine, cosine and arctangent gives bit for bit
-// the careful evaluation's results, and its rounding test hands the careful path what it cannot decide.
-// AEROVANT_QUICK_SAMPLES sets the count per function and range.
+// test_realmath_quick.cpp -- the quick phase of the view's sine, cosine and arctangent (and of the sine
+// and cosine pair) gives bit for bit the careful evaluation's results, and its rounding tests hand the
+// careful path what they cannot decide. AEROVANT_QUICK_SAMPLES sets the count per function and range.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,7 +36,7 @@ const Function functions[] = {
 
 // Where arguments come from: uniform ranges, magnitudes spread over powers of two, and the places where
 // the quick phase changes its table entry, its multiple of pi/2 or its method.
-enum class Kind { Uniform, Logarithmic, NearTablePoints, NearQuarterTurns };
+enum class Kind { Uniform, Logarithmic, NearTablePoints, NearQuarterTurns, NearTableGrid, ArctanDirections };
 struct Range {
     const char* name;
     Kind kind;
@@ -49,7 +49,16 @@ const Range ranges[] = {
     {"magnitudes 2^-30 .. 2^62", Kind::Logarithmic, -30, 62},
     {"halfway between table points", Kind::NearTablePoints, 0, 0},
     {"near multiples of pi/2", Kind::NearQuarterTurns, 0, 0},
+    {"near-table grid 0 .. 6.3, turns", Kind::NearTableGrid, 0, 0},
+    {"arctangent directions", Kind::ArctanDirections, 0, 0},
 };
+
+// x moved by up to 4 units in the last place either way.
+double nudged(double x, std::mt19937_64& random) {
+    const int steps = static_cast<int>(random() % 9) - 4;
+    for (int s = 0; s < std::abs(steps); ++s) x = std::nextafter(x, steps > 0 ? 2 * x + 1 : -1.0);
+    return x;
+}
 
 double draw(const Range& r, std::mt19937_64& random) {
     std::uniform_real_distribution<double> unit(0, 1);
@@ -70,6 +79,19 @@ double draw(const Range& r, std::mt19937_64& random) {
         for (int s = 0; s < std::abs(steps); ++s) x = std::nextafter(x, steps > 0 ? 2 * x + 1 : -1.0);
         return sign * x;
     }
+    case Kind::NearTableGrid: {
+        // The near table's points i/64, the halfway points between them and the quarter points up to its
+        // end at 6.3, and the view's turns (pi to eight digits).
+        const double turns[] = {1.5707963, 3.1415926, 4.7123889, 6.2831852, 6.3};
+        const int i = static_cast<int>(random() % 808);
+        const double x = random() % 8 == 0 ? turns[random() % 5] : (i + (random() & 1 ? 0.5 : 0.0)) / 128;
+        return sign * nudged(x, random);
+    }
+    case Kind::ArctanDirections: {
+        // The arctangent's directions j / (256 - j) and the quotients halfway between them.
+        const double q = (static_cast<double>(random() % 256) + (random() & 1 ? 0.5 : 0.0)) / 256;
+        return sign * nudged(q / (1 - q), random);
+    }
     case Kind::NearQuarterTurns: {
         const double k = static_cast<double>(random() % 700);
         return sign * (k * 1.5707963267948966 + std::ldexp(unit(random) - 0.5, -static_cast<int>(random() % 50)));
@@ -86,30 +108,51 @@ TEST(RealMathQuick, SameBitsAsTheCarefulEvaluation) {
     const long count = samples();
     for (const Function& f : functions) {
         for (const Range& r : ranges) {
+            // The same draws for every function of a range.
             std::mt19937_64 random(0x5eed + static_cast<unsigned>(&r - ranges));
-            long differences = 0;
-            const long fallbacksBefore = quickPhaseFallbacks();
+            long differences = 0, pairDifferences = 0, fallbacks = 0;
             for (long i = 0; i < count; ++i) {
                 const double x = draw(r, random);
-                const double quick = f.quick(x), careful = f.careful(x);
+                const long before = quickPhaseFallbacks();
+                const double quick = f.quick(x);
+                fallbacks += quickPhaseFallbacks() - before;
+                const double careful = f.careful(x);
                 if (!sameBits(quick, careful) && !(std::isnan(quick) && std::isnan(careful))) {
                     if (++differences <= 3)
                         ADD_FAILURE() << f.name << "(" << std::hexfloat << x << ") = " << quick << ", careful " << careful;
                 }
+                if (f.quick == realSin) {
+                    // The pair gives the sine's bits and realCos's (checked against the careful path on the
+                    // same draws), each result deciding for itself where it needs the careful path: as
+                    // many of them as the single functions take.
+                    const long pairBefore = quickPhaseFallbacks();
+                    double s, c;
+                    realSinCos(x, s, c);
+                    const long pairFallbacks = quickPhaseFallbacks() - pairBefore, cosBefore = quickPhaseFallbacks();
+                    const double cosine = realCos(x);
+                    const long singleFallbacks = (pairBefore - before) + (quickPhaseFallbacks() - cosBefore);
+                    if (!sameBits(s, careful) || !sameBits(c, cosine) || pairFallbacks != singleFallbacks) {
+                        if (++pairDifferences <= 3)
+                            ADD_FAILURE() << "pair (" << std::hexfloat << x << ") = " << s << ", " << c << "; careful sin "
+                                          << careful << ", realCos " << cosine << "; fallbacks " << pairFallbacks
+                                          << ", single " << singleFallbacks;
+                    }
+                }
             }
-            const long fallbacks = quickPhaseFallbacks() - fallbacksBefore;
-            std::printf("realmath quick: %-4s %-30s %ld arguments, %ld differences, %ld to the careful path\n", f.name,
+            std::printf("realmath quick: %-4s %-32s %ld arguments, %ld differences, %ld to the careful path\n", f.name,
                         r.name, count, differences, fallbacks);
             EXPECT_EQ(differences, 0) << f.name << " " << r.name;
+            EXPECT_EQ(pairDifferences, 0) << "pair " << r.name;
             // The quick phase decides nearly everything on the ranges the view uses.
             if (r.kind == Kind::Uniform) {
-                EXPECT_LT(fallbacks, count / 100) << f.name << " " << r.name;
+                EXPECT_LT(fallbacks, count / 1000) << f.name << " " << r.name;
             }
         }
     }
 }
 
-// With a rounding test that never passes, every call goes to the careful path and still gives its bits.
+// With rounding tests that never pass, every call goes to the careful path and still gives its bits;
+// the pair counts one call there for each of its results.
 TEST(RealMathQuick, FailedRoundingTestTakesTheCarefulPath) {
     forceQuickPhaseFallback(true);
     std::mt19937_64 random(7);
@@ -118,14 +161,20 @@ TEST(RealMathQuick, FailedRoundingTestTakesTheCarefulPath) {
         const double a = angle(random), q = quotient(random);
         const long before = quickPhaseFallbacks();
         const double s = realSin(a), c = realCos(a), t = realAtan(q);
-        EXPECT_EQ(quickPhaseFallbacks() - before, std::fabs(a) < 0x1p-27 ? 2 : 3) << std::hexfloat << a << " " << q;
+        double pairSin, pairCos;
+        realSinCos(a, pairSin, pairCos);
+        EXPECT_EQ(quickPhaseFallbacks() - before, 5) << std::hexfloat << a << " " << q;
         EXPECT_TRUE(sameBits(s, carefulSin(a)) && sameBits(c, carefulCos(a)) && sameBits(t, carefulAtan(q)))
             << std::hexfloat << a << " " << q;
+        EXPECT_TRUE(sameBits(pairSin, s) && sameBits(pairCos, c)) << std::hexfloat << a;
     }
     forceQuickPhaseFallback(false);
     const long before = quickPhaseFallbacks();
+    double s, c;
     realSin(0.5);
     realCos(0.5);
     realAtan(0.5);
+    realSinCos(0.5, s, c);
+    realSinCos(4.7123889, s, c);   // the cosine, 2^-12 of its M, decided by the medium range's phase
     EXPECT_EQ(quickPhaseFallbacks(), before) << "the quick phase decides these again";
 }

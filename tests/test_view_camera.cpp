@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 
 #include "fixture.h"
+#include "flight/realmath.h"
 #include "view/camera.h"
 
 namespace {
@@ -36,6 +41,129 @@ TEST(DirectionAngle, QuadrantsAxesAndUnroundedSums) {
     // The sum is not rounded to a double on the way out.
     const Extended sum = directionAngle(3, -4);
     EXPECT_NE(sum, static_cast<Extended>(static_cast<double>(sum)));
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Signed zeros and NaN come through as the arctangent gives them: no turn is added to them.
+TEST(DirectionAngle, SignedZerosAndNaN) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // The zero is the quotient's: v / u with its sign.
+    const struct {
+        double u, v;
+        bool negative;
+    } zeros[] = {{1, 0.0, false}, {1, -0.0, true}, {-1, 0.0, true}, {-1, -0.0, false}};
+    for (const auto& z : zeros) {
+        const double angle = static_cast<double>(directionAngle(z.u, z.v)), rounded = directionAngleRounded(z.u, z.v);
+        EXPECT_TRUE(angle == 0 && std::signbit(angle) == z.negative) << z.u << " " << z.v;
+        EXPECT_TRUE(sameBits(rounded, angle)) << z.u << " " << z.v;
+    }
+    for (const double u : {1.0, -1.0, nan}) {
+        for (const double v : {1.0, -1.0, nan}) {
+            if (!std::isnan(u) && !std::isnan(v)) continue;
+            EXPECT_TRUE(std::isnan(static_cast<double>(directionAngle(u, v))) && std::isnan(directionAngleRounded(u, v)))
+                << u << " " << v;
+        }
+    }
+}
+
+long draws() {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__x86_64__) || !AEROVANT_EXTENDED_IS_NATIVE
+    return 20000;   // the same draws, fewer of them, under the sanitizers, the emulator, the software type
+#else
+    return 400000;
+#endif
+}
+
+// A float of either sign whose magnitude spreads over 2^-20 .. 2^20.
+float wideFloat(std::mt19937_64& random) {
+    std::uniform_real_distribution<double> unit(1, 2);
+    const double sign = random() & 1 ? -1.0 : 1.0;
+    return static_cast<float>(sign * std::ldexp(unit(random), static_cast<int>(random() % 41) - 20));
+}
+
+// The double forms round as the extended operations do, also where the plain double operation does not
+// (which the draws must meet, or they would not show it).
+TEST(ExtendedRoundedInDouble, SameBitsAsTheExtendedOperations) {
+    std::mt19937_64 random(14);
+    long quotientsRoundedOtherwise = 0, sumsRoundedOtherwise = 0;
+    for (long i = 0; i < draws(); ++i) {
+        const double v = wideFloat(random), u = wideFloat(random);
+        const double expected = static_cast<double>(Extended{v} / u);
+        if (!sameBits(v / u, expected)) ++quotientsRoundedOtherwise;
+        ASSERT_TRUE(sameBits(extendedQuotientRounded(v, u), expected)) << std::hexfloat << v << " / " << u;
+        // Sums of squares, and a turn plus an angle.
+        const double a = double{static_cast<float>(u)} * u, b = double{static_cast<float>(v)} * v;
+        const double turn = (random() & 1) ? 3.1415926 : 6.2831852, t = std::atan(v / u);
+        for (const auto& [p, q] : {std::pair{a, b}, std::pair{turn, t}}) {
+            const double sum = static_cast<double>(Extended{p} + q);
+            if (!sameBits(p + q, sum)) ++sumsRoundedOtherwise;
+            ASSERT_TRUE(sameBits(extendedSumRounded(p, q), sum)) << std::hexfloat << p << " + " << q;
+        }
+    }
+    // Just below half a last place: rounded to 64 bits first, the sum becomes the halfway point, and then
+    // the even neighbour. Exactly halfway: both round to the even neighbour.
+    const double hard[][2] = {{1 + 0x1p-52, 0x1p-53 - 0x1p-66}, {3.1415926, 0x1p-52 - 0x1p-65},
+                              {1.5, -0x1p-53 + 0x1p-67}, {1, 0x1p-53}, {1, -0x1p-54}, {2, -0x1p-53},
+                              {1.5, 0x1p-53}, {1.5 + 0x1p-52, 0x1p-53}, {3.1415926, -0x1p-52}};
+    for (const auto& h : hard) {
+        EXPECT_TRUE(sameBits(extendedSumRounded(h[0], h[1]), static_cast<double>(Extended{h[0]} + h[1])))
+            << std::hexfloat << h[0] << " + " << h[1];
+    }
+    EXPECT_FALSE(sameBits(1 + 0x1p-52 + (0x1p-53 - 0x1p-66), static_cast<double>(Extended{1 + 0x1p-52} + (0x1p-53 - 0x1p-66))));
+    EXPECT_GT(quotientsRoundedOtherwise, 0);
+    EXPECT_GT(sumsRoundedOtherwise, 0);
+}
+
+// The matrix as the extended operations define it, step by step.
+void definedAim(const Vec3& target, float m[3][3]) {
+    auto angle = [](double u, double v) -> Extended {
+        if (u == 0) return v < 0 ? 4.7123889 : 1.5707963;
+        const double t = realAtan(static_cast<double>(Extended{v} / u));
+        if (u < 0 && v < 0) return Extended{3.1415926} + t;
+        if (t < 0 && v >= 0) return Extended{3.1415926} + t;
+        if (t < 0) return Extended{6.2831852} + t;
+        return t;
+    };
+    const float x = target.x == 0 ? 0.000001f : target.x, y = target.y, z = target.z;
+    const Extended azimuth = angle(y, -x);
+    const float horizontal = static_cast<float>(std::sqrt(static_cast<double>(Extended{x} * x + Extended{y} * y)));
+    const Extended elevation = angle(-z, horizontal);
+    const float sinE = static_cast<float>(realSin(static_cast<double>(elevation)));
+    const float cosE = static_cast<float>(realCos(static_cast<double>(elevation)));
+    const double sinA = realSin(static_cast<double>(azimuth)), cosA = realCos(static_cast<double>(azimuth));
+    const float rows[3][3] = {{static_cast<float>(cosA), static_cast<float>(sinA), 0},
+                              {static_cast<float>(-Extended{sinA} * cosE), static_cast<float>(Extended{cosA} * cosE), sinE},
+                              {static_cast<float>(-Extended{sinA} * sinE), static_cast<float>(Extended{cosA} * sinE), -cosE}};
+    std::memcpy(m, rows, sizeof rows);
+}
+
+TEST(AimCamera, SameBitsAsItsDefinition) {
+    std::mt19937_64 random(1414);
+    auto coordinate = [&random]() -> float {
+        switch (random() % 8) {
+        case 0: return 0;
+        case 1: return -0.0f;
+        case 2: return static_cast<float>(static_cast<int>(random() % 41) - 20);   // whole feet, and the axes
+        default: return wideFloat(random);
+        }
+    };
+    for (long i = 0; i < draws(); ++i) {
+        const Vec3 target{coordinate(), coordinate(), coordinate()};
+        float actual[3][3], expected[3][3];
+        aimCamera(target, actual);
+        definedAim(target, expected);
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_TRUE(sameBits(actual[r][c], expected[r][c]))
+                    << "target " << std::hexfloat << target.x << ", " << target.y << ", " << target.z << " [" << r
+                    << "][" << c << "] " << actual[r][c] << ", defined " << expected[r][c];
+            }
+        }
+        EXPECT_TRUE(sameBits(directionAngleRounded(target.y, -target.x), static_cast<double>(directionAngle(target.y, -target.x))))
+            << std::hexfloat << target.y << " " << -target.x;
+    }
 }
 
 void expectRow(int row, float x, float y, float z) {

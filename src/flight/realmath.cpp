@@ -68,14 +68,6 @@ constexpr DoubleDouble operator/(DoubleDouble a, DoubleDouble b) {
     return DoubleDouble{q1, 0} + (DoubleDouble{q2, 0} + DoubleDouble{q3, 0});
 }
 
-// Rounds once when every value within bound * |v| of v rounds to the same double; false otherwise.
-bool roundsSurely(DoubleDouble v, double bound, double& result) {
-    const double e = std::fabs(v.hi) * bound;
-    const double up = v.hi + (v.lo + e), down = v.hi + (v.lo - e);
-    result = up;
-    return up == down;
-}
-
 // Rounds the careful evaluation, whose error stays below 2^-100 of the value.
 double rounded(DoubleDouble v) { return v.hi + v.lo; }
 
@@ -202,8 +194,6 @@ constexpr DoubleDouble atanSeries(DoubleDouble u) {
     return sum;
 }
 
-constexpr DoubleDouble operator+(DoubleDouble a, double b) { return a + DoubleDouble{b, 0}; }
-
 // arctan t for 0 <= t <= 1: arctan c + arctan u with c the nearest eighth and u = (t - c) / (1 + t c),
 // |u| <= 1/16.
 constexpr DoubleDouble carefulArctan(DoubleDouble t) {
@@ -214,89 +204,199 @@ constexpr DoubleDouble carefulArctan(DoubleDouble t) {
     return arctanOfEighths[eighths - 1] + atanSeries(u);
 }
 
-// The quick phase. Each function is evaluated around a table of values exact to 2^-100: the leading
-// products and sums exactly (twoProduct, twoSum), the small remaining terms in double gathered into one
-// low part, and the result (hi, lo) is used when every value within quickBound of it rounds to the same
-// double; otherwise the careful series above decide. Error bounds, with u = 2^-53 and every figure
-// relative to the result:
+// The quick phase. Each function is evaluated around a table of values exact to 2^-100, with the
+// leading products and sums exact or nearly so and the small remaining terms in double gathered into
+// one low part; the result (hi, lo) is used when every value within the phase's error bound of it
+// rounds to the same double; otherwise the careful series above decide. Bounds below use u = 2^-53.
 //
-// sin, cos: x = k pi/2 + r with k the nearest integer to x 2/pi (k < 2^10), pi/2 = P1 + P2 + P3 with P1,
-// P2 of 42 bits: k P1 and k P2 are exact, x - k P1 is exact (they are within a factor 2, Sterbenz), its
-// difference with k P2 is formed exactly as a double-double, and k P3 (error below 2^-129, with P3's own
-// below 2^-132) joins its low part (rounding below 2^-106 |r| + 2^-129). Where |r| < 2^-40 the careful path
-// takes over; above, r is within 2^-88 of itself, and sin, cos near r pass that on at most once.
-// r = a + d with a = i/128 the nearest table point, d = (r.hi - a) + r.lo to 2^-105, |d| <= 2^-8, and
-// dc = d rounded to a double (|dc - d| <= u |d|), z = dc^2 <= 2^-16. Then
-//   sin r = S + C d + [S (cos d - 1) + C (sin d - d)],   cos r = C - S d + [C (cos d - 1) - S (sin d - d)]
-// with S, C = sin a, cos a from the table. The leading S + C.hi d.hi (or C - S.hi d.hi) is exact; the rest
-// of C d (C.hi d.lo + C.lo d.hi, C.lo d.lo left out, below 2^-104 of it) and the low parts, each below u of
-// the magnitudes M = |S| + |C d|, are summed with errors below 20 u^2 M < 2^-101 M. The bracket is formed in double:
-// cos d - 1 = z (-1/2 + z/24 - z^2/720), |.| <= 2^-17, and sin d - d = dc z (-1/6 + z/120 - z^2/5040),
-// |.| <= 2^-18.58 |d|; the terms left out are below 2^-79 of the ones kept. Each is within 5u of its value
-// (dc's u taken twice in z, z's rounding, the polynomial's and the product's roundings), and the products
-// with S.hi, C.hi and the bracket's sum add 3u more: the bracket's error is at most
-// 11u 2^-17 (|S| + |C d| / 3) for sin and 11u 2^-17 (|C| + |S d| / 3) for cos. Adding the bracket to the low
-// part rounds by at most u (2^-17 + 5u) M. For sin, M <= (i + 1/2) / 128 and |S| + |C d| / 3 <= (i + 1/6) / 128
-// while sin r >= 0.9 r >= 0.9 (i - 1/2) / 128 (for i = 0, S = 0 and everything is below 2^-18 of the result):
-// at most 3.34 and 2.6 times the result. For cos the result is at least 0.70 and both factors at most 1.01,
-// 1.45 times the result. So the error is below 11 * 2.6 * 2^-70 + 3.34 * 2^-70 + 2^-87 < 2^-65.
+// Sine and cosine of 2^-27 <= x <= 6.3, the view's angles (no reduction by pi/2: the table runs on to
+// 6.3). a = i/64 is the nearest table point (i from 64 x rounded by adding and subtracting 1.5 * 2^52,
+// exactly to the nearest integer) and d = x - a is exact: for i >= 1, |d| <= 2^-7 <= x, and d is a
+// multiple of x's last place. Then
+//   sin x = S + C d + [S (cos d - 1) + C (sin d - d)],   cos x = C - S d + [C (cos d - 1) - S (sin d - d)]
+// with S, C = sin a, cos a from the table, and every error is measured against M = |S| + |C d| for sin,
+// M = |C| + |S d| for cos (the result itself may be far smaller near pi or pi/2: where the interval is
+// then too wide to decide, the careful path does). C.hi d is formed as Ch dh + [Ch dl + Cl dh + Cl dl], each number
+// cut into a high part of 26 bits and a low part of 27: the first product is exact, the bracket
+// (below 2^-24 of it) rounds by less than 2^-76 |C d|; so for S.hi d. S.hi + Ch dh is summed exactly
+// (twoSum). cos d - 1 = z (-1/2 + z/24 - z^2/720 + z^3/40320), z = d^2 rounded, |cos d - 1| <= d^2/2
+// <= 2^-15; the terms left out are below 2^-76 of it, and z's rounding, the polynomial's last sum and
+// the product give 3u (the inner terms, below 2^-17.5 of the sum, add less than 2^-15 u); with S.hi's
+// own u and the product with it, 5u: below 2.501u d^2 |S|. sin d - d = d z (-1/6 + z/120 - z^2/5040 +
+// z^3/362880), |.| <= |d| d^2/6, terms left out below 2^-78 of it, 7u with the constant -1/6
+// rounded and the products: below 1.167u d^2 |C d|. Summing that bracket rounds by 0.5u d^2 M, and
+// gathering the low parts (each below u M, C.hi d's rest 2^-24 M, the bracket d^2 M / 2) by less than
+// 2^-76 M + 0.5u d^2 M. With C.hi d's 2^-76 and the table's 2^-100 the error is below
+// (3.51u d^2 + 2^-74.9) M; the rounding test itself moves the ends of the interval by less than
+// (0.5u d^2 + 2^-77) M more. The interval is taken twice as wide: (2^-50 z + 2^-73) M. Most of the error
+// shrinks with d: near the zeros of sin and cos (the view's quarter turns among them) the interval
+// still decides most results down to 2^-12 of M. The same holds for cos with S and C exchanged.
 //
-// arctan of 2^-27 <= t <= 2^60: c = i/64 the nearest table point to t (t <= 1) or to 1/t, and
-// u = (t - c) / (1 + t c) or u = (1 - c t) / (t + c) (u = 1/t for i = 0), |u| <= 2^-7: arctan t =
-// arctan c + arctan u, or (pi/2 - arctan c) - arctan u. The numerator and denominator are exact or within
-// 2^-105, their quotient within 2^-102 of u. arctan u - u = uc z (-1/3 + z/5 - z^2/7 + z^3/9 - z^4/11) with
-// uc = u rounded to a double and z = uc^2 <= 2^-14; the terms left out are below 2^-84 of u; |.| <= 2^-15.58 |u|,
-// formed within 6u of its value: below 2^-66 |u|. The table's value plus u.hi is exact; the low parts and
-// that rest are summed with an error below u (2^-15.58 |u| + 3u (|T| + |u|)) < 2^-68.5 |u| + 2^-104 (|T| + |u|).
-// Then |u| is at most 1.01 times arctan t (t <= 1) and below 1/100 of it (t > 1, where arctan t >= pi/4),
-// and |T| + |u| at most 3 times it: the error is below 1.01 (2^-66 + 2^-68.5) + 2^-100 < 2^-65.7.
+// Sine and cosine of pi/4 < |x| < 2^10, beyond the near table or where its test could not decide: x = k
+// pi/2 + r with k the nearest integer to x 2/pi, pi/2 = P1 + P2 + P3 with P1, P2 of 42 bits: k P1 and k P2
+// are exact, x - k P1 is exact (they are within a factor 2, Sterbenz), its difference with k P2 is formed
+// exactly as a double-double, and k P3 (error below 2^-129, with P3's own below 2^-132) joins its low part
+// (rounding below 2^-106 |r| + 2^-129). Where |r| < 2^-40 the careful path takes over; above, r is within
+// 2^-88 of itself, and sin, cos near r pass that on at most once. r = a + d with a = i/128 the nearest
+// table point, d = (r.hi - a) + r.lo to 2^-105, |d| <= 2^-8, and dc = d rounded to a double (|dc - d| <= u
+// |d|), z = dc^2 <= 2^-16. Then sin r and cos r as above; the leading S + C.hi d.hi (or C - S.hi d.hi) is
+// exact; the rest of C d (C.hi d.lo + C.lo d.hi, C.lo d.lo left out, below 2^-104 of it) and the low
+// parts, each below u of M, are summed with errors below 20 u^2 M < 2^-101 M. The bracket, with cos d - 1
+// = z (-1/2 + z/24 - z^2/720) and sin d - d = dc z (-1/6 + z/120 - z^2/5040) (the terms left out below
+// 2^-79 of the ones kept) and dc's u taken twice in z, is within 11u 2^-17 (|S| + |C d| / 3) for sin and
+// 11u 2^-17 (|C| + |S d| / 3) for cos; adding it to the low part rounds by at most u (2^-17 + 5u) M. For
+// sin, M <= (i + 1/2) / 128 and |S| + |C d| / 3 <= (i + 1/6) / 128 while sin r >= 0.9 r >= 0.9 (i - 1/2) /
+// 128 (for i = 0, S = 0 and everything is below 2^-18 of the result): at most 3.34 and 2.6 times the
+// result. For cos the result is at least 0.70 and both factors at most 1.01, 1.45 times the result. So the
+// error is below 11 * 2.6 * 2^-70 + 3.34 * 2^-70 + 2^-87 < 2^-65 of the result.
 //
-// quickBound is twice the larger bound, 2^-64: the rounding test itself (v.lo + e rounded, then the sum
-// rounded once) moves the ends of the interval by less than 2^-105 of the result, far inside the margin.
-// Both are atomic only so that no thread's call races another's test hook; relaxed, they cost nothing.
-std::atomic<double> quickBound{0x1p-64};
-std::atomic<long> fallbacks{0};   // how often the quick phase could not decide, for the tests
+// arctan of 2^-27 <= t <= 2^60. The directions (256 - j, j), j = 0 .. 256, split the quarter turn: j is
+// the nearest integer to 256 q with q = t / (1 + t) (rounded twice: within 2u of q), and theta = arctan t
+// = theta_j + arctan u with theta_j = arctan(j / (256 - j)) and u = (t x - y) / (x + t y), x = 256 - j,
+// y = j. As theta = arctan(q / (1 - q)) grows by 1 to 2 per unit of q, |theta - theta_j| <= 2 (1/512
+// + 2u): |u| <= 2^-8 (1 + 2^-17), and (from theta >= q) |u| <= 1.02 theta and theta_j <= 2.02 theta.
+// No case is set apart: j = 0 gives u = t, j = 256 gives u = -1/t. t = th + tl with th of 45 bits and
+// tl of 8: the products with x, y (integers up to 256) are exact. The numerator N = th x - y + tl x and
+// the denominator D = x + th y + tl y are formed as double-doubles within 2^-96 (the highs within 2u of
+// N and D), D.hi's reciprocal taken once: q1 = N.hi (1/D.hi) is within 6u of u. The residual N - q1 D is
+// formed with q1 and D.hi cut in halves as above (the first product exact and cancelling, the rest
+// rounding by less than 2^-77 |N|): q2 = residual (1/D.hi) is u - q1 within 2^-76.9 |u|. Then
+// arctan u = arctan q1 + (u - q1) / (1 + xi^2) for some xi between them, taken as q1 + p + q2 (1 - z):
+// p = q1 z (-1/3 + z/5 - z^2/7 + z^3/9), z = q1^2, |p| <= 2^-17.58 |u|, the term left out below 2^-83.5
+// |u|, formed within 5u of itself: 2^-68.26 |u|; (1 - z) for 1 / (1 + xi^2) errs by 2^-82 |u|. theta_j.hi +
+// q1 is exact (twoSum); gathering the low parts rounds by less than 2^-69.58 |u| + 2^-102.4 (theta_j +
+// |u|). With the table's 2^-100 theta_j the error is below 4.8 * 2^-70 theta < 2^-67.7 theta.
+//
+// The rounding tests take intervals twice as wide as the errors and the test's own rounding (low +- e
+// rounded, then added once, moves the ends by less than 2^-70 of the value): (2^-50 z + 2^-73) M for
+// sine and cosine near the table, 2^-66 of the result for arctan, 2^-64 in the medium range. The factors
+// are atomic only so that no thread's call races another's test hook; relaxed, they cost nothing.
+std::atomic<double> nearScale{1}, arctanBound{0x1p-66}, quickBound{0x1p-64};
+std::atomic<long> fallbacks{0};   // how often the quick phases left a call to the careful path, for the tests
 
 // pi/2 = P1 + P2 + P3, P1 and P2 of 42 bits.
 constexpr double halfPiP1 = 0x1.921fb54443000p+0, halfPiP2 = -0x1.73dcb3b39a000p-43, halfPiP3 = 0x1.45c06e0e68948p-86;
 
-// sin and cos of i/128 for i = 0 .. 103 (pi/4 + 2^-30 is 100.53 steps).
+// sin and cos of i/64 for i = 0 .. 403 (6.3 is 403.2 steps), the near table. Above pi/4 the point is
+// first reduced by the nearest multiple of pi/2 as in the medium range; no point i/128 up to 6.3 comes
+// nearer to one than 2^-11.01 (201/128, from pi/2), so the reduced angle is within 2^-124 of itself.
 struct SinCos {
     DoubleDouble sin, cos;
 };
-constexpr int sinCosSteps = 128;
-constexpr auto sinCosTable = [] {
+constexpr int nearSteps = 64;
+constexpr double nearLimit = 6.3;
+constexpr SinCos sinCosOfPoint(int i, int steps) {
+    const double a = static_cast<double>(i) / steps;
+    const int k = static_cast<int>(a * 0x1.45f306dc9c883p-1 + 0.5);   // nearest multiple of pi/2
+    if (k == 0) return {sinSeries({a, 0}), cosSeries({a, 0})};
+    const double kd = k;
+    const DoubleDouble s = twoSum(a - kd * halfPiP1, -(kd * halfPiP2));
+    const DoubleDouble r = quickTwoSum(s.hi, s.lo - kd * halfPiP3);
+    const DoubleDouble sinR = sinSeries(r), cosR = cosSeries(r);
+    switch (k & 3) {
+    case 1: return {cosR, -sinR};
+    case 2: return {-sinR, -cosR};
+    case 3: return {-cosR, sinR};
+    default: return {sinR, cosR};
+    }
+}
+// Built in two parts, each its own constant evaluation: one for the whole would pass the step limit
+// some compilers set on them (clang's million steps).
+constexpr int nearPoints = 404, nearPart = 202;
+template <int part>
+constexpr std::array<SinCos, nearPart> nearTablePart() {
+    std::array<SinCos, nearPart> table{};
+    for (int k = 0; k < nearPart; ++k) table[k] = sinCosOfPoint(part * nearPart + k, nearSteps);
+    return table;
+}
+constexpr auto nearPart0 = nearTablePart<0>(), nearPart1 = nearTablePart<1>();
+alignas(32) constexpr auto nearTable = [] {
+    static_assert(2 * nearPart == nearPoints);
+    std::array<SinCos, nearPoints> table{};
+    for (int i = 0; i < nearPoints; ++i) table[i] = i < nearPart ? nearPart0[i] : nearPart1[i - nearPart];
+    return table;
+}();
+
+// sin and cos of i/128 for i = 0 .. 103 (pi/4 + 2^-30 is 100.53 steps), the medium range's table.
+constexpr int mediumSteps = 128;
+alignas(32) constexpr auto mediumTable = [] {
     std::array<SinCos, 104> table{};
-    for (int i = 0; i < static_cast<int>(table.size()); ++i) {
-        const DoubleDouble a = {static_cast<double>(i) / sinCosSteps, 0};
-        table[i] = {sinSeries(a), cosSeries(a)};
+    for (int i = 0; i < static_cast<int>(table.size()); ++i) table[i] = sinCosOfPoint(i, mediumSteps);
+    return table;
+}();
+
+// arctan(j / (256 - j)) for j = 0 .. 256.
+constexpr int arctanSteps = 256;
+constexpr auto arctanTable = [] {
+    std::array<DoubleDouble, arctanSteps + 1> table{};
+    for (int j = 0; j <= arctanSteps; ++j) {
+        const DoubleDouble y = {static_cast<double>(j), 0}, x = {static_cast<double>(arctanSteps - j), 0};
+        if (j == arctanSteps) table[j] = halfPi;
+        else if (j <= arctanSteps / 2) table[j] = carefulArctan(y / x);
+        else table[j] = halfPi - carefulArctan(x / y);
     }
     return table;
 }();
 
-// arctan of i/64 and pi/2 minus it, for i = 0 .. 64.
-struct Arctan {
-    DoubleDouble angle, fromQuarterTurn;
+// v cut into a high part of 26 bits (the significand's low 27 bits cleared) and the exact rest, of 27
+// bits at most and below 2^-25 |v|: the products of such parts are exact, but for low times low (54 bits).
+inline void cutInHalves(double v, double& high, double& low) {
+    high = __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, v) & ~std::uint64_t{0x7FFFFFF});
+    low = v - high;
+}
+
+// v with its sign flipped where x is negative.
+inline double withSignOf(double v, double x) {
+    return __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, v) ^
+                                 (__builtin_bit_cast(std::uint64_t, x) & 0x8000000000000000));
+}
+
+// A quick value hi + lo and the half-width of the interval around it that holds the exact value.
+struct Quick {
+    double hi, lo, width;
 };
-constexpr int arctanSteps = 64;
-constexpr auto arctanTable = [] {
-    std::array<Arctan, arctanSteps + 1> table{};
-    table[0] = {{0, 0}, halfPi};
-    for (int i = 1; i <= arctanSteps; ++i) {
-        const DoubleDouble angle = carefulArctan({static_cast<double>(i) / arctanSteps, 0});
-        table[i] = {angle, halfPi - angle};
-    }
-    return table;
-}();
+
+// Rounds the quick value when every value in its interval rounds to the same double.
+inline bool quickRounded(const Quick& v, double& result) {
+    const double up = v.hi + (v.lo + v.width), down = v.hi + (v.lo - v.width);
+    result = up;
+    return up == down;
+}
+
+// sin and cos of 2^-27 <= x <= 6.3 around the nearest table point, both from one lookup.
+inline void quickSinCosNear(double x, Quick& sine, Quick& cosine) {
+    constexpr double shift = 0x1.8p52;   // adding it leaves 64 x's nearest integer in the last place
+    const double steps = (x * nearSteps + shift) - shift;
+    const SinCos& t = nearTable[static_cast<int>(steps)];
+    const double d = x - steps * (1.0 / nearSteps);
+    double dh, dl, sh, sl, ch, cl;
+    cutInHalves(d, dh, dl);
+    cutInHalves(t.sin.hi, sh, sl);
+    cutInHalves(t.cos.hi, ch, cl);
+    const double cd = ch * dh, cdRest = (ch * dl + cl * dh) + cl * dl;   // C.hi d
+    const double sd = sh * dh, sdRest = (sh * dl + sl * dh) + sl * dl;   // S.hi d
+    const double z = d * d;
+    const double cosRest = z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320))));      // cos d - 1
+    const double sinRest = d * z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880))));   // sin d - d
+    const double width = (z * 0x1p-50 + 0x1p-73) * nearScale.load(std::memory_order_relaxed);
+    const DoubleDouble sinLead = twoSum(t.sin.hi, cd);
+    sine = {sinLead.hi,
+            ((sinLead.lo + cdRest) + (t.sin.lo + t.cos.lo * d)) + (t.sin.hi * cosRest + t.cos.hi * sinRest),
+            width * (std::fabs(t.sin.hi) + std::fabs(cd))};
+    const DoubleDouble cosLead = twoSum(t.cos.hi, -sd);
+    cosine = {cosLead.hi,
+              ((cosLead.lo - sdRest) + (t.cos.lo - t.sin.lo * d)) + (t.cos.hi * cosRest - t.sin.hi * sinRest),
+              width * (std::fabs(t.cos.hi) + std::fabs(sd))};
+}
 
 // sin r (cosine = false) or cos r for |r| <= pi/4 + 2^-30.
 DoubleDouble quickSinOrCosOfReduced(DoubleDouble r, bool cosine) {
     const bool negative = r.hi < 0;
     if (negative) r = -r;
-    const int i = static_cast<int>(r.hi * sinCosSteps + 0.5);
-    const SinCos& t = sinCosTable[i];
+    const int i = static_cast<int>(r.hi * mediumSteps + 0.5);
+    const SinCos& t = mediumTable[i];
     // r.hi - i/128 is exact but where r.hi * 128 + 0.5 rounded up to the next integer from just below it.
-    const DoubleDouble s = twoSum(r.hi, -static_cast<double>(i) / sinCosSteps);
+    const DoubleDouble s = twoSum(r.hi, -static_cast<double>(i) / mediumSteps);
     const DoubleDouble d = quickTwoSum(s.hi, s.lo + r.lo);
     const double dc = d.hi, z = dc * dc;
     const double cosRest = z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720)));                  // cos d - 1
@@ -314,76 +414,53 @@ DoubleDouble quickSinOrCosOfReduced(DoubleDouble r, bool cosine) {
     return negative ? -v : v;
 }
 
-// Rounds v when every value within quickBound of it rounds to the same double.
-bool quickRounded(DoubleDouble v, double& result) {
-    if (roundsSurely(v, quickBound.load(std::memory_order_relaxed), result)) return true;
-    fallbacks.fetch_add(1, std::memory_order_relaxed);
-    return false;
-}
-
-// sin (cosine = false) or cos of x, quickly where that decides the rounding; 2^-27 <= |x| < 2^10.
-bool quickSinOrCos(double magnitude, bool cosine, bool negative, double& result) {
+// sin (cosine = false) or cos of x, quickly where that decides the rounding; pi/4 < |x| < 2^10.
+bool quickSinOrCosMedium(double magnitude, bool cosine, bool negative, double& result) {
     const int k = static_cast<int>(magnitude * 0x1.45f306dc9c883p-1 + 0.5);   // nearest multiple of pi/2
-    DoubleDouble r = {magnitude, 0};
-    if (k > 0) {
-        const double kd = k;
-        const DoubleDouble s = twoSum(magnitude - kd * halfPiP1, -(kd * halfPiP2));
-        if (std::fabs(s.hi) < 0x1p-40) {   // too close to a multiple of pi/2: careful path
-            fallbacks.fetch_add(1, std::memory_order_relaxed);
-            return false;
-        }
-        r = quickTwoSum(s.hi, s.lo - kd * halfPiP3);
-    }
+    const double kd = k;
+    const DoubleDouble s = twoSum(magnitude - kd * halfPiP1, -(kd * halfPiP2));
+    if (std::fabs(s.hi) < 0x1p-40) return false;   // too close to a multiple of pi/2: careful path
+    const DoubleDouble r = quickTwoSum(s.hi, s.lo - kd * halfPiP3);
     const int quadrant = (k + (cosine ? 1 : 0)) & 3;
     DoubleDouble v = quickSinOrCosOfReduced(r, quadrant % 2 != 0);
     if (quadrant >= 2) v = -v;
     if (!cosine && negative) v = -v;
-    return quickRounded(v, result);
+    return quickRounded({v.hi, v.lo, std::fabs(v.hi) * quickBound.load(std::memory_order_relaxed)}, result);
 }
 
-// arctan of 2^-27 <= t <= 2^60, quickly where that decides the rounding.
-bool quickArctan(double t, double& result) {
-    const bool inverted = t > 1;
-    const int i = static_cast<int>((inverted ? 1 / t : t) * arctanSteps + 0.5);
-    const double c = static_cast<double>(i) / arctanSteps;
-    DoubleDouble numerator, denominator;
-    if (!inverted) {
-        numerator = twoSum(t, -c);   // exact, as the other sums of two doubles below
-        const DoubleDouble p = twoProduct(t, c), s = twoSum(1, p.hi);
-        denominator = quickTwoSum(s.hi, s.lo + p.lo);
-    } else if (i == 0) {
-        numerator = {1, 0};
-        denominator = {t, 0};
-    } else {
-        const DoubleDouble p = twoProduct(c, t);
-        numerator = twoSum(1, -p.hi) + -p.lo;
-        denominator = twoSum(t, c);
-    }
-    // The quotient to 2^-102: one correction of the double quotient.
-    const double q1 = numerator.hi / denominator.hi;
-    const DoubleDouble p = twoProduct(q1, denominator.hi);
-    const double remainder = (((numerator.hi - p.hi) - p.lo) + numerator.lo) - q1 * denominator.lo;
-    DoubleDouble u = quickTwoSum(q1, remainder / denominator.hi);
-    const double uc = u.hi, z = uc * uc;
-    double rest = uc * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11)))));
-    const DoubleDouble& table = inverted ? arctanTable[i].fromQuarterTurn : arctanTable[i].angle;
-    if (inverted) {
-        u = -u;
-        rest = -rest;
-    }
-    const DoubleDouble lead = twoSum(table.hi, u.hi);
-    return quickRounded(quickTwoSum(lead.hi, ((table.lo + u.lo) + lead.lo) + rest), result);
+// arctan of 2^-27 <= t <= 2^60 with the interval that holds it, without a branch.
+inline Quick quickArctan(double t) {
+    constexpr double shift = 0x1.8p52;
+    const double y = (t / (1 + t) * arctanSteps + shift) - shift, x = arctanSteps - y;   // the direction j
+    const DoubleDouble& angle = arctanTable[static_cast<int>(y)];
+    const double th = __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, t) & ~std::uint64_t{0xFF});
+    const double tl = t - th;
+    // N = t x - y and D = x + t y.
+    const DoubleDouble n1 = twoSum(th * x, -y), n = twoSum(n1.hi, tl * x);
+    const double nLo = n.lo + n1.lo;
+    const double dHi = x + t * y;
+    const DoubleDouble d = twoSum(x, th * y);
+    const double dLo = ((d.hi - dHi) + d.lo) + tl * y;   // d.hi - dHi is exact: both within 2^-43 of D
+    const double reciprocal = 1 / dHi;
+    const double q1 = n.hi * reciprocal;
+    double qh, ql, dh, dl;
+    cutInHalves(q1, qh, ql);
+    cutInHalves(dHi, dh, dl);
+    const double residual = ((n.hi - qh * dh) - (qh * dl + ql * dh)) + ((nLo - q1 * dLo) - ql * dl);
+    const double z = q1 * q1;
+    const double q2 = residual * (reciprocal * (1 - z));
+    const double p = q1 * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9))));
+    const DoubleDouble lead = twoSum(angle.hi, q1);
+    return {lead.hi, ((angle.lo + lead.lo) + p) + q2, lead.hi * arctanBound.load(std::memory_order_relaxed)};
 }
 
-// sin (cosine = false) or cos of x; quick = false takes the careful path alone.
-double sinOrCos(double x, bool cosine, bool quick) {
+// sin (cosine = false) or cos of x through the careful evaluation alone.
+double carefulSinOrCos(double x, bool cosine) {
     if (std::isnan(x)) return x + x;
     if (std::isinf(x)) return std::numeric_limits<double>::quiet_NaN();
     const double magnitude = std::fabs(x);
     // Near zero the first term alone rounds to the result.
     if (magnitude < 0x1p-27) return cosine ? 1.0 : x;
-    double result;
-    if (quick && magnitude < 0x1p10 && quickSinOrCos(magnitude, cosine, x < 0, result)) return result;
     Reduced reduced{0, {magnitude, 0}};
     if (magnitude > 0x1.921fb54442d18p-1) reduced = reduce(magnitude);
     // sin and cos of quadrant * pi/2 + r.
@@ -394,12 +471,26 @@ double sinOrCos(double x, bool cosine, bool quick) {
     return rounded(v);
 }
 
-double arctan(double x, bool quick) {
+// sin (cosine = false) or cos of x outside the near table's range or where its test could not decide:
+// the medium range's quick phase where it applies (it is exact relative to the result, also near the
+// zeros of sin and cos), the careful path otherwise.
+double sinOrCosOtherwise(double x, bool cosine) {
+    const double magnitude = std::fabs(x);
+    // No quick phase for the first term alone, NaN, infinities and large angles.
+    if (!(magnitude >= 0x1p-27 && magnitude < 0x1p10)) return carefulSinOrCos(x, cosine);
+    double result;
+    if (magnitude > 0x1.921fb54442d18p-1 && quickSinOrCosMedium(magnitude, cosine, x < 0, result)) return result;
+    fallbacks.fetch_add(1, std::memory_order_relaxed);
+    return carefulSinOrCos(x, cosine);
+}
+
+bool inNearRange(double magnitude) { return magnitude >= 0x1p-27 && magnitude <= nearLimit; }   // false for NaN
+
+double carefulArctanOf(double x) {
     if (std::isnan(x)) return x + x;
     const double magnitude = std::fabs(x);
     if (magnitude < 0x1p-27) return x;
     double result;
-    if (quick && magnitude <= 0x1p60 && quickArctan(magnitude, result)) return x < 0 ? -result : result;
     if (magnitude > 0x1p60) {   // pi/2 - 1/t rounds to pi/2
         result = halfPi.hi;
     } else if (magnitude > 1) {   // arctan t = pi/2 - arctan(1/t)
@@ -412,13 +503,55 @@ double arctan(double x, bool quick) {
 
 }  // namespace
 
-double realSin(double x) { return sinOrCos(x, false, true); }
-double realCos(double x) { return sinOrCos(x, true, true); }
-double realAtan(double x) { return arctan(x, true); }
+double realSin(double x) {
+    const double magnitude = std::fabs(x);
+    if (!inNearRange(magnitude)) return sinOrCosOtherwise(x, false);
+    Quick sine, cosine;
+    quickSinCosNear(magnitude, sine, cosine);
+    double result;
+    return quickRounded(sine, result) ? withSignOf(result, x) : sinOrCosOtherwise(x, false);
+}
 
-double carefulSin(double x) { return sinOrCos(x, false, false); }
-double carefulCos(double x) { return sinOrCos(x, true, false); }
-double carefulAtan(double x) { return arctan(x, false); }
+double realCos(double x) {
+    const double magnitude = std::fabs(x);
+    if (!inNearRange(magnitude)) return sinOrCosOtherwise(x, true);
+    Quick sine, cosine;
+    quickSinCosNear(magnitude, sine, cosine);
+    double result;
+    return quickRounded(cosine, result) ? result : sinOrCosOtherwise(x, true);
+}
 
-void forceQuickPhaseFallback(bool on) { quickBound.store(on ? 1.0 : 0x1p-64, std::memory_order_relaxed); }
+void realSinCos(double x, double& sine, double& cosine) {
+    const double magnitude = std::fabs(x);
+    if (!inNearRange(magnitude)) {
+        sine = sinOrCosOtherwise(x, false);
+        cosine = sinOrCosOtherwise(x, true);
+        return;
+    }
+    Quick s, c;
+    quickSinCosNear(magnitude, s, c);
+    double result;
+    sine = quickRounded(s, result) ? withSignOf(result, x) : sinOrCosOtherwise(x, false);
+    cosine = quickRounded(c, result) ? result : sinOrCosOtherwise(x, true);
+}
+
+double realAtan(double x) {
+    const double magnitude = std::fabs(x);
+    if (magnitude >= 0x1p-27 && magnitude <= 0x1p60) {
+        double result;
+        if (quickRounded(quickArctan(magnitude), result)) return withSignOf(result, x);
+        fallbacks.fetch_add(1, std::memory_order_relaxed);
+    }
+    return carefulArctanOf(x);
+}
+
+double carefulSin(double x) { return carefulSinOrCos(x, false); }
+double carefulCos(double x) { return carefulSinOrCos(x, true); }
+double carefulAtan(double x) { return carefulArctanOf(x); }
+
+void forceQuickPhaseFallback(bool on) {
+    nearScale.store(on ? 0x1p80 : 1.0, std::memory_order_relaxed);
+    arctanBound.store(on ? 1.0 : 0x1p-66, std::memory_order_relaxed);
+    quickBound.store(on ? 1.0 : 0x1p-64, std::memory_order_relaxed);
+}
 long quickPhaseFallbacks() { return fallbacks.load(std::memory_order_relaxed); }

@@ -6,14 +6,17 @@
 // half a unit in the last place, and then rounded once: the results are the correctly rounded values
 // except where the exact value lies within 2^-90 of a value's width from a halfway point between two
 // doubles, which the tests against an exact reference have not met. A quick evaluation comes first
-// and is used only where its proven error bound decides the rounding (all but a few in a thousand
-// arguments); the careful one decides the rest, so the results are those of the careful one alone.
-// Called by view/camera.cpp.
+// and is used only where its proven error bound decides the rounding (all but one in several
+// thousand of the view's arguments); the careful one decides the rest, so the results are those of
+// the careful one alone. Called by view/camera.cpp.
 #pragma once
 
 double realSin(double x);   // radians; NaN for an infinite x
 double realCos(double x);
 double realAtan(double x);  // -pi/2 .. pi/2
+// Both of the same angle from one evaluation, each rounded (or handed to the careful path) on its own:
+// the same bits as realSin(x) and realCos(x).
+void realSinCos(double x, double& sine, double& cosine);
 
 // For the tests: the careful evaluation alone; a quick phase whose rounding test always fails (every
 // call then takes the careful path); how many calls the quick phase has left to the careful one.

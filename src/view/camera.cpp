@@ -3,6 +3,7 @@
 #include "view/camera.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "flight/realmath.h"
 
@@ -19,14 +20,68 @@ constexpr float nearZeroX = 0.000001f;
 
 float cameraMatrix[3][3] = {};
 
+// The turns directionAngle adds to the arctangent t of q = v / u: a half turn where u < 0 and v < 0 or
+// where t < 0 and v >= 0, a full turn where t < 0 elsewhere, and -0 (which leaves every t as it is, -0
+// and NaN included) otherwise. t < 0 exactly where q < 0 (the arctangent keeps the sign; -0 and NaN are
+// not below 0), so the choice is made from q, before the arctangent.
+static double turnsToAdd(double u, double v, double q) {
+    if ((u < 0 && v < 0) || (q < 0 && v >= 0)) return halfTurn;
+    return q < 0 ? fullTurn : -0.0;
+}
+
 Extended directionAngle(double u, double v) {
     if (u == 0) return v < 0 ? threeQuarterTurn : quarterTurn;
     // The quotient is formed in extended precision and rounded once, to the double the arctangent takes.
-    const double t = realAtan(static_cast<double>(Extended{v} / u));   // -pi/2 .. pi/2
-    if (u < 0 && v < 0) return Extended{halfTurn} + t;
-    if (t < 0 && v >= 0) return Extended{halfTurn} + t;
-    if (t < 0) return Extended{fullTurn} + t;
-    return t;
+    const double q = static_cast<double>(Extended{v} / u);
+    return Extended{turnsToAdd(u, v, q)} + realAtan(q);   // realAtan: -pi/2 .. pi/2
+}
+
+// Rounding to the extended format and then to a double gives the value rounded once to a double, but
+// where the first rounding lands on a halfway point between two doubles that the value is not. Given a
+// double h and the remainder of the value beyond it (rest / scale, h being the value rounded once),
+// false where that can happen: the remainder within 2^-10 of half the spacing of doubles beside h (an
+// extended last place is 2^-11 of it), unless it is exactly half and the remainder exact (halfwayAllowed:
+// the extended format then holds the halfway point itself, and both round it to the even neighbour).
+// Also false at powers of two, where the spacing changes, and for zero, NaN, infinities and
+// subnormals. For the values of floats here (2^-300 .. 2^300 and their remainders), no product
+// overflows.
+static bool roundedOnceAsTwice(double h, double rest, double scale, bool halfwayAllowed) {
+    const double magnitude = std::fabs(h);
+    const double power = __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, magnitude) & 0x7FF0000000000000);
+    const double r = std::fabs(rest), half = std::fabs(scale) * power * 0x1p-53;
+    return (magnitude != power) & ((r < half - std::fabs(scale) * power * 0x1p-62) | (halfwayAllowed & (r == half)));
+}
+
+// v cut into a high part of 26 bits and the exact rest (of 27 bits): products of parts are exact.
+static void cutInHalves(double v, double& high, double& low) {
+    high = __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, v) & ~std::uint64_t{0x7FFFFFF});
+    low = v - high;
+}
+
+// The quotient: the residual v - q u is formed with q and u cut in halves: qh uh cancels against v
+// exactly (Sterbenz), the rest rounds by less than 2^-76 |v|, far inside the test's margin. (A quotient of
+// floats that ends has at most 24 bits: it is never a halfway point.)
+double extendedQuotientRounded(double v, double u) {
+    const double q = v / u;
+    double qh, ql, uh, ul;
+    cutInHalves(q, qh, ql);
+    cutInHalves(u, uh, ul);
+    const double residual = (((v - qh * uh) - qh * ul) - ql * uh) - ql * ul;   // v / u = q + residual / u
+    if (roundedOnceAsTwice(q, residual, u, false)) return q;
+    return static_cast<double>(Extended{v} / u);
+}
+
+// The sum: twoSum gives the exact remainder, so halfway points are told exactly.
+double extendedSumRounded(double a, double b) {
+    const double s = a + b, bb = s - a, rest = (a - (s - bb)) + (b - bb);
+    if (roundedOnceAsTwice(s, rest, 1, true)) return s;
+    return static_cast<double>(Extended{a} + b);
+}
+
+double directionAngleRounded(double u, double v) {
+    if (u == 0) return v < 0 ? threeQuarterTurn : quarterTurn;
+    const double q = extendedQuotientRounded(v, u);
+    return extendedSumRounded(turnsToAdd(u, v, q), realAtan(q));
 }
 
 // Rows: right = (cos A, sin A, 0); up = (-sin A cos E, cos A cos E, sin E);
@@ -38,15 +93,17 @@ void aimCamera(const Vec3& target, float matrix[3][3]) {
     const float z = target.z;
     if (x == 0) x = nearZeroX;
 
-    const Extended azimuth = directionAngle(y, -x);
-    const float horizontal =
-        static_cast<float>(std::sqrt(static_cast<double>(Extended{x} * x + Extended{y} * y)));
-    const Extended elevation = directionAngle(-z, horizontal);
+    // The elevation first: its chain (through the square root) is the longer one. The squares of
+    // floats are exact doubles; their sum is rounded through the extended format.
+    const float horizontal = static_cast<float>(std::sqrt(extendedSumRounded(double{x} * x, double{y} * y)));
+    const double elevation = directionAngleRounded(-z, horizontal);
+    const double azimuth = directionAngleRounded(y, -x);
 
-    const float sinE = static_cast<float>(realSin(static_cast<double>(elevation)));
-    const float cosE = static_cast<float>(realCos(static_cast<double>(elevation)));
-    const double sinA = realSin(static_cast<double>(azimuth));
-    const double cosA = realCos(static_cast<double>(azimuth));
+    double sinElevation, cosElevation, sinA, cosA;
+    realSinCos(elevation, sinElevation, cosElevation);
+    realSinCos(azimuth, sinA, cosA);
+    const float sinE = static_cast<float>(sinElevation);
+    const float cosE = static_cast<float>(cosElevation);
 
     matrix[0][0] = static_cast<float>(cosA);
     matrix[0][1] = static_cast<float>(sinA);
