@@ -116,6 +116,36 @@ TEST(ExtendedRoundedInDouble, SameBitsAsTheExtendedOperations) {
     EXPECT_GT(sumsRoundedOtherwise, 0);
 }
 
+// The double forms stand for the extended operations only while the double and the extended unit both
+// round as the program starts. With the x87 alone rounding up (the SSE unit still to nearest), aimCamera
+// sends every quotient and sum to the extended operation.
+#if (defined(__x86_64__) || defined(__i386__)) && AEROVANT_EXTENDED_IS_NATIVE
+void setX87Rounding(std::uint16_t roundingBits) {
+    std::uint16_t control;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    control = static_cast<std::uint16_t>((control & ~0x0C00) | roundingBits);
+    __asm__ volatile("fldcw %0" : : "m"(control));
+}
+
+TEST(ExtendedRoundedInDouble, AnX87RoundingOtherwiseTakesTheExtendedOperations) {
+    std::mt19937_64 random(15);
+    const Vec3 target{3, 40, 5};
+    float matrix[3][3];
+    setX87Rounding(0x0800);      // up
+    aimCamera(target, matrix);   // looks at the rounding
+    long differ = 0;
+    for (long i = 0; i < draws(); ++i) {
+        const double v = wideFloat(random), u = wideFloat(random);
+        if (!sameBits(extendedQuotientRounded(v, u), static_cast<double>(Extended{v} / u))) ++differ;
+        const double a = double{static_cast<float>(u)} * u, b = double{static_cast<float>(v)} * v;
+        if (!sameBits(extendedSumRounded(a, b), static_cast<double>(Extended{a} + b))) ++differ;
+    }
+    setX87Rounding(0);           // to nearest
+    aimCamera(target, matrix);   // back to the double forms
+    EXPECT_EQ(differ, 0);
+}
+#endif
+
 // The matrix as the extended operations define it, step by step.
 void definedAim(const Vec3& target, float m[3][3]) {
     auto angle = [](double u, double v) -> Extended {

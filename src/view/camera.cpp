@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "flight/filtered.h"
 #include "flight/realmath.h"
 
 // The quarter turns with pi to eight digits, exactly as the angles have always been measured here:
@@ -58,6 +59,10 @@ static void cutInHalves(double v, double& high, double& low) {
     low = v - high;
 }
 
+// The double forms below hold in the default rounding alone; aimCamera looks at it first, and in any
+// other mode every quotient and sum takes the extended operation.
+static bool defaultRoundingNow = true;
+
 // The quotient: the residual v - q u is formed with q and u cut in halves: qh uh cancels against v
 // exactly (Sterbenz), the rest rounds by less than 2^-76 |v|, far inside the test's margin. (A quotient of
 // floats that ends has at most 24 bits: it is never a halfway point.)
@@ -67,14 +72,14 @@ double extendedQuotientRounded(double v, double u) {
     cutInHalves(q, qh, ql);
     cutInHalves(u, uh, ul);
     const double residual = (((v - qh * uh) - qh * ul) - ql * uh) - ql * ul;   // v / u = q + residual / u
-    if (roundedOnceAsTwice(q, residual, u, false)) return q;
+    if (defaultRoundingNow && roundedOnceAsTwice(q, residual, u, false)) return q;
     return static_cast<double>(Extended{v} / u);
 }
 
 // The sum: twoSum gives the exact remainder, so halfway points are told exactly.
 double extendedSumRounded(double a, double b) {
     const double s = a + b, bb = s - a, rest = (a - (s - bb)) + (b - bb);
-    if (roundedOnceAsTwice(s, rest, 1, true)) return s;
+    if (defaultRoundingNow && roundedOnceAsTwice(s, rest, 1, true)) return s;
     return static_cast<double>(Extended{a} + b);
 }
 
@@ -92,6 +97,7 @@ void aimCamera(const Vec3& target, float matrix[3][3]) {
     const float y = target.y;
     const float z = target.z;
     if (x == 0) x = nearZeroX;
+    defaultRoundingNow = defaultRounding();
 
     // The elevation first: its chain (through the square root) is the longer one. The squares of
     // floats are exact doubles; their sum is rounded through the extended format.
