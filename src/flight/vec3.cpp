@@ -10,13 +10,14 @@
 #include "flight/filtered.h"
 #include "flight/real.h"
 
-double vecLength(const Vec3& v) {
+double vecLengthSquared(const Vec3& v) {
     // The products of two floats are exact in extended precision; only the sum rounds, once to a double.
     double sumOfSquares;
-    if (!(filteredStep && provenLengthSquared(v, sumOfSquares)))
-        sumOfSquares = Extended(v.x) * v.x + Extended(v.y) * v.y + Extended(v.z) * v.z;
-    return std::sqrt(sumOfSquares);
+    if (filteredStep && provenLengthSquared(v, sumOfSquares)) return sumOfSquares;
+    return Extended(v.x) * v.x + Extended(v.y) * v.y + Extended(v.z) * v.z;
 }
+
+double vecLength(const Vec3& v) { return std::sqrt(vecLengthSquared(v)); }
 
 void vecCross(const Vec3& a, const Vec3& b, Vec3& out) {
     if (filteredStep && provenCrossComponent(a.y, b.z, a.z, b.y, out.x) &&

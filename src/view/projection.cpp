@@ -7,6 +7,7 @@
 #include "airplane/setup.h"
 #include "flight/real.h"
 #include "flight/state.h"
+#include "flight/vec3.h"
 #include "view/camera.h"
 #include "view/fastprojection.h"
 
@@ -53,12 +54,6 @@ static std::int16_t wholeDistance(float coordinate) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(whole < 0 ? -whole : whole));
 }
 
-// vecLength's square, as it forms it: the products of two floats are exact in extended precision, the
-// sum rounds once to a double.
-static double squaredLength(const Vec3& v) {
-    return Extended(v.x) * v.x + Extended(v.y) * v.y + Extended(v.z) * v.z;
-}
-
 // The points converted together: the scenery, the horizon's far point, the airplane, its shadow.
 constexpr int sceneryFirst = 0, farPointIndex = 12, airplaneFirst = 13, shadowFirst = 26, viewPoints = 34;
 
@@ -75,8 +70,8 @@ void updateView() {
 
     // Draw order from distances to the eye alone (vecLength); equal distances give 0. A square root
     // never reverses the order of two values, so it is taken only where the squares leave it open.
-    const double noseTop = squaredLength(worldPoints[0]);
-    const double noseBottom = squaredLength(worldPoints[1]), tail = squaredLength(worldPoints[2]);
+    const double noseTop = vecLengthSquared(worldPoints[0]);
+    const double noseBottom = vecLengthSquared(worldPoints[1]), tail = vecLengthSquared(worldPoints[2]);
     viewFromBelow = noseTop > noseBottom && std::sqrt(noseTop) > std::sqrt(noseBottom) ? 1 : 0;
     noseFarther = noseTop > tail && std::sqrt(noseTop) > std::sqrt(tail) ? 1 : 0;
 
