@@ -30,3 +30,17 @@ inline Vec3 randomPoint(Random& r, const Vec3& target) {
                     target.z + static_cast<float>(r.between(-3, 3))};
     }
 }
+
+// Placed components the interval cannot decide but exactness can: sums to zero or to a small whole
+// number, zero signs included. Each must equal the extended result bit for bit and keep the double one.
+struct ExactPlacement {
+    Vec3 model;
+    float right, nose, up, centre;
+};
+inline const ExactPlacement exactPlacements[] = {
+    {{0.5f, -0.25f, 0}, 0.5f, 1, 0, 0},     // 0.25 - 0.25: +0
+    {{0, 0, 0}, -1, -1, -1, -0.0f},        // all zero products and a -0 centre
+    {{-0.0f, 0, 0}, 1, 0, 0, -0.0f},       // -0 + 0 + 0 + -0
+    {{1, 2, 3}, 0.5f, 0.25f, 1, -3.5f},    // 0.5 + 0.5 + 3 - 3.5 = +0.5
+    {{3, 0, 0}, 1, 0, 0, -3},              // the airplane on the centre line
+};

@@ -190,17 +190,7 @@ TEST(FilteredProjection, ExactCasesAreKept) {
     float m[3][3];
     aimCamera(Vec3{30, 40, 5}, m);
     beginFilteredFrame(m);
-    struct Place {
-        Vec3 model;
-        float right, nose, up, centre;
-    } places[] = {
-        {{0.5f, -0.25f, 0}, 0.5f, 1, 0, 0},         // 0.25 - 0.25: +0
-        {{0, 0, 0}, -1, -1, -1, -0.0f},            // all zero products and a -0 centre
-        {{-0.0f, 0, 0}, 1, 0, 0, -0.0f},           // -0 + 0 + 0 + -0
-        {{1, 2, 3}, 0.5f, 0.25f, 1, -3.5f},        // 0.5 + 0.5 + 3 - 3.5 = +0.5
-        {{3, 0, 0}, 1, 0, 0, -3},                  // the airplane on the centre line
-    };
-    for (const Place& p : places) {
+    for (const ExactPlacement& p : exactPlacements) {
         resetFilterCounts();
         const float fast = filteredPlaceComponent(p.model, p.right, p.nose, p.up, p.centre);
         const float exact = placeComponent(p.model, p.right, p.nose, p.up, p.centre);

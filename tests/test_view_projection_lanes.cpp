@@ -224,19 +224,9 @@ TEST(ProjectionLanes, CancellingPlacementFallsBack) {
 TEST(ProjectionLanes, ExactPlacementsAreKept) {
     restoreProgramStart();
     beginFilteredPass();
-    struct Place {
-        Vec3 model;
-        float right, nose, up, centre;
-    } places[] = {
-        {{0.5f, -0.25f, 0}, 0.5f, 1, 0, 0},     // 0.25 - 0.25: +0
-        {{0, 0, 0}, -1, -1, -1, -0.0f},        // all zero products and a -0 centre
-        {{-0.0f, 0, 0}, 1, 0, 0, -0.0f},       // -0 + 0 + 0 + -0
-        {{1, 2, 3}, 0.5f, 0.25f, 1, -3.5f},    // 0.5 + 0.5 + 3 - 3.5 = +0.5
-        {{3, 0, 0}, 1, 0, 0, -3},              // the airplane on the centre line
-    };
     for (ProjectionLanes width : offeredWidths()) {
         setProjectionLanes(width);
-        for (const Place& p : places) {
+        for (const ExactPlacement& p : exactPlacements) {
             const Vec3 model[1] = {p.model};
             const Vec3 right{p.right, p.right, p.right}, nose{p.nose, p.nose, p.nose}, up{p.up, p.up, p.up};
             const Vec3 centre{p.centre, p.centre, p.centre};
