@@ -5,9 +5,7 @@
 #include "platform/stdstreams.h"
 #include "shell/arguments.h"
 #include "shell/hangar.h"
-#include "shell/play.h"
-#include "shell/program.h"
-#include "shell/recorder.h"
+#include "shell/session.h"
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
@@ -24,21 +22,5 @@ int main(int argc, char** argv) {
     }
     // `aerovant glider` flies the shipped glider when no file of that name is here.
     if (args.hasAirplane) args.airplane = findInHangar(args.airplane.data());
-    if (args.hasPlay) return playRecording(args.playFile.c_str(), args.pauseAt);
-
-    // Before the window opens: a recording that cannot be written is an error of the command line.
-    if (args.hasRecord) {
-        if (!startRecording(args.recordFile.c_str(), args.hasAirplane ? args.airplane.c_str() : nullptr, nullptr,
-                            true, true, error)) {
-            std::fprintf(stderr, "aerovant: %s\n", error.c_str());
-            return 2;
-        }
-        frameHooks = FrameHooks{recordBeforePass, nullptr, recordAfterPass};
-    }
-
-    // The program sees its own name and the airplane file only.
-    char* programArgv[] = {argv[0], args.hasAirplane ? args.airplane.data() : nullptr, nullptr};
-    const int status = runProgram(args.hasAirplane ? 2 : 1, programArgv);
-    if (args.hasRecord && !finishRecording()) return 1;
-    return status;
+    return runSession(args, argv[0], SessionOptions{true, nullptr});
 }

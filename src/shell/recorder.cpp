@@ -13,10 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include "airplane/airplanefile.h"
 #include "controls/joystick.h"
@@ -293,8 +289,7 @@ bool parsePassMark(const std::string& text, long& pass) {
 
 std::vector<std::string> tempFiles;
 void removeTempFiles() {
-    std::error_code ignored;
-    for (const std::string& path : tempFiles) std::filesystem::remove(path, ignored);
+    for (const std::string& path : tempFiles) std::remove(path.c_str());
 }
 
 }  // namespace
@@ -512,15 +507,23 @@ bool parseRecording(const std::string& text, Recording& out, std::string& error)
 }
 
 bool readRecording(const std::string& path, Recording& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ignored;
-    if (!in || std::filesystem::is_directory(path, ignored)) {
+    // Read with stdio, not streams: the browser build carries no stream or locale code.
+    std::string text;
+    struct stat info;
+    std::FILE* in = stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) ? std::fopen(path.c_str(), "rb") : nullptr;
+    bool read = in != nullptr;
+    if (in != nullptr) {
+        char block[4096];
+        std::size_t n;
+        while ((n = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, n);
+        read = std::ferror(in) == 0;
+        std::fclose(in);
+    }
+    if (!read) {
         error = "cannot read the recording '" + path + "'";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!parseRecording(text.str(), out, error)) {
+    if (!parseRecording(text, out, error)) {
         error = path + ":" + error.substr(5);   // "line N: ..." -> "PATH:N: ..."
         return false;
     }
@@ -530,10 +533,10 @@ bool readRecording(const std::string& path, Recording& out, std::string& error) 
 bool airplaneForReplay(const Recording& recording, std::string& path, std::string& error) {
     path.clear();
     if (recording.airplaneMissing) return true;
-    std::error_code noTempDir;
-    std::filesystem::path dir = std::filesystem::temp_directory_path(noTempDir);
-    if (noTempDir) dir = "/tmp";
-    std::string pattern = (dir / "aerovant-airplane-XXXXXX").string();
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string dir = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    if (dir.back() != '/') dir += '/';
+    std::string pattern = dir + "aerovant-airplane-XXXXXX";
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
         error = "cannot create a temporary airplane file: " + std::string(std::strerror(errno));

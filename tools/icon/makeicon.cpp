@@ -1,8 +1,6 @@
 // makeicon.cpp -- aerovant-icon OUT.png: the desktop icon, the title screen's airplane drawn by the
 // program's own rasterizer on the in-memory display, scaled to 256 x 256 with a transparent background.
-// Run by the build; the icon is not committed.
-#include <png.h>
-
+// Run by the build (the web build runs it under Node); the icon is not committed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -21,26 +19,6 @@ constexpr int boxLeft = 296, boxTop = 66, boxRight = 490, boxBottom = 314;
 // A page row is this many times as tall as a column is wide on the 4:3 screen.
 constexpr double rowAspect = 480.0 / 350.0;
 constexpr int subsamples = 4;   // per output pixel and axis
-
-bool writeRgbaPng(const char* path, const std::vector<std::uint8_t>& rgba) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, iconSize, iconSize, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < iconSize; ++y) png_write_row(png, &rgba[static_cast<std::size_t>(y) * iconSize * 4]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
 
 }  // namespace
 
@@ -91,7 +69,7 @@ int main(int argc, char** argv) {
         }
     }
     restorecrtmode();
-    if (!writeRgbaPng(argv[1], rgba)) {
+    if (!writeImagePng(argv[1], rgba.data(), iconSize, iconSize, true)) {
         std::fprintf(stderr, "aerovant-icon: cannot write %s\n", argv[1]);
         return 1;
     }

@@ -30,6 +30,8 @@ extern void (*onPageShown)();
 
 // Writes colour indices through a palette as an RGB PNG; false when the file cannot be written.
 bool writePagePng(const char* path, const std::uint8_t* indices, const Rgb palette[16]);
+// Writes width x height pixels, row by row, as a PNG: RGB, or with alpha RGBA (the icon).
+bool writeImagePng(const char* path, const std::uint8_t* pixels, int width, int height, bool alpha);
 
 // While true, openDevice fails (as on a machine without a display).
 extern bool headlessFailOpen;

@@ -1,4 +1,4 @@
-// pnglib.cpp -- writePagePng on libpng: compressed RGB pictures.
+// pnglib.cpp -- writePagePng and writeImagePng on libpng: compressed pictures.
 #include <png.h>
 
 #include <cstring>
@@ -16,13 +16,17 @@ bool writePagePng(const char* path, const std::uint8_t* indices, const Rgb palet
         rgb[3 * i + 1] = c.g;
         rgb[3 * i + 2] = c.b;
     }
+    return writeImagePng(path, rgb.data(), screenWidth, screenHeight, false);
+}
+
+bool writeImagePng(const char* path, const std::uint8_t* pixels, int width, int height, bool alpha) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    image.width = screenWidth;
-    image.height = screenHeight;
-    image.format = PNG_FORMAT_RGB;
-    const bool written = png_image_write_to_file(&image, path, 0, rgb.data(), 0, nullptr) != 0;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    const bool written = png_image_write_to_file(&image, path, 0, pixels, 0, nullptr) != 0;
     png_image_free(&image);
     return written;
 }

@@ -1,4 +1,4 @@
-// pngstored.cpp -- writePagePng without libpng (the WebAssembly build): an RGB PNG whose zlib
+// pngstored.cpp -- writePagePng and writeImagePng without libpng (the WebAssembly build): a PNG whose zlib
 // stream holds the rows in stored, uncompressed deflate blocks. Any PNG reader decodes the same
 // pixels as from the compressed pictures of pnglib.cpp; only the file is larger (about 670 KB).
 #include <cstdio>
@@ -56,16 +56,26 @@ void putChunk(Bytes& out, const char type[5], const Bytes& data) {
 
 bool writePagePng(const char* path, const std::uint8_t* indices, const Rgb palette[16]) {
     if (path == nullptr || indices == nullptr || palette == nullptr) return false;
+    Bytes rgb;
+    rgb.reserve(static_cast<std::size_t>(pageSize) * 3);
+    for (int i = 0; i < pageSize; ++i) {
+        const Rgb& c = palette[indices[i] & 15];
+        rgb.insert(rgb.end(), {c.r, c.g, c.b});
+    }
+    return writeImagePng(path, rgb.data(), screenWidth, screenHeight, false);
+}
+
+bool writeImagePng(const char* path, const std::uint8_t* pixels, int width, int height, bool alpha) {
+    if (path == nullptr || pixels == nullptr || width <= 0 || height <= 0) return false;
 
     // The rows, each behind filter type 0 (none).
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * (alpha ? 4 : 3);
     Bytes raw;
-    raw.reserve(static_cast<std::size_t>(screenHeight) * (1 + 3 * screenWidth));
-    for (int y = 0; y < screenHeight; ++y) {
+    raw.reserve(static_cast<std::size_t>(height) * (1 + rowBytes));
+    for (int y = 0; y < height; ++y) {
         raw.push_back(0);
-        for (int x = 0; x < screenWidth; ++x) {
-            const Rgb& c = palette[indices[y * screenWidth + x] & 15];
-            raw.insert(raw.end(), {c.r, c.g, c.b});
-        }
+        const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * rowBytes;
+        raw.insert(raw.end(), row, row + rowBytes);
     }
 
     // zlib header (deflate, 32 KB window, no dictionary, check bits), stored blocks, Adler-32.
@@ -84,9 +94,10 @@ bool writePagePng(const char* path, const std::uint8_t* indices, const Rgb palet
     putBigEndian(zlib, adler32(raw));
 
     Bytes header;
-    putBigEndian(header, screenWidth);
-    putBigEndian(header, screenHeight);
-    header.insert(header.end(), {8, 2, 0, 0, 0});   // 8 bits per sample, RGB, deflate, standard filters, no interlace
+    putBigEndian(header, static_cast<std::uint32_t>(width));
+    putBigEndian(header, static_cast<std::uint32_t>(height));
+    // 8 bits per sample, RGB or RGBA, deflate, standard filters, no interlace
+    header.insert(header.end(), {8, static_cast<std::uint8_t>(alpha ? 6 : 2), 0, 0, 0});
 
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     putChunk(png, "IHDR", header);

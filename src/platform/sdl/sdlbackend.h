@@ -30,8 +30,6 @@ constexpr int logicalHeight = 480;
 // The largest window the present path is given: beyond it SDL's window surface (4 bytes a pixel,
 // counted in an int) and the GL drawable overflow. The window is held to it.
 constexpr int maximumWindowSide = 8192;
-// The type-ahead buffer: keystrokes typed ahead of the program, as many as a PC's BIOS kept.
-constexpr std::size_t typeAheadCapacity = 15;
 
 // sdlwindow.cpp: the window. Called by the key handling of sdlkeys.cpp.
 // The size the window opens at on a desktop with this usable area: the largest whole multiple k of

@@ -13,9 +13,8 @@
 // - Alt+Enter and F11 switch full screen on and off and give nothing;
 // - Pause and Ctrl+NumLock stop the program inside the next pumpDeviceKeys until a key other than a
 //   modifier is pressed; that key is swallowed. While the window is minimised the program waits too.
-// Keys typed ahead wait in a type-ahead buffer of 15 keystrokes, as in a PC's BIOS; a key typed while
-// it is full is dropped. A keystroke reaches the console's queue when the program has taken the one
-// before it. Held keys repeat at the desktop's rate, as a PC keyboard's typematic repeat. Closing the
+// Keys typed ahead wait in the type-ahead buffer of 15 keystrokes (platform/typeahead.h), as in a PC's
+// BIOS. Held keys repeat at the desktop's rate, as a PC keyboard's typematic repeat. Closing the
 // window is a request to quit: from then on pumpDeviceKeys reports that no key will come any more.
 // Before initgraph and after restorecrtmode the keys come from the terminal.
 #include <cstddef>
@@ -24,6 +23,7 @@
 #include "platform/pckeys.h"
 #include "platform/sdl/sdlbackend.h"
 #include "platform/terminal.h"
+#include "platform/typeahead.h"
 
 namespace {
 
@@ -36,46 +36,6 @@ bool dropNextText = false;
 // A keypad byte given without text: a text that still comes for it (an input method may deliver it
 // late) is the same key and is dropped.
 std::uint8_t keypadGivenWithoutText = 0;
-
-// The type-ahead buffer, oldest first. The first keystroke's first byte may already be in the
-// console's queue (handedOver): the keystroke keeps its place until the program has taken that byte.
-struct Keystroke {
-    std::uint8_t count;
-    std::uint8_t bytes[2];
-};
-Keystroke typeAhead[typeAheadCapacity];
-std::size_t typeAheadHead = 0;
-std::size_t typeAheadLength = 0;
-bool handedOver = false;
-
-void typeKeystroke(const std::uint8_t* bytes, std::uint8_t count) {
-    if (count == 0 || typeAheadLength == typeAheadCapacity) return;
-    Keystroke& k = typeAhead[(typeAheadHead + typeAheadLength) % typeAheadCapacity];
-    k.count = count;
-    k.bytes[0] = bytes[0];
-    k.bytes[1] = count > 1 ? bytes[1] : 0;
-    ++typeAheadLength;
-}
-
-// Moves the next keystroke's bytes to the console's queue once the program has taken the last ones.
-// A keystroke's second byte (the scan code after a 0) leaves the buffer with its first: the BIOS's
-// slot is free once the 0 has been read.
-void handOverKeystroke() {
-    if (keyQueued()) return;
-    if (handedOver) {
-        const Keystroke taken = typeAhead[typeAheadHead];
-        typeAheadHead = (typeAheadHead + 1) % typeAheadCapacity;
-        --typeAheadLength;
-        handedOver = false;
-        if (taken.count > 1) {
-            queueKey(taken.bytes[1]);
-            return;
-        }
-    }
-    if (typeAheadLength == 0) return;
-    queueKey(typeAhead[typeAheadHead].bytes[0]);
-    handedOver = true;
-}
 
 struct KeyName {
     SDL_Scancode scancode;
@@ -266,9 +226,7 @@ void resetKeyboard() {
     paused = false;
     dropNextText = false;
     keypadGivenWithoutText = 0;
-    typeAheadHead = 0;
-    typeAheadLength = 0;
-    handedOver = false;
+    clearTypeAhead();
 }
 
 bool keyboardPaused() {

@@ -1,9 +1,13 @@
 // page.js -- the page around the program: picks the airplane, shows the picture and the text console,
-// takes F11 for full screen, and offers another flight when the program ends.
+// takes F11 for full screen, keeps the keys for the picture, flies by touch, saves and plays flights,
+// works offline, and offers another flight when the program ends.
 //
 // ?plane=NAME flies planes/NAME.txt of the hangar (a name not there takes the program's missing-file
-// path); an airplane file of the user's own is kept in the session and flown with ?own=NAME. The
-// page's figures are in window.aerovantStats for the curious and the tests.
+// path); an airplane file of the user's own is kept in the session and flown with ?own=NAME.
+// Every flight is recorded as it goes (the desktop's --record, into the program's in-memory files);
+// "Save flight" downloads it. ?flight=URL (this site only) watches a recording from a link, and
+// ?watch=NAME one opened with "Watch a flight" and kept in the session (the desktop's --play).
+// The page's figures are in window.aerovantStats for the curious and the tests.
 'use strict';
 
 (function () {
@@ -17,25 +21,69 @@
     const ownFile = document.getElementById('own');
     const context = canvas.getContext('2d', { alpha: false });
     const ownKey = 'aerovant-own-airplane';
+    const watchKey = 'aerovant-watched-flight';
+    const recordingPath = '/aerovant.flight';
+    const watchedPath = '/watched.flight';
 
-    const stats = { paintTimes: [], pages: 0, missedTicks: 0, exitStatus: null, argument: null, status: '' };
+    const stats = { paintTimes: [], pages: 0, missedTicks: 0, exitStatus: null, argument: null, status: '',
+        awaitingKey: false, graphics: false, watching: false, verdict: null, messages: [] };
     window.aerovantStats = stats;
 
-    // The airplane: the program's first argument (relative to the root of its file system).
-    const own = params.get('own');
-    const plane = params.get('plane');
-    let argument;
-    let ownText = null;
-    if (own !== null) {
-        const name = own.replace(/[\/\\]/g, '_') || 'airplane';
-        argument = 'own/' + name;
+    // Reads what this page kept in the session under key for name; null when it holds nothing for it.
+    function keptInSession(key, name) {
         let kept = null;
         try {
-            kept = JSON.parse(sessionStorage.getItem(ownKey) || 'null');
+            kept = JSON.parse(sessionStorage.getItem(key) || 'null');
         } catch {
-            // not an airplane this page kept: the missing-file path
+            // not something this page kept
         }
-        if (kept && kept.name === own && typeof kept.text === 'string') ownText = kept.text;   // otherwise: the missing-file path
+        return kept && kept.name === name && typeof kept.text === 'string' ? kept.text : null;
+    }
+
+    // Keeps a file the user picked in the session and reloads the page with ?param=its name.
+    function keepAndReload(file, key, param) {
+        file.text().then(text => {
+            try {
+                sessionStorage.setItem(key, JSON.stringify({ name: file.name, text: text }));
+            } catch {
+                status.textContent = file.name + ' is too large to keep for the page.';
+                return;
+            }
+            location.search = '?' + param + '=' + encodeURIComponent(file.name);
+        });
+    }
+
+    // What the program runs: an airplane (relative to the root of its file system) or a recording.
+    const own = params.get('own');
+    const plane = params.get('plane');
+    const flightLink = params.get('flight');
+    const watched = params.get('watch');
+    let argument;
+    let ownText = null;
+    let flightText = null;       // a recording kept in the session, to watch
+    let flightUrl = null;        // a recording to fetch, to watch
+    let startError = null;       // why nothing can be run
+    if (flightLink !== null || watched !== null) {
+        stats.watching = true;
+        if (flightLink !== null) {
+            let url = null;
+            try {
+                url = new URL(flightLink, location.href);
+            } catch {
+                // not a URL: said below
+            }
+            if (url === null || url.origin !== location.origin) startError = 'A flight is played from this site only: ' + flightLink;
+            else flightUrl = url.href;
+            argument = url ? decodeURIComponent(url.pathname.split('/').pop()) : flightLink;
+        } else {
+            argument = watched;
+            flightText = keptInSession(watchKey, watched);
+            if (flightText === null) startError = 'The flight ' + watched + ' is not kept on this page any more: open it again with "Watch a flight".';
+        }
+    } else if (own !== null) {
+        const name = own.replace(/[\/\\]/g, '_') || 'airplane';
+        argument = 'own/' + name;
+        ownText = keptInSession(ownKey, own);   // otherwise: the missing-file path
     } else {
         const name = plane === null || plane === '' ? 'default' : plane;
         argument = 'planes/' + (name.endsWith('.txt') ? name : name + '.txt');
@@ -43,8 +91,8 @@
         else picker.add(new Option(name, name, true, true));
     }
     stats.argument = argument;
-    const flying = 'Flying ' + argument;
-    status.textContent = flying;
+    const flying = (stats.watching ? 'Watching ' : 'Flying ') + argument;
+    status.textContent = startError || flying;
     // The program's status line: crashed, paused.
     function showStatus(text) {
         stats.status = text;
@@ -66,7 +114,21 @@
         consoleText.textContent += byte >= 128 ? cp437[byte - 128] : String.fromCharCode(byte);
     }
 
+    // Standard error's lines as well, for what watching a recording says of it.
+    let messageLine = '';
+    function errorByte(byte) {
+        consoleByte(byte);
+        if (byte === null || byte === undefined) return;
+        if (byte !== 10) {
+            messageLine += String.fromCharCode(byte);
+            return;
+        }
+        stats.messages.push(messageLine);
+        messageLine = '';
+    }
+
     function showGraphics(on) {
+        stats.graphics = on;
         canvas.hidden = !on;
         consoleText.hidden = on;
     }
@@ -78,12 +140,66 @@
         stats.missedTicks = missedTicks;
     }
 
+    // --- Flights: saving the one flown, telling how a watched one played ---
+
+    // The recording so far: up to its last whole line (a flight still going is cut short there).
+    function recordingText() {
+        if (stats.watching || !window.Module || !Module.FS) return null;
+        let text;
+        try {
+            text = Module.FS.readFile(recordingPath, { encoding: 'utf8' });
+        } catch {
+            return null;
+        }
+        return text.slice(0, text.lastIndexOf('\n') + 1);
+    }
+
+    function saveFlight() {
+        const text = recordingText();
+        if (!text) {
+            status.textContent = 'There is no flight to save yet.';
+            return;
+        }
+        const stem = argument.split('/').pop().replace(/\.txt$/, '');
+        const at = new Date().toISOString().slice(0, 19).replace(/[-:]/g, '').replace('T', '-');
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+        link.download = 'aerovant-' + stem + '-' + at + '.flight';
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    }
+
+    // What watching said of the flight on standard error, in the page's words.
+    function watchVerdict() {
+        const said = stats.messages.filter(m => m.startsWith('aerovant: ')).map(m => m.slice(10));
+        const line = said.filter(m => /replay|recording|cannot/.test(m)).pop();
+        if (line === undefined) return 'The recording could not be played.';
+        const exact = line.match(/^the flight replays exactly: (.*)$/);
+        if (exact) return 'The flight played exactly: ' + exact[1] + '.';
+        const partly = line.match(/^the flight replays exactly as far as it ran: (.*)$/);
+        if (partly) return 'The flight played exactly as far as it ran: ' + partly[1] + '.';
+        const differs = line.match(/^the flight does not replay exactly: (.*)$/);
+        if (differs) return 'The flight did not play exactly: ' + differs[1] + '.';
+        return line.charAt(0).toUpperCase() + line.slice(1) + '.';
+    }
+
     function flightOver(code) {
         stats.exitStatus = code;
         over.hidden = false;
-        status.textContent = 'The flight is over (' + argument + ').';
+        let text = 'The flight is over (' + argument + ').';
+        if (stats.watching) {
+            stats.verdict = watchVerdict();
+            text = stats.verdict;
+            document.getElementById('again').textContent = 'Watch again';
+        }
+        document.getElementById('over-text').textContent = text;
+        status.textContent = text;
         document.getElementById('again').focus();
     }
+
+    // --- Full screen: the display with its status line, the picture 4:3 inside it ---
 
     function toggleFullScreen() {
         if (document.fullscreenElement) document.exitFullscreen();
@@ -91,28 +207,151 @@
         display.focus();
     }
 
+    const isFullScreenKey = event => event.key === 'F11' || (event.key === 'Enter' && event.altKey);
+
+    // --- The keys belong to the picture ---
+
+    // A key typed while a control of the page has the focus (the airplane list after a pick, a
+    // button after a click) goes to the picture, and the focus with it: the list never changes by a
+    // flight key, only by the mouse or a touch. Tab still moves between the controls.
+    function keepKeysForThePicture() {
+        const controls = document.querySelector('header');
+        window.addEventListener('keydown', event => {
+            if (!controls.contains(event.target) || event.key === 'Tab' || isFullScreenKey(event)) return;
+            if (['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock'].includes(event.key)) return;
+            event.preventDefault();
+            event.stopImmediatePropagation();
+            display.focus();
+            display.dispatchEvent(new KeyboardEvent('keydown', { key: event.key, code: event.code,
+                location: event.location, repeat: event.repeat, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey,
+                altKey: event.altKey, metaKey: event.metaKey, bubbles: true, cancelable: true }));
+        }, true);
+        // Back to the picture after a click on a button and once the list is closed.
+        for (const button of controls.querySelectorAll('button')) button.addEventListener('click', () => display.focus());
+        for (const input of controls.querySelectorAll('input[type=file]')) input.addEventListener('cancel', () => display.focus());
+    }
+
+    // A key press as the picture takes it from the keyboard (the touch buttons, a tap on the title).
+    function pressKey(key, code) {
+        display.dispatchEvent(new KeyboardEvent('keydown', { key: key, code: code, bubbles: true, cancelable: true }));
+    }
+
+    // --- Touch flying: the left half of the picture a throttle lever, the right half a stick ---
+
+    // The lever and the stick are a joystick of three axes that the program reads as a gamepad's
+    // (webtouch.h): the stick's X and Y, -1..1 from where the finger landed, full at a quarter of the
+    // picture's height and centred when it lifts; the lever from -1 (full power) to 1 (idle), moved by
+    // the finger over 60 % of the picture's height and left where the finger leaves it. A tap on the
+    // title is a key; touches answer nothing else. The controls show from the first touch on.
+    const touch = { used: false, gestures: 0, axes: [0, 0, 1] };
+    function setUpTouch() {
+        const area = document.getElementById('picture');
+        const leverLevel = document.getElementById('lever-level');
+        const stick = document.getElementById('stick');
+        const knob = document.getElementById('stick-knob');
+        const leverTravel = 0.6, stickTravel = 0.25;   // of the picture's height
+        const fingers = new Map();
+        const clamp = v => Math.max(-1, Math.min(1, v));
+        const flying = () => stats.graphics && !stats.awaitingKey && !stats.watching && stats.exitStatus === null;
+
+        function showLever() { leverLevel.style.height = (50 * (1 - touch.axes[2])) + '%'; }
+        function placeStick(finger, box) {
+            const r = box.height * stickTravel;
+            stick.style.width = stick.style.height = 2 * r + 'px';
+            stick.style.left = (finger.x - box.left - r) + 'px';
+            stick.style.top = (finger.y - box.top - r) + 'px';
+            knob.style.left = (50 + 50 * touch.axes[0]) + '%';
+            knob.style.top = (50 + 50 * touch.axes[1]) + '%';
+        }
+
+        window.addEventListener('touchstart', () => document.body.classList.add('touch'), { capture: true, passive: true });
+        area.addEventListener('touchstart', event => {
+            if (event.target.closest('#over') || !stats.graphics) return;
+            event.preventDefault();
+            const box = canvas.getBoundingClientRect();
+            for (const t of event.changedTouches) {
+                let kind = 'none';
+                if (stats.awaitingKey && !stats.watching) {
+                    kind = 'tap';
+                    pressKey('Enter', 'Enter');
+                } else if (flying()) {
+                    kind = t.clientX < box.left + box.width / 2 ? 'lever' : 'stick';
+                    touch.used = true;
+                    ++touch.gestures;
+                }
+                const finger = { kind: kind, x: t.clientX, y: t.clientY, lever: touch.axes[2] };
+                fingers.set(t.identifier, finger);
+                if (kind === 'stick') {
+                    touch.axes[0] = touch.axes[1] = 0;
+                    placeStick(finger, box);
+                    stick.hidden = false;
+                }
+            }
+        }, { passive: false });
+        area.addEventListener('touchmove', event => {
+            const box = canvas.getBoundingClientRect();
+            for (const t of event.changedTouches) {
+                const finger = fingers.get(t.identifier);
+                if (!finger || finger.kind === 'none' || finger.kind === 'tap') continue;
+                event.preventDefault();
+                if (finger.kind === 'lever') {
+                    touch.axes[2] = clamp(finger.lever + 2 * (t.clientY - finger.y) / (leverTravel * box.height));
+                    showLever();
+                } else {
+                    touch.axes[0] = clamp((t.clientX - finger.x) / (stickTravel * box.height));
+                    touch.axes[1] = clamp((t.clientY - finger.y) / (stickTravel * box.height));
+                    placeStick(finger, box);
+                }
+            }
+        }, { passive: false });
+        const lift = event => {
+            for (const t of event.changedTouches) {
+                const finger = fingers.get(t.identifier);
+                fingers.delete(t.identifier);
+                if (finger && finger.kind === 'stick') {
+                    touch.axes[0] = touch.axes[1] = 0;
+                    stick.hidden = true;
+                }
+            }
+        };
+        area.addEventListener('touchend', lift);
+        area.addEventListener('touchcancel', lift);
+        showLever();
+
+        // The buttons beside the picture: keys as typed, and full screen.
+        for (const button of document.querySelectorAll('#touchbar button[data-key]')) {
+            button.addEventListener('click', () => {
+                pressKey(button.dataset.key, button.dataset.code);
+                display.focus();
+            });
+        }
+        document.getElementById('touch-fullscreen').addEventListener('click', toggleFullScreen);
+    }
+
+    // --- Offline: the service worker keeps the page's files for the next visit ---
+
+    function keepForOffline() {
+        if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+        window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+    }
+
     window.addEventListener('keydown', event => {
-        if (event.key === 'F11' || (event.key === 'Enter' && event.altKey)) {
+        if (isFullScreenKey(event)) {
             event.preventDefault();
             toggleFullScreen();
         }
     }, true);
+    keepKeysForThePicture();
+    setUpTouch();
+    keepForOffline();
     document.getElementById('fullscreen').addEventListener('click', toggleFullScreen);
+    document.getElementById('save').addEventListener('click', saveFlight);
+    document.getElementById('save').disabled = stats.watching;
     document.getElementById('again').addEventListener('click', () => location.reload());
     picker.addEventListener('change', () => { location.search = '?plane=' + encodeURIComponent(picker.value); });
-    ownFile.addEventListener('change', () => {
-        const file = ownFile.files[0];
-        if (!file) return;
-        file.text().then(text => {
-            try {
-                sessionStorage.setItem(ownKey, JSON.stringify({ name: file.name, text: text }));
-            } catch {
-                status.textContent = file.name + ' is too large to keep for the flight.';
-                return;
-            }
-            location.search = '?own=' + encodeURIComponent(file.name);
-        });
-    });
+    ownFile.addEventListener('change', () => { if (ownFile.files[0]) keepAndReload(ownFile.files[0], ownKey, 'own'); });
+    const watchFile = document.getElementById('watch');
+    watchFile.addEventListener('change', () => { if (watchFile.files[0]) keepAndReload(watchFile.files[0], watchKey, 'watch'); });
     // The program's exit ends it from inside a resumed wait: the runtime reports it by rejecting
     // that wait's promise with its ExitStatus, which is the normal end here and not an error.
     window.addEventListener('unhandledrejection', event => {
@@ -122,16 +361,31 @@
     display.focus();
 
     window.Module = {
-        arguments: [argument],
+        arguments: stats.watching ? ['--play', watchedPath] : [argument, '--record', recordingPath],
+        noInitialRun: startError !== null,
         preRun: [() => {
-            if (ownText === null) return;
-            Module.FS.mkdir('/own');
-            Module.FS.writeFile('/' + argument, ownText);
+            if (ownText !== null) {
+                Module.FS.mkdir('/own');
+                Module.FS.writeFile('/' + argument, ownText);
+            }
+            if (flightText !== null) Module.FS.writeFile(watchedPath, flightText);
+            if (flightUrl !== null) {
+                // The program starts once the recording is here.
+                Module.addRunDependency('flight');
+                fetch(flightUrl).then(response => {
+                    if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+                    return response.arrayBuffer();
+                }).then(bytes => {
+                    Module.FS.writeFile(watchedPath, new Uint8Array(bytes));
+                    Module.removeRunDependency('flight');
+                }, error => { status.textContent = 'The flight ' + flightLink + ' cannot be fetched (' + error.message + ').'; });
+            }
         }],
         stdin: () => null,
         stdout: consoleByte,
-        stderr: consoleByte,
+        stderr: errorByte,
         onExit: flightOver,
-        aerovant: { paint: paint, graphics: showGraphics, status: showStatus },
+        aerovant: { paint: paint, graphics: showGraphics, status: showStatus, touch: touch,
+            awaitingKey: on => { stats.awaitingKey = on; } },
     };
 })();

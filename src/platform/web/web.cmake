@@ -1,18 +1,20 @@
 # web.cmake -- the browser build (emcmake cmake): the program as a static web folder (index.html,
-# page.js, page.css, aerovant.js, aerovant.wasm, aerovant.data with the hangar's airplanes) and the
-# replay tool as a Node program (aerovant-replay.js), both in the build directory.
+# page.js, page.css, aerovant.js, aerovant.wasm, aerovant.data with the hangar's airplanes, the web
+# app manifest, the icon and the service worker sw.js) and the replay tool as a Node program
+# (aerovant-replay.js), both in the build directory.
 
 # The program suspends in its blocking calls (a page shown, a key awaited) and the browser runs on.
 set(AEROVANT_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
 set(AEROVANT_WEB_PURE ${AEROVANT_WEB_DIR}/webpacing.cpp ${AEROVANT_WEB_DIR}/webkeymap.cpp ${AEROVANT_WEB_DIR}/webgamepad.cpp)
-add_executable(aerovant ${AEROVANT_WEB_DIR}/webmain.cpp ${AEROVANT_WEB_PURE}
-  ${AEROVANT_WEB_DIR}/webdevice.cpp ${AEROVANT_WEB_DIR}/webjoystick.cpp)
+add_executable(aerovant ${AEROVANT_WEB_DIR}/webmain.cpp ${CMAKE_SOURCE_DIR}/src/shell/session.cpp
+  ${CMAKE_SOURCE_DIR}/src/shell/play.cpp ${AEROVANT_WEB_PURE}
+  ${AEROVANT_WEB_DIR}/webdevice.cpp ${AEROVANT_WEB_DIR}/webjoystick.cpp ${AEROVANT_WEB_DIR}/webwatch.cpp)
 target_include_directories(aerovant PRIVATE src)
-target_link_libraries(aerovant PRIVATE aerovant_core)
+target_link_libraries(aerovant PRIVATE aerovant_recorder aerovant_core)
 target_link_options(aerovant PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sASYNCIFY_IGNORE_INDIRECT -sMALLOC=emmalloc
   -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=16MB
-  -sEXPORTED_RUNTIME_METHODS=[FS]
+  -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]
   --preload-file ${CMAKE_SOURCE_DIR}/planes@/planes)
 set_target_properties(aerovant PROPERTIES SUFFIX ".js")
 
@@ -26,6 +28,28 @@ endforeach()
 configure_file(${AEROVANT_WEB_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
 configure_file(${AEROVANT_WEB_DIR}/page.js ${CMAKE_BINARY_DIR}/page.js COPYONLY)
 configure_file(${AEROVANT_WEB_DIR}/page.css ${CMAKE_BINARY_DIR}/page.css COPYONLY)
+configure_file(${AEROVANT_WEB_DIR}/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest COPYONLY)
+
+# The icon: the desktop's, drawn by the program's own rasterizer, here under Node.
+find_program(AEROVANT_NODE NAMES node nodejs REQUIRED)
+add_executable(aerovant-icon ${CMAKE_SOURCE_DIR}/tools/icon/makeicon.cpp)
+target_link_libraries(aerovant-icon PRIVATE aerovant_headless aerovant_core)
+target_link_options(aerovant-icon PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+set_target_properties(aerovant-icon PROPERTIES SUFFIX ".js")
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/aerovant.png
+  COMMAND ${AEROVANT_NODE} $<TARGET_FILE:aerovant-icon> ${CMAKE_BINARY_DIR}/aerovant.png
+  DEPENDS aerovant-icon
+  COMMENT "Drawing the icon")
+
+# The service worker, its cache named after the files it keeps: rewritten whenever one changes.
+set(AEROVANT_PAGE_FILES ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/page.js ${CMAKE_BINARY_DIR}/page.css
+  ${CMAKE_BINARY_DIR}/manifest.webmanifest ${CMAKE_BINARY_DIR}/aerovant.png)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DFOLDER=${CMAKE_BINARY_DIR} -DTEMPLATE=${AEROVANT_WEB_DIR}/sw.js
+    -P ${AEROVANT_WEB_DIR}/cacheversion.cmake
+  DEPENDS aerovant ${AEROVANT_PAGE_FILES} ${AEROVANT_WEB_DIR}/sw.js ${AEROVANT_WEB_DIR}/cacheversion.cmake
+  COMMENT "Naming the service worker's cache")
+add_custom_target(aerovant_page ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js)
 
 # The replay tool under Node: files through Node's own file system, relative to the working directory.
 target_link_options(aerovant-replay PRIVATE

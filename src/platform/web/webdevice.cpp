@@ -8,8 +8,10 @@
 // (page.js) owns the canvas and the text console; this file calls it through Module.aerovant.
 //
 // Keys are taken from the display element (#display) of the page, whether graphics or text is shown;
-// they go straight into the console's queue as they come (webkeymap.h), and a wait for a key ends.
-// F11 and Alt+Enter are left to the page, which switches full screen.
+// they go into the type-ahead buffer of 15 keystrokes as they come (webkeymap.h, platform/typeahead.h),
+// and a wait for a key ends. F11 and Alt+Enter are left to the page, which switches full screen.
+// While the program waits for a key in graphics mode (the title screen) the page is told, so that a
+// tap on the picture can be that key.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -21,6 +23,8 @@
 #include "platform/graphics.h"
 #include "platform/raster.h"
 #include "platform/status.h"
+#include "platform/typeahead.h"
+#include "platform/web/webdisplay.h"
 #include "platform/web/webkeymap.h"
 #include "platform/web/webpacing.h"
 
@@ -33,8 +37,9 @@ bool keyboardStarted = false;
 bool deviceOpen = false;
 bool paused = false;
 std::string programStatus;   // what the program last said about the flight (status.h)
+std::string watchStatus;     // watching's own line while it lasts (webwatch.cpp)
 
-// Suspends the program until the browser's next animation frame; returns its timestamp in ms.
+// The browser's next animation frame's timestamp in ms, the program suspended until it comes.
 EM_ASYNC_JS(double, nextAnimationFrame, (), {
     return await new Promise(resolve => requestAnimationFrame(resolve));
 });
@@ -58,9 +63,13 @@ EM_JS(void, setStatusLine, (const char* text), {
     Module.aerovant.status(UTF8ToString(text));
 });
 
-// The page's status line: the pause while it lasts, else the program's status.
+EM_JS(void, setAwaitingKey, (int on), {
+    Module.aerovant.awaitingKey(on !== 0);
+});
+
+// The page's status line: the pause or the watching's line while it lasts, else the program's status.
 void showStatusLine() {
-    setStatusLine(paused ? "paused: press a key" : programStatus.c_str());
+    setStatusLine(paused ? "paused: press a key" : !watchStatus.empty() ? watchStatus.c_str() : programStatus.c_str());
 }
 
 EM_JS(void, showGraphics, (int on), {
@@ -72,6 +81,10 @@ EM_BOOL keyDown(int, const EmscriptenKeyboardEvent* event, void*) {
     const WebKeyBytes mapped = mapWebKey({event->key, event->code, event->shiftKey != 0, event->ctrlKey != 0,
                                           event->altKey != 0, event->metaKey != 0});
     if (mapped.action == WebKeyAction::none || mapped.action == WebKeyAction::fullScreen) return EM_FALSE;
+    if (watchTakesKey(event->key, event->code)) {
+        wakeKeyWaiter();
+        return EM_TRUE;
+    }
     if (paused) {
         paused = false;
         showStatusLine();
@@ -79,7 +92,7 @@ EM_BOOL keyDown(int, const EmscriptenKeyboardEvent* event, void*) {
         paused = true;
         showStatusLine();
     } else {
-        for (int i = 0; i < mapped.count; ++i) queueKey(mapped.bytes[i]);
+        typeKeystroke(mapped.bytes, static_cast<std::uint8_t>(mapped.count));
     }
     wakeKeyWaiter();
     return mapped.suppressDefault ? EM_TRUE : EM_FALSE;
@@ -93,7 +106,11 @@ void startKeyboard() {
 
 void waitForKey() {
     startKeyboard();
-    while (!keyQueued()) nextKey();
+    handOverKeystroke();
+    while (!keyQueued()) {
+        nextKey();
+        handOverKeystroke();
+    }
 }
 
 }  // namespace
@@ -117,6 +134,7 @@ void showPage(const std::uint8_t* indices, const Rgb palette[16]) {
     for (int i = 0; i < 16; ++i)
         colours[i] = 0xFF000000u | std::uint32_t{palette[i].b} << 16 | std::uint32_t{palette[i].g} << 8 | palette[i].r;
     for (int i = 0; i < pageSize; ++i) picture[i] = colours[indices[i] & 15];
+    holdBeforePage();
     while (!takeRetrace(pacer, nextAnimationFrame())) {
     }
     paintPicture(picture, screenWidth, screenHeight, static_cast<int>(pacer.pages), static_cast<int>(pacer.missedTicks));
@@ -128,8 +146,11 @@ void showPage(const std::uint8_t* indices, const Rgb palette[16]) {
 
 // Keys are queued as they come; a wait lasts until one is there (the page can always give more).
 bool pumpDeviceKeys(bool wait) {
+    handOverKeystroke();
     if (wait && !keyQueued()) {
+        setAwaitingKey(1);
         waitForKey();
+        setAwaitingKey(0);
         restartRetraces(pacer);
     }
     return true;
@@ -142,6 +163,7 @@ void showStatus(const char* text) {
 
 bool textKeyWaiting() {
     startKeyboard();
+    handOverKeystroke();
     return keyQueued();
 }
 
@@ -151,3 +173,12 @@ std::uint8_t readTextKey() {
     waitForKey();
     return takeQueuedKey();
 }
+
+void showWatchStatus(const char* text) {
+    watchStatus = text;
+    showStatusLine();
+}
+
+double waitForAnimationFrame() { return nextAnimationFrame(); }
+
+void restartDisplayRetraces() { restartRetraces(pacer); }

@@ -3,23 +3,43 @@
 // The first gamepad connected is the joystick; when it is disconnected the readings fail until one
 // is there again. Every reading samples the gamepads afresh, so that each frame sees fresh positions.
 // A browser lists a gamepad only once a button on it has been pressed while the page was shown.
+// Once the page's touch stick or lever has been touched, they are the joystick instead (webtouch.h).
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstring>
 
 #include "platform/joyservice.h"
 #include "platform/web/webgamepad.h"
+#include "platform/web/webtouch.h"
 
 namespace {
 
 int inUse = -1;   // index of the gamepad in use, -1 for none
+bool stickHeldCentred = false;
+int gesturesSeen = 0;
+
+// The touch controls' three axes (webtouch.h) into axes[0..2]; 0 while they have not been touched.
+EM_JS(int, readTouchAxes, (double* axes), {
+    const touch = Module.aerovant && Module.aerovant.touch;
+    if (!touch || !touch.used) return 0;
+    for (let i = 0; i < 3; ++i) HEAPF64[(axes >> 3) + i] = touch.axes[i];
+    return 1;
+});
+
+// How many touches of the stick or the lever have begun.
+EM_JS(int, touchGestures, (), {
+    const touch = Module.aerovant && Module.aerovant.touch;
+    return touch ? touch.gestures : 0;
+});
 
 bool connectedAt(int index, EmscriptenGamepadEvent& state) {
     return emscripten_get_gamepad_status(index, &state) == EMSCRIPTEN_RESULT_SUCCESS && state.connected;
 }
 
-// Fresh counts of the gamepad in use; false when there is none.
+// Fresh counts of the touch controls or else the gamepad in use; false when there is neither.
 bool readGamepad(JoystickCounts& counts) {
+    if (readTouchJoystick(counts)) return true;
     if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return false;
     EmscriptenGamepadEvent state;
     if (inUse < 0 || !connectedAt(inUse, state)) {
@@ -40,6 +60,24 @@ bool readGamepad(JoystickCounts& counts) {
 }
 
 }  // namespace
+
+bool readTouchJoystick(JoystickCounts& counts) {
+    double axes[3];
+    if (readTouchAxes(axes) == 0) return false;
+    if (stickHeldCentred) axes[0] = axes[1] = 0;
+    const GamepadReading pad = {false, 3, axes, 0, nullptr, nullptr};
+    counts = gamepadCounts(pad);
+    return true;
+}
+
+bool touchBegan() {
+    const int gestures = touchGestures();
+    const bool began = gestures != gesturesSeen;
+    gesturesSeen = gestures;
+    return began;
+}
+
+void holdTouchStickCentred(bool held) { stickHeldCentred = held; }
 
 bool readJoystickSwitches(std::uint8_t& switches) {
     JoystickCounts counts;
