@@ -9,7 +9,8 @@ import { fileURLToPath } from 'node:url';
 const types = {
     '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
     '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-    '.png': 'image/png', '.txt': 'text/plain; charset=utf-8',
+    '.png': 'image/png', '.txt': 'text/plain; charset=utf-8', '.webmanifest': 'application/manifest+json',
+    '.flight': 'text/plain; charset=utf-8',
 };
 
 // Resolves to the server once it listens; port 0 takes a free one (server.address().port).

@@ -1,114 +1,26 @@
 // browser.test.mjs -- the browser build flown as a person would, in the system's Chromium: the page
 // from a local server, an airplane picked, the title passed with a key, a take-off on the keys, the
 // picture read back from the canvas, the pace, a gamepad, the missing-file prompt, an airplane file
-// of one's own, full screen, and the end of the flight. No page may log a console error.
-//
-//   AEROVANT_WEB_DIR        the built web folder (default: build-web of the checkout)
-//   AEROVANT_WEB_ARTIFACTS  where the screenshots go (default: AEROVANT_WEB_DIR/test-artifacts)
-//   CHROMIUM                the browser (default: /usr/bin/chromium)
+// of one's own, full screen, and the end of the flight. No page may log a console error. The
+// settings are those of pagetools.mjs.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { serveFolder } from '../../scripts/serve-web.mjs';
+import { join } from 'node:path';
+import { aileronTick, checkout, colour, openPage as openPageIn, picture, shot, startBrowser, stats, stepsLater,
+    throttleBar, waitForPages } from './pagetools.mjs';
 
-const checkout = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const webDir = resolve(process.env.AEROVANT_WEB_DIR || join(checkout, 'build-web'));
-const artifacts = resolve(process.env.AEROVANT_WEB_ARTIFACTS || join(webDir, 'test-artifacts'));
-mkdirSync(artifacts, { recursive: true });
-
-// The EGA colours the picture is made of.
-const colour = {
-    black: [0, 0, 0], red: [170, 0, 0], lightGrey: [170, 170, 170], darkGrey: [85, 85, 85],
-    white: [255, 255, 255], blue: [0, 0, 170],
-};
-
-let server, browser, base;
+let session, base;
 
 before(async () => {
-    server = await serveFolder(webDir);
-    base = `http://127.0.0.1:${server.address().port}/`;
-    browser = await chromium.launch({
-        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-        args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-            '--disable-component-update', '--disable-sync'],
-    });
+    session = await startBrowser();
+    base = session.base;
 });
 
 after(async () => {
-    await browser?.close();
-    server?.close();
+    await session?.close();
 });
 
-// A fresh page that records every console error and uncaught exception; `init` runs before the
-// page's own scripts (fakes for the gamepads or the animation frames).
-async function openPage(t, init) {
-    const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
-    const page = await context.newPage();
-    const errors = [];
-    page.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
-    page.on('pageerror', e => errors.push(String(e)));
-    if (init) await page.addInitScript(init);
-    t.after(async () => {
-        await context.close();
-        assert.deepEqual(errors, [], 'console errors');
-    });
-    return page;
-}
-
-const stats = page => page.evaluate(() => ({ ...window.aerovantStats }));
-const waitForPages = (page, n) => page.waitForFunction(n => window.aerovantStats.pages >= n, n);
-// Waits until the program has taken k more steps from now.
-async function stepsLater(page, k) {
-    const now = (await stats(page)).pages;
-    await waitForPages(page, now + k);
-}
-const shot = (page, name) => page.screenshot({ path: join(artifacts, name + '.png') });
-
-// The canvas in page pixels (640 x 350): pixel(x, y) as [r, g, b].
-async function picture(page) {
-    const base64 = await page.evaluate(() => {
-        const c = document.getElementById('screen');
-        const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        let text = '';
-        for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
-        return btoa(text);
-    });
-    const data = Buffer.from(base64, 'base64');
-    return {
-        pixel: (x, y) => [...data.subarray((y * 640 + x) * 3, (y * 640 + x) * 3 + 3)],
-        // The box's pixels as text, for comparing two pictures.
-        box(x0, y0, x1, y1) {
-            const rows = [];
-            for (let y = y0; y <= y1; ++y) rows.push(data.subarray((y * 640 + x0) * 3, (y * 640 + x1 + 1) * 3).toString('hex'));
-            return rows.join('\n');
-        },
-        // Pixels in the box of the given colour.
-        count(rgb, x0, y0, x1, y1) {
-            return (x1 - x0 + 1) * (y1 - y0 + 1) - this.countNot(rgb, x0, y0, x1, y1);
-        },
-        // Pixels in the box that are not the given colour.
-        countNot(rgb, x0, y0, x1, y1) {
-            let n = 0;
-            for (let y = y0; y <= y1; ++y)
-                for (let x = x0; x <= x1; ++x) {
-                    const p = this.pixel(x, y);
-                    if (p[0] !== rgb[0] || p[1] !== rgb[1] || p[2] !== rgb[2]) ++n;
-                }
-            return n;
-        },
-        // The first row from the top in column x with this colour, between rows y0 and y1; -1 if none.
-        rowOf(rgb, x, y0, y1) {
-            for (let y = y0; y <= y1; ++y) {
-                const p = this.pixel(x, y);
-                if (p[0] === rgb[0] && p[1] === rgb[1] && p[2] === rgb[2]) return y;
-            }
-            return -1;
-        },
-    };
-}
+const openPage = (t, init) => openPageIn(session.browser, t, init);
 
 // Steps a second over a stretch of the flight.
 async function stepsPerSecond(page, ms) {
@@ -152,7 +64,7 @@ test('pick an airplane, pass the title, take off on the keys, quit', async t => 
     const horizon = p.rowOf(colour.darkGrey, 600, 20, 120);
     assert.ok(horizon > 30 && horizon < 80, `horizon at row ${horizon}`);
     assert.ok(p.countNot(colour.lightGrey, 290, 95, 350, 125) > 30, 'the airplane near (320, 110)');
-    const idleThrottle = p.countNot(colour.lightGrey, 10, 10, 210, 10);
+    const idleThrottle = throttleBar(p);
     const standing = p;
     await shot(page, 'standing');
 
@@ -160,7 +72,7 @@ test('pick an airplane, pass the title, take off on the keys, quit', async t => 
     await page.keyboard.press('s');
     await stepsLater(page, 3);
     p = await picture(page);
-    assert.ok(p.countNot(colour.lightGrey, 10, 10, 210, 10) > idleThrottle + 100, 'the throttle bar is full');
+    assert.ok(throttleBar(p) > idleThrottle + 100, 'the throttle bar is full');
     await stepsLater(page, 100);
     for (let i = 0; i < 7; ++i) await page.keyboard.press('2');
     await stepsLater(page, 18);
@@ -254,13 +166,7 @@ test('a gamepad flies the airplane, and may come and go during the flight', asyn
     await waitForPages(page, 10);
     p = await picture(page);
     const level = p.rowOf(colour.darkGrey, 600, 20, 120);
-    // The panel's stick cross is centred on (340, 20); the aileron's tick is a short red upright
-    // on its horizontal arm, 10 pixels left of the centre at full left aileron.
-    const stickColumn = pic => {
-        for (let x = 329; x <= 351; ++x) if (x !== 340 && pic.count(colour.red, x, 18, x, 22) >= 3) return x;
-        return 340;
-    };
-    const centred = stickColumn(p);
+    const centred = aileronTick(p);
     assert.equal(centred, 340, 'the aileron tick at the centre');
 
     // Full power on the right trigger, then the stick back: it climbs.
@@ -272,16 +178,16 @@ test('a gamepad flies the airplane, and may come and go during the flight', asyn
     const climbing = p.rowOf(colour.darkGrey, 600, 20, 340);
     assert.ok(climbing > level + 20, `nose up: the horizon went down from row ${level} to ${climbing}`);
 
-    assert.equal(stickColumn(p), 340, 'no aileron while climbing');
+    assert.equal(aileronTick(p), 340, 'no aileron while climbing');
     // Unplugged: the readings fail and the flight goes on with the last controls; plugged in
     // again, the stick counts again: pushed left, the aileron tick moves to the left end.
     await page.evaluate(() => { window.testPad.present = false; window.testPad.pad.axes[0] = -1; });
     await stepsLater(page, 30);
-    assert.equal(stickColumn(await picture(page)), centred, 'no reading while unplugged');
+    assert.equal(aileronTick(await picture(page)), centred, 'no reading while unplugged');
     await page.evaluate(() => { window.testPad.present = true; });
     await stepsLater(page, 3);
     p = await picture(page);
-    const pushed = stickColumn(p);
+    const pushed = aileronTick(p);
     assert.equal(pushed, 330, 'full left aileron');
     await shot(page, 'gamepad');
     await page.keyboard.press('q');

@@ -1,0 +1,118 @@
+// pagetools.mjs -- what the browser tests share: the served web folder and the system's Chromium, a
+// page that fails its test on any console error, the program's figures, and the canvas read back.
+//
+//   AEROVANT_WEB_DIR        the built web folder (default: build-web of the checkout)
+//   AEROVANT_WEB_ARTIFACTS  where the screenshots go (default: AEROVANT_WEB_DIR/test-artifacts)
+//   CHROMIUM                the browser (default: /usr/bin/chromium)
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { serveFolder } from '../../scripts/serve-web.mjs';
+
+export const checkout = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const webDir = resolve(process.env.AEROVANT_WEB_DIR || join(checkout, 'build-web'));
+export const artifacts = resolve(process.env.AEROVANT_WEB_ARTIFACTS || join(webDir, 'test-artifacts'));
+mkdirSync(artifacts, { recursive: true });
+
+// The EGA colours the picture is made of.
+export const colour = {
+    black: [0, 0, 0], red: [170, 0, 0], lightGrey: [170, 170, 170], darkGrey: [85, 85, 85],
+    white: [255, 255, 255], blue: [0, 0, 170],
+};
+
+// The web folder on a local server and a Chromium: { base, browser, close }.
+export async function startBrowser() {
+    const server = await serveFolder(webDir);
+    const browser = await chromium.launch({
+        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+        args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+            '--disable-component-update', '--disable-sync'],
+    });
+    return {
+        base: `http://127.0.0.1:${server.address().port}/`, browser,
+        async close() {
+            await browser.close();
+            server.close();
+        },
+    };
+}
+
+// A fresh page in a context of its own that records every console error and uncaught exception;
+// `init` runs before the page's own scripts (fakes for the gamepads or the animation frames).
+export async function openPage(browser, t, init, contextOptions = { viewport: { width: 1024, height: 800 } }) {
+    const context = await browser.newContext(contextOptions);
+    const page = await context.newPage();
+    const errors = [];
+    page.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
+    page.on('pageerror', e => errors.push(String(e)));
+    if (init) await page.addInitScript(init);
+    t.after(async () => {
+        await context.close();
+        assert.deepEqual(errors, [], 'console errors');
+    });
+    return page;
+}
+
+export const stats = page => page.evaluate(() => ({ ...window.aerovantStats }));
+export const waitForPages = (page, n, timeout = 30000) =>
+    page.waitForFunction(n => window.aerovantStats.pages >= n, n, { timeout });
+// Waits until the program has taken k more steps from now.
+export async function stepsLater(page, k) {
+    const now = (await stats(page)).pages;
+    await waitForPages(page, now + k);
+}
+export const shot = (page, name) => page.screenshot({ path: join(artifacts, name + '.png') });
+
+// The canvas in page pixels (640 x 350): pixel(x, y) as [r, g, b].
+export async function picture(page) {
+    const base64 = await page.evaluate(() => {
+        const c = document.getElementById('screen');
+        const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let text = '';
+        for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+        return btoa(text);
+    });
+    const data = Buffer.from(base64, 'base64');
+    return {
+        pixel: (x, y) => [...data.subarray((y * 640 + x) * 3, (y * 640 + x) * 3 + 3)],
+        // The box's pixels as text, for comparing two pictures.
+        box(x0, y0, x1, y1) {
+            const rows = [];
+            for (let y = y0; y <= y1; ++y) rows.push(data.subarray((y * 640 + x0) * 3, (y * 640 + x1 + 1) * 3).toString('hex'));
+            return rows.join('\n');
+        },
+        // Pixels in the box of the given colour.
+        count(rgb, x0, y0, x1, y1) {
+            return (x1 - x0 + 1) * (y1 - y0 + 1) - this.countNot(rgb, x0, y0, x1, y1);
+        },
+        // Pixels in the box that are not the given colour.
+        countNot(rgb, x0, y0, x1, y1) {
+            let n = 0;
+            for (let y = y0; y <= y1; ++y)
+                for (let x = x0; x <= x1; ++x) {
+                    const p = this.pixel(x, y);
+                    if (p[0] !== rgb[0] || p[1] !== rgb[1] || p[2] !== rgb[2]) ++n;
+                }
+            return n;
+        },
+        // The first row from the top in column x with this colour, between rows y0 and y1; -1 if none.
+        rowOf(rgb, x, y0, y1) {
+            for (let y = y0; y <= y1; ++y) {
+                const p = this.pixel(x, y);
+                if (p[0] === rgb[0] && p[1] === rgb[1] && p[2] === rgb[2]) return y;
+            }
+            return -1;
+        },
+    };
+}
+
+// The panel's read-outs: the throttle bar's lit pixels along row 10, and the column of the aileron's
+// tick on the stick cross centred on (340, 20) (a short red upright on its horizontal arm, 10 pixels
+// left of the centre at full left aileron; 340 when centred).
+export const throttleBar = pic => pic.countNot(colour.lightGrey, 10, 10, 210, 10);
+export function aileronTick(pic) {
+    for (let x = 329; x <= 351; ++x) if (x !== 340 && pic.count(colour.red, x, 18, x, 22) >= 3) return x;
+    return 340;
+}

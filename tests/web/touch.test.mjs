@@ -1,0 +1,196 @@
+// touch.test.mjs -- the page on a phone: Chromium with the Pixel 5 profile, touch events only (no
+// mouse, no keyboard). A tap leaves the title; the stick moves the panel's stick cross while held
+// and centres it on release; the lever gives full throttle and it stays; the trainer takes off,
+// turns and lands by scripted touches; the flight saved through "Save flight" replays exactly with
+// the native replay tool and is judged from that replay's trace. Screenshots of both orientations
+// go to the test artifacts.
+//
+//   AEROVANT_NATIVE_REPLAY  the native replay tool (default: build-test/aerovant-replay of the checkout)
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { devices } from 'playwright-core';
+import { aileronTick, artifacts, checkout, openPage, picture, shot, startBrowser, stats, stepsLater, throttleBar,
+    waitForPages } from './pagetools.mjs';
+
+const nativeReplay = process.env.AEROVANT_NATIVE_REPLAY || join(checkout, 'build-test/aerovant-replay');
+const phone = orientation => {
+    const { defaultBrowserType, ...profile } = devices[orientation === 'landscape' ? 'Pixel 5 landscape' : 'Pixel 5'];
+    return { ...profile, acceptDownloads: true };
+};
+
+let session;
+before(async () => { session = await startBrowser(); });
+after(async () => { await session?.close(); });
+
+// Fingers on the screen through the browser's own touch input (CDP Input.dispatchTouchEvent): every
+// event carries all fingers down, as a touch screen reports them; the browser tells the page which
+// changed. A finger lifted while others stay down is the one missing from the next list.
+class Fingers {
+    constructor(page) {
+        this.down = new Map();
+        this.cdp = page.context().newCDPSession(page);
+        this.next = 1;
+    }
+    async send(type) {
+        const touchPoints = [...this.down].map(([id, p]) => ({ id, x: p.x, y: p.y, radiusX: 4, radiusY: 4, force: 1 }));
+        await (await this.cdp).send('Input.dispatchTouchEvent', { type, touchPoints });
+    }
+    async press(x, y) {
+        const id = this.next++;
+        this.down.set(id, { x, y });
+        await this.send('touchStart');
+        return id;
+    }
+    // Moves a finger in steps, as a finger slides.
+    async move(id, x, y, steps = 5) {
+        const from = this.down.get(id);
+        for (let i = 1; i <= steps; ++i) {
+            this.down.set(id, { x: from.x + (x - from.x) * i / steps, y: from.y + (y - from.y) * i / steps });
+            await this.send('touchMove');
+        }
+    }
+    async lift(id) {
+        this.down.delete(id);
+        await this.send(this.down.size > 0 ? 'touchMove' : 'touchEnd');
+    }
+    async tap(x, y) { await this.lift(await this.press(x, y)); }
+}
+
+// The picture's box on the screen, and a point in it as fractions of its width and height.
+async function pictureBox(page) {
+    const box = await page.locator('#screen').boundingBox();
+    return { ...box, at: (fx, fy) => [box.x + fx * box.width, box.y + fy * box.height] };
+}
+
+// A flight judged from its trace (the replay tool's CSV): off the ice, the turn in the air in
+// degrees of heading, crashed at any time, on the ice again and at rest at the end.
+function judgeTrace(csv) {
+    const [head, ...lines] = csv.trim().split('\n');
+    const col = Object.fromEntries(head.split(',').map((name, i) => [name, i]));
+    const rows = lines.map(l => l.split(',').map(Number));
+    let tookOff = false, crashed = false, turn = 0, heading = null;
+    for (const r of rows) {
+        crashed ||= r[col.crashed] === 1;
+        const airborne = r[col.airborne] === 1;
+        tookOff ||= airborne;
+        const h = Math.atan2(r[col.ny], r[col.nx]);
+        if (airborne && heading !== null) turn += Math.atan2(Math.sin(h - heading), Math.cos(h - heading));
+        heading = h;
+    }
+    const last = rows[rows.length - 1];
+    return { tookOff, crashed, turnDegrees: Math.abs(turn) * 180 / Math.PI, landed: last[col.airborne] === 0,
+        atRest: last[col.speed] < 0.001, passes: rows.length };
+}
+
+test('portrait and landscape: the picture keeps its 4:3 and its pixels, the touch controls are outside it', async t => {
+    for (const orientation of ['portrait', 'landscape']) {
+        const page = await openPage(session.browser, t, null, phone(orientation));
+        await page.goto(session.base + '?plane=trainer');
+        await waitForPages(page, 2);
+        const fingers = new Fingers(page);
+        let box = await pictureBox(page);
+        await fingers.tap(...box.at(0.5, 0.5));   // the first touch shows the controls and passes the title
+        await waitForPages(page, 10);
+        box = await pictureBox(page);
+        assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.02, `${orientation}: picture ${box.width} x ${box.height}`);
+        assert.deepEqual(await page.locator('#screen').evaluate(c => [c.width, c.height]), [640, 350]);
+        // Every button at least 9 mm (34 CSS pixels) each way, none over the picture.
+        const buttons = await page.locator('#touchbar button').evaluateAll(list => list.map(b => b.getBoundingClientRect().toJSON()));
+        assert.equal(buttons.length, 5);
+        for (const b of buttons) {
+            assert.ok(b.width >= 34 && b.height >= 34, `${orientation}: a button of ${b.width} x ${b.height}`);
+            const overlaps = b.x < box.x + box.width && b.x + b.width > box.x && b.y < box.y + box.height && b.y + b.height > box.y;
+            assert.ok(!overlaps, `${orientation}: a button over the picture`);
+            assert.ok(b.x >= 0 && b.y >= 0 && b.x + b.width <= page.viewportSize().width + 1 && b.y + b.height <= page.viewportSize().height + 1,
+                `${orientation}: a button off the screen`);
+        }
+        if (orientation === 'portrait') assert.ok(Math.min(...buttons.map(b => b.y)) >= box.y + box.height, 'below the picture');
+        await shot(page, 'touch-' + orientation);
+    }
+});
+
+test('the trainer flown by touch alone; the saved flight replays exactly with the native replay tool', async t => {
+    const page = await openPage(session.browser, t, null, phone('landscape'));
+    await page.goto(session.base + '?plane=trainer');
+    await waitForPages(page, 2);
+    const fingers = new Fingers(page);
+    let box = await pictureBox(page);
+    await fingers.tap(...box.at(0.5, 0.5));
+    await waitForPages(page, 5);
+    assert.ok(!(await stats(page)).awaitingKey, 'the tap passed the title');
+    box = await pictureBox(page);
+    const quarter = box.height / 4;   // the stick's full deflection
+
+    // The stick: full left while held, centred when let go. Its first touch switches the joystick on.
+    let p = await picture(page);
+    assert.equal(aileronTick(p), 340);
+    const idle = throttleBar(p);
+    const [sx, sy] = box.at(0.75, 0.45);
+    let stick = await fingers.press(sx, sy);
+    await stepsLater(page, 5);
+    await fingers.move(stick, sx - 1.2 * quarter, sy);
+    await stepsLater(page, 3);
+    assert.equal(aileronTick(await picture(page)), 330, 'full left aileron while held');
+    await shot(page, 'touch-stick');
+    await fingers.lift(stick);
+    await stepsLater(page, 3);
+    assert.equal(aileronTick(await picture(page)), 340, 'centred on release');
+
+    // The lever: up over 62 % of the picture's height is full throttle, and it stays. Its travel is
+    // 60 % of the height for the axis's 2 (throttle 1 to 0), so 12 % is 0.2 of throttle.
+    const lever = async (from, dy) => {
+        const [lx, ly] = box.at(0.2, from);
+        const id = await fingers.press(lx, ly);
+        await fingers.move(id, lx, ly + dy * box.height);
+        await fingers.lift(id);
+    };
+    const start = (await stats(page)).pages;
+    await lever(0.9, -0.62);
+    // The stick held back 8 counts (elevator -0.4) for the take-off and the whole flight.
+    stick = await fingers.press(sx, sy);
+    await fingers.move(stick, sx, sy + 0.16 * quarter);
+    await stepsLater(page, 10);
+    assert.ok(throttleBar(await picture(page)) > idle + 100, 'full throttle after the finger lifted');
+    // The touches at the passes the keyboard's trainer flight takes its keys (tests/hangar/flights.txt):
+    // 0.8 throttle; a bank to the left and back; a bank to the right; 0.6 throttle; idle.
+    const at = async pass => waitForPages(page, start + pass, 60000);
+    await at(67);
+    await lever(0.2, 0.12);
+    const bank = async (dx, frames) => {
+        await fingers.move(stick, sx + dx * quarter, sy + 0.16 * quarter, 1);
+        await stepsLater(page, frames);
+        await fingers.move(stick, sx, sy + 0.16 * quarter, 1);
+    };
+    await at(292);
+    await bank(-0.32, 4);
+    await shot(page, 'touch-flying');
+    await at(915);
+    await bank(0.32, 4);
+    await at(1107);
+    await lever(0.2, 0.12);
+    await at(2100);
+    await lever(0.2, 0.36);
+    await at(2400);
+
+    // Saved while still going: cut short, replayed as far as it goes.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#save').tap()]);
+    const saved = join(artifacts, 'touch-trainer.flight');
+    await download.saveAs(saved);
+    const recording = readFileSync(saved, 'utf8');
+    assert.match(recording, /^aerovant-recording 1\nairplane-file planes\/trainer\.txt\n/);
+    assert.match(recording, /\nkeys @\d+ j\n/, "the first touch typed 'j'");
+    assert.match(recording, /\njoystick @\d+ \d+,\d+,0,1,1\n/, 'full throttle read from the lever');
+    const trace = join(artifacts, 'touch-trainer.csv');
+    const replay = spawnSync(nativeReplay, ['--flight', saved, '--trace', trace], { encoding: 'utf8' });
+    console.log(replay.stderr.trim());
+    assert.equal(replay.status, 0, replay.stderr);
+    assert.match(replay.stderr, /the recording was cut short \(no end line\); its \d+ checks agree/);
+    const flight = judgeTrace(readFileSync(trace, 'utf8'));
+    console.log(`touch flight: ${JSON.stringify(flight)}`);
+    assert.ok(flight.passes >= 2300, `replayed ${flight.passes} passes`);
+    assert.ok(flight.tookOff && !flight.crashed && flight.landed && flight.atRest, JSON.stringify(flight));
+    assert.ok(flight.turnDegrees >= 180, `turned ${flight.turnDegrees} degrees`);
+});
