@@ -1,0 +1,188 @@
+// flights.test.mjs -- the page's recordings, keys and offline use in the system's Chromium: a flight
+// recorded on the desktop watched from a link and from a file, a flood of keys, the keys kept from the
+// airplane list, the status line in full screen, the manifest, and a flight with the network off.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { artifacts, checkout, openPage, picture, shot, startBrowser, stats, stepsLater, throttleBar, waitForPages,
+    webDir } from './pagetools.mjs';
+
+let session;
+before(async () => {
+    session = await startBrowser();
+    // Recordings for the links, served with the page: one flown in the desktop's window, and the
+    // same with one check value changed.
+    mkdirSync(join(webDir, 'test-flights'), { recursive: true });
+    copyFileSync(join(checkout, 'docs/example.flight'), join(webDir, 'test-flights/desktop.flight'));
+    const recording = readFileSync(join(checkout, 'docs/example.flight'), 'utf8');
+    const altered = recording.replace(/^check @299 ([0-9a-f]{16})$/m, (line, hash) => 'check @299 ' + (hash[0] === '0' ? '1' : '0') + hash.slice(1));
+    assert.notEqual(altered, recording);
+    writeFileSync(join(webDir, 'test-flights/altered.flight'), altered);
+});
+after(async () => { await session?.close(); });
+
+const page = t => openPage(session.browser, t);
+const over = p => p.waitForSelector('#over', { state: 'visible', timeout: 60000 });
+
+test('a desktop recording plays exactly from a link, and a changed one names the check that differs', async t => {
+    const p = await page(t);
+    await p.goto(session.base + '?flight=test-flights/desktop.flight');
+    await waitForPages(p, 2);
+    assert.match(await p.textContent('#status'), /^Watching desktop\.flight/);
+    await over(p);
+    const s = await stats(p);
+    assert.equal(s.exitStatus, 0);
+    assert.match(s.verdict, /^The flight played exactly: \d+ checks and the end after \d+ passes agree\.$/);
+    assert.equal(await p.textContent('#status'), s.verdict);
+    await shot(p, 'watched');
+
+    await p.goto(session.base + '?flight=test-flights/altered.flight');
+    await over(p);
+    const a = await stats(p);
+    assert.equal(a.exitStatus, 1);
+    assert.match(a.verdict, /^The flight did not play exactly: the check after pass 299 failed/);
+
+    // Another site's recording is not played.
+    await p.goto(session.base + '?flight=' + encodeURIComponent('http://example.invalid/x.flight'));
+    assert.match(await p.textContent('#status'), /from this site only/);
+});
+
+test('"Watch a flight" plays a file from the disk; space pauses and goes on, q stops', async t => {
+    const p = await page(t);
+    await p.goto(session.base);
+    await waitForPages(p, 1);
+    await p.setInputFiles('#watch', join(checkout, 'docs/example.flight'));
+    await p.waitForURL(/\?watch=example\.flight$/);
+    await waitForPages(p, 60);
+    await p.keyboard.press('Space');
+    await p.waitForFunction(() => /paused at pass \d+: space goes on/.test(document.getElementById('status').textContent));
+    const held = (await stats(p)).pages;
+    await p.waitForTimeout(400);
+    assert.ok((await stats(p)).pages <= held + 1, 'no passes while paused');
+    await p.keyboard.press('Space');
+    await stepsLater(p, 20);
+    await p.keyboard.press('q');
+    await over(p);
+    assert.match((await stats(p)).verdict, /^The flight played exactly as far as it ran: \d+ checks? agree/);
+    assert.ok(await p.isDisabled('#save'), 'nothing to save while watching');
+});
+
+test('after a flood of 600 key presses q ends the flight within half a second', async t => {
+    const p = await page(t);
+    await p.goto(session.base + '?plane=default');
+    await waitForPages(p, 2);
+    await p.keyboard.press('Enter');
+    await waitForPages(p, 5);
+    for (let i = 0; i < 600; ++i) await p.keyboard.press('5');   // centres the aileron: nothing happens
+    await p.waitForTimeout(250);   // a person's reaction
+    const pressed = await p.evaluate(() => performance.now());
+    await p.keyboard.press('q');
+    await over(p);
+    const ended = await p.evaluate(() => performance.now());
+    console.log(`q ended the flight ${(ended - pressed).toFixed(0)} ms after it was pressed, after 600 presses`);
+    assert.ok(ended - pressed < 500, `${ended - pressed} ms`);
+});
+
+test('flight keys never reach the airplane list; the focus goes back to the picture', async t => {
+    const p = await page(t);
+    await p.goto(session.base + '?plane=default');
+    await waitForPages(p, 2);
+    await p.keyboard.press('Enter');
+    await waitForPages(p, 5);
+    const idle = throttleBar(await picture(p));
+    await p.focus('#plane');
+    await p.keyboard.press('s');   // would pick "sport" in the list
+    await stepsLater(p, 3);
+    assert.equal(await p.inputValue('#plane'), 'default');
+    assert.equal((await stats(p)).argument, 'planes/default.txt');
+    assert.ok(throttleBar(await picture(p)) > idle + 100, 's gave full throttle');
+    assert.equal(await p.evaluate(() => document.activeElement.id), 'display');
+    for (const key of ['2', 'ArrowDown', 'ArrowUp']) {
+        await p.focus('#plane');
+        await p.keyboard.press(key);
+    }
+    await stepsLater(p, 5);
+    assert.equal(await p.inputValue('#plane'), 'default');
+    assert.equal(p.url(), session.base + '?plane=default');
+    // A click on a button leaves the keys with the picture.
+    await p.click('#save');
+    assert.equal(await p.evaluate(() => document.activeElement.id), 'display');
+});
+
+test('the status line is in the full-screen element, beside the picture and never over it', async t => {
+    const p = await page(t);
+    await p.goto(session.base + '?plane=default');
+    await waitForPages(p, 2);
+    await p.keyboard.press('Enter');
+    await p.keyboard.press('Pause');
+    await p.waitForFunction(() => window.aerovantStats.status === 'paused: press a key');
+    for (const size of [{ width: 1920, height: 1080 }, { width: 1024, height: 768 }]) {
+        await p.setViewportSize(size);
+        if (!(await p.evaluate(() => document.fullscreenElement))) {
+            await p.keyboard.press('F11');
+            await p.waitForFunction(() => document.fullscreenElement === document.getElementById('display'));
+        }
+        await p.waitForTimeout(100);
+        assert.ok(await p.evaluate(() => document.fullscreenElement.contains(document.getElementById('status'))));
+        const pic = await p.locator('#screen').boundingBox();
+        const line = await p.locator('#status').boundingBox();
+        assert.ok(await p.isVisible('#status'));
+        assert.match(await p.textContent('#status'), /paused: press a key/);
+        const overlaps = line.x < pic.x + pic.width && line.x + line.width > pic.x && line.y < pic.y + pic.height && line.y + line.height > pic.y;
+        assert.ok(!overlaps, `${size.width} x ${size.height}: the status line ${JSON.stringify(line)} over the picture ${JSON.stringify(pic)}`);
+        assert.ok(line.x + line.width <= size.width && line.y + line.height <= size.height, 'on the screen');
+        await shot(p, `fullscreen-${size.width}x${size.height}`);
+    }
+});
+
+test('the manifest makes the page installable; with the network off it loads again and flies', async t => {
+    const p = await page(t);
+    await p.goto(session.base + '?plane=default');
+    await waitForPages(p, 2);
+    const manifest = await p.evaluate(async () => {
+        const link = document.querySelector('link[rel=manifest]');
+        const response = await fetch(link.href);
+        return { type: response.headers.get('Content-Type'), body: await response.json() };
+    });
+    assert.match(manifest.type, /^application\/manifest\+json/);
+    const m = manifest.body;
+    assert.equal(m.name, 'Aerovant');
+    assert.equal(m.start_url, './');
+    assert.equal(m.display, 'fullscreen');
+    assert.equal(m.orientation, 'landscape');
+    assert.ok(m.icons.some(i => i.type === 'image/png' && Number(i.sizes.split('x')[0]) >= 144));
+    for (const icon of m.icons) {
+        const size = await p.evaluate(async src => {
+            const image = new Image();
+            image.src = src;
+            await image.decode();
+            return [image.naturalWidth, image.naturalHeight];
+        }, new URL(icon.src, session.base).href);
+        assert.equal(size.join('x'), icon.sizes);
+    }
+
+    // The service worker has the page's files once it is active.
+    const cache = await p.evaluate(async () => {
+        const registration = await navigator.serviceWorker.ready;
+        return { active: registration.active !== null, names: await caches.keys() };
+    });
+    assert.ok(cache.active);
+    assert.equal(cache.names.length, 1);
+    const version = readFileSync(join(webDir, 'sw.js'), 'utf8').match(/const cacheName = '([^']+)'/)[1];
+    assert.deepEqual(cache.names, [version]);
+
+    await p.context().setOffline(true);
+    await p.reload();
+    await waitForPages(p, 2);
+    await p.keyboard.press('Enter');
+    await p.keyboard.press('s');
+    await stepsLater(p, 120);
+    const s = await stats(p);
+    assert.equal(s.exitStatus, null);
+    assert.ok(throttleBar(await picture(p)) > 150, 'flying offline at full throttle');
+    await p.goto(session.base + '?plane=glider');   // another airplane, from the cache's data
+    await waitForPages(p, 2);
+    assert.equal((await stats(p)).argument, 'planes/glider.txt');
+    await p.context().setOffline(false);
+});
