@@ -33,7 +33,7 @@
 #include "platform/outputfile.h"
 #include "platform/stdstreams.h"
 #include "plot.h"
-#include "replayscript.h"
+#include "replayargs.h"
 #include "shell/hangar.h"
 #include "shell/program.h"
 #include "shell/recorder.h"
