@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
+#include "platform/console.h"
 #include "shell/inputscript.h"
 #include "tools/replayargs.h"
 

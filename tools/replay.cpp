@@ -29,6 +29,7 @@
 #include "filecheck.h"
 #include "flight/state.h"
 #include "describe.h"
+#include "platform/console.h"
 #include "platform/headless/headless.h"
 #include "platform/outputfile.h"
 #include "platform/stdstreams.h"

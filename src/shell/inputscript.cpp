@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/device.h"
+#include "platform/console.h"
 
 namespace inputscript {
 
