@@ -2,7 +2,7 @@
 // buttons to zoom.
 #include "controls/joystick.h"
 
-#include "controls/keyboard.h"
+#include "controls/zoom.h"
 #include "flight/state.h"
 #include "platform/joyservice.h"
 
