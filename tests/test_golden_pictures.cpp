@@ -3,8 +3,8 @@
 //
 // Every pixel counts, so any change to a text, a mark, the panel or the scene's drawing fails here.
 // A failing picture leaves NAME-actual.png (what was drawn) and NAME-diff.png (the expected picture
-// faded, every differing pixel in magenta) in golden-pictures/ in the test's working directory (the
-// build's tests/ folder under ctest); the message names both and the box around the differences.
+// faded, every differing pixel in magenta) in golden-pictures/ beside the test binary (the build's
+// tests/ folder); the message names both and the box around the differences.
 //
 // To regenerate after a deliberate change of the picture (with the native tool, whose PNGs are
 // compressed):
@@ -114,7 +114,10 @@ void checkPicture(const std::string& name, const std::filesystem::path& drawn) {
     const Difference d = sameSize ? compare(expected, actual) : Difference{};
     if (sameSize && d.pixels == 0) return;
 
-    const std::filesystem::path out = std::filesystem::absolute("golden-pictures");
+    std::error_code noLink;
+    const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", noLink);
+    const std::filesystem::path out =
+        (noLink ? std::filesystem::current_path() : binary.parent_path()) / "golden-pictures";
     std::filesystem::create_directories(out);
     const std::string actualPath = (out / (name + "-actual.png")).string();
     const std::string diffPath = (out / (name + "-diff.png")).string();
