@@ -6,7 +6,7 @@
 # The program suspends in its blocking calls (a page shown, a key awaited) and the browser runs on.
 set(AEROVANT_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
 set(AEROVANT_WEB_PURE ${AEROVANT_WEB_DIR}/webpacing.cpp ${AEROVANT_WEB_DIR}/webkeymap.cpp ${AEROVANT_WEB_DIR}/webgamepad.cpp)
-add_executable(aerovant ${AEROVANT_WEB_DIR}/webmain.cpp ${CMAKE_SOURCE_DIR}/src/shell/session.cpp
+add_executable(aerovant ${CMAKE_SOURCE_DIR}/src/shell/webmain.cpp ${CMAKE_SOURCE_DIR}/src/shell/session.cpp
   ${CMAKE_SOURCE_DIR}/src/shell/play.cpp ${AEROVANT_WEB_PURE}
   ${AEROVANT_WEB_DIR}/webdevice.cpp ${AEROVANT_WEB_DIR}/webjoystick.cpp ${AEROVANT_WEB_DIR}/webwatch.cpp)
 target_include_directories(aerovant PRIVATE src)
