@@ -24,6 +24,8 @@ AEROVANT_REPLAY_REFERENCE="$PWD/build-test/aerovant-replay" \
     build-test/tests/aerovant_tests --gtest_filter='Replay*:Hangar*:GoldenPictures*' --gtest_brief=1
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+# One test file at a time: each drives a Chromium, and the pace tests want the machine to themselves.
 AEROVANT_WEB_DIR="$PWD/build-web" AEROVANT_WEB_ARTIFACTS="$PWD/build-web/test-artifacts" \
-    node --test tests/web/
+AEROVANT_NATIVE_REPLAY="$PWD/build-test/aerovant-replay" \
+    node --test --test-concurrency=1 tests/web/
 node bench/web/cpu.mjs build-web 5
