@@ -1,12 +1,18 @@
 // flights.test.mjs -- the page's recordings, keys and offline use in the system's Chromium: a flight
-// recorded on the desktop watched from a link and from a file, a flood of keys, the keys kept from the
-// airplane list, the status line in full screen, the manifest, and a flight with the network off.
+// recorded on the desktop watched from a link and from a file, a flood of keys and the saved flight
+// replayed by the native replay tool, the keys kept from the airplane list, the status line in full
+// screen, the manifest, and a flight with the network off.
+//
+//   AEROVANT_NATIVE_REPLAY  the native replay tool (default: build-test/aerovant-replay of the checkout)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { artifacts, checkout, openPage, picture, shot, startBrowser, stats, stepsLater, throttleBar, waitForPages,
     webDir } from './pagetools.mjs';
+
+const nativeReplay = process.env.AEROVANT_NATIVE_REPLAY || join(checkout, 'build-test/aerovant-replay');
 
 let session;
 before(async () => {
@@ -22,7 +28,7 @@ before(async () => {
 });
 after(async () => { await session?.close(); });
 
-const page = t => openPage(session.browser, t);
+const page = t => openPage(session.browser, t, null, { viewport: { width: 1024, height: 800 }, acceptDownloads: true });
 const over = p => p.waitForSelector('#over', { state: 'visible', timeout: 60000 });
 
 test('a desktop recording plays exactly from a link, and a changed one names the check that differs', async t => {
@@ -82,6 +88,20 @@ test('after a flood of 600 key presses q ends the flight within half a second', 
     const ended = await p.evaluate(() => performance.now());
     console.log(`q ended the flight ${(ended - pressed).toFixed(0)} ms after it was pressed, after 600 presses`);
     assert.ok(ended - pressed < 500, `${ended - pressed} ms`);
+
+    // The flight is over: "Save flight" gives the whole recording, which replays exactly on the desktop.
+    const [download] = await Promise.all([p.waitForEvent('download'), p.click('#save')]);
+    const saved = join(artifacts, 'flood.flight');
+    await download.saveAs(saved);
+    assert.match(download.suggestedFilename(), /^aerovant-default-\d{8}-\d{6}\.flight$/);
+    const recording = readFileSync(saved, 'utf8');
+    assert.match(recording, /\nkeys @\d+ q\nend \d+ [0-9a-f]{16}\n$/);
+    // The type-ahead kept 15 keystrokes at a time: far fewer than 600 were taken.
+    const taken = recording.match(/^keys @\d+ 5$/gm).length;
+    assert.ok(taken < 200, `${taken} of the 600 presses taken`);
+    const replay = spawnSync(nativeReplay, ['--flight', saved], { encoding: 'utf8' });
+    assert.equal(replay.status, 0, replay.stderr);
+    assert.match(replay.stderr, /the flight replays exactly: \d+ checks? and the end after \d+ passes agree/);
 });
 
 test('flight keys never reach the airplane list; the focus goes back to the picture', async t => {
