@@ -22,7 +22,8 @@
 #include "platform/raster.h"
 #include "shell/title.h"
 #include "view/camera.h"
-#include "view/fastprojection.h"
+#include "view/fastlanes.h"
+#include "view/projectpoint.h"
 #include "view/frame.h"
 #include "view/projection.h"
 
@@ -58,7 +59,7 @@ void hashShownPage() { shownHashes->push_back(hashBytes(shownPageIndices(), page
 struct Recording {
     std::vector<std::uint64_t> pictures;   // every page shown, title screen included
     std::vector<std::uint64_t> states;     // the projected state after each pass's updateView
-    FilterCounts counts;
+    ProjectionCounts counts;
 };
 
 struct Rng {
@@ -71,12 +72,12 @@ struct Rng {
 
 // A pilot typing at random: mostly stick and throttle keys, now and then a zoom, a reset after a
 // crash or a while; and between some passes a few pixels written straight into the pages.
-Recording fly(const char* plane, std::uint64_t seed, bool fast, ProjectionLanes lanes = widestProjectionLanes()) {
+Recording fly(const char* plane, std::uint64_t seed, bool fast, ProjectionPath lanes = widestProjectionPath()) {
     restoreProgramStart();
     setDirtyClear(fast);
-    setFilteredProjection(fast);
-    setProjectionLanes(lanes);
-    resetFilterCounts();
+    if (!fast) lanes = ProjectionPath::definition;
+    setProjectionPath(lanes);
+    resetProjectionCounts();
     Recording rec;
     shownHashes = &rec.pictures;
     onPageShown = hashShownPage;
@@ -116,11 +117,11 @@ Recording fly(const char* plane, std::uint64_t seed, bool fast, ProjectionLanes 
         rec.states.push_back(hashBytes(flags, sizeof flags, h));
         drawFrame();
     }
-    rec.counts = filterCounts();
+    rec.counts = projectionCounts();
     onPageShown = nullptr;
     setDirtyClear(true);
-    setFilteredProjection(true);
-    setProjectionLanes(widestProjectionLanes());
+    setProjectionPath(widestProjectionPath());
+    setProjectionPath(widestProjectionPath());
     return rec;
 }
 
@@ -158,8 +159,8 @@ TEST(FastPaths, SameEveryFrameAsWithoutThem) {
 TEST(FastPaths, EveryProjectionWidthFliesTheSame) {
     const std::string plane = std::string(AEROVANT_SOURCE_DIR) + "/planes/default.txt";
     const Recording widest = fly(plane.c_str(), 1, true);
-    for (const ProjectionLanes lanes : {ProjectionLanes::single, ProjectionLanes::pairs}) {
-        if (lanes > widestProjectionLanes()) continue;
+    for (const ProjectionPath lanes : {ProjectionPath::pointByPoint, ProjectionPath::pairs}) {
+        if (lanes > widestProjectionPath()) continue;
         const Recording narrower = fly(plane.c_str(), 1, true, lanes);
         EXPECT_EQ(firstDifference(widest.states, narrower.states), -1) << static_cast<int>(lanes);
         EXPECT_EQ(firstDifference(widest.pictures, narrower.pictures), -1) << static_cast<int>(lanes);
