@@ -139,14 +139,14 @@ float fastPlaceComponent(const Vec3& m, float right, float nose, float up, float
 // two floats is exact in both formats (48 significant bits). Each coordinate is N / d with
 //   N = f0 c0 - f1 c1 + f2 c2,  c = a b' - b a'   (a 2 x 2 cofactor),
 // evaluated in the same order by both paths; the determinant d is formed once a frame in extended
-// precision exactly as the extended path forms it and rounded to the same double, so both paths
+// precision exactly as the definition forms it and rounded to the same double, so both paths
 // divide by the same d. Every term of N passes through at most four roundings (the cofactor's
 // difference, the product, two sums), so with A the sum of the magnitudes of the products in a
 // cofactor, |N_computed - N| <= gamma_4 * sum |f_i| A_i. In every one of the three numerators the
 // f_i and the cofactor entries are one point component and matrix entries, or matrix entries alone,
 // so sum |f_i| A_i <= 2 S with S = |x| + |y| + |z| of the point. Hence
 //   |N_double - N_extended| <= (gamma_4(u) + gamma_4(e)) 2 S <= 8.1 u S,
-// The extended path divides by d; the double path multiplies by 1/d rounded once (two roundings,
+// The definition divides by d; the fast path multiplies by 1/d rounded once (two roundings,
 // |q - N/d| <= 2.01 u |q|; e |q| for the extended division), so
 //   |q_double - q_extended| <= 8.1 u S / |d| + 2.02 u |q_double|.
 // The bound used is 32 u (S / |d| + |q|): a factor of three and more above this, which also covers the
@@ -173,7 +173,7 @@ bool cameraCandidates(const Vec3& point, BoundedValue out[3]) {
     return true;
 }
 
-// Screen coordinates (projectToScreen): the extended path forms q = c.z / zoom in extended and rounds
+// Screen coordinates (projectToScreen): the definition forms q = c.z / zoom in extended and rounds
 // it to double, q_extended = Q (1 + e1)(1 + u1) with Q = c.z / zoom, then t = c.x / q in extended,
 // X = t + 320, and y alike with s = (c.y / q) * (-0.72916666) and Y = s + 110. The double path
 // multiplies instead by the reciprocal w = zoom / c.z rounded once: t_double = T (1 + u2)(1 + u3) with

@@ -1,4 +1,4 @@
-// test_view_fastprojection.cpp -- the filtered double projection against the extended path: over
+// test_view_fastpoint.cpp -- the view's fast path, one point at a time, against its definitions: over
 // millions of random points and poses every kept result equals the extended one, and the true
 // distance to the extended value stays inside the bound (camera and screen coordinates, placed model
 // points); an infinite bound sends every point back, a bound made too small is caught by the
@@ -54,7 +54,7 @@ void extendedScreen(const Vec3& c, Extended out[2]) {
 }
 
 struct SweepResult {
-    long mismatches = 0;        // kept results that differ from the extended path's
+    long mismatches = 0;        // kept results that differ from the definition's
     long outsideBound = 0;      // double values farther from the extended ones than their bound
     double largestShare = 0;    // the largest distance as a share of its bound
     ProjectionCounts counts = {0, 0};
@@ -122,7 +122,7 @@ SweepResult sweep(std::uint64_t seed) {
     return result;
 }
 
-TEST(FilteredProjection, EqualsTheExtendedPathOverRandomPointsAndPoses) {
+TEST(FastProjection, EqualsTheDefinitionOverRandomPointsAndPoses) {
     const SweepResult r = sweep(0x5eed1234abcdull);
     EXPECT_EQ(r.mismatches, 0);
     EXPECT_EQ(r.outsideBound, 0);
@@ -134,8 +134,8 @@ TEST(FilteredProjection, EqualsTheExtendedPathOverRandomPointsAndPoses) {
                 r.counts.fellBack, r.largestShare);
 }
 
-// An infinite bound lets nothing through, not even the exact cases; the results are the extended path's.
-TEST(FilteredProjection, HugeBoundSendsEveryPointBack) {
+// An infinite bound lets nothing through, not even the exact cases; the results are the definition's.
+TEST(FastProjection, HugeBoundSendsEveryPointBack) {
     setProjectionBoundScale(std::numeric_limits<double>::infinity());
     const SweepResult r = sweep(77);
     EXPECT_EQ(r.mismatches, 0);
@@ -144,14 +144,14 @@ TEST(FilteredProjection, HugeBoundSendsEveryPointBack) {
 }
 
 // A bound made smaller than the true distances: the distance check must notice.
-TEST(FilteredProjection, TooSmallBoundIsCaught) {
+TEST(FastProjection, TooSmallBoundIsCaught) {
     setProjectionBoundScale(1.0 / 16);
     const SweepResult r = sweep(99);
     EXPECT_GT(r.outsideBound, 0);
 }
 
 // Outside the default rounding, and with a matrix the bound does not cover, every point goes back.
-TEST(FilteredProjection, OnlyInTheDefaultRoundingAndForCameraMatrices) {
+TEST(FastProjection, OnlyInTheDefaultRoundingAndForCameraMatrices) {
     restoreProgramStart();
     float m[3][3];
     aimCamera(Vec3{30, 40, 5}, m);
@@ -186,7 +186,7 @@ namespace {
 // Values the interval cannot decide but exactness can: a placed component that sums exactly (to
 // zero, or to a small whole number), and points straight ahead across or up. Each must equal the
 // extended result bit for bit, zero signs included, and keep the double result.
-TEST(FilteredProjection, ExactCasesAreKept) {
+TEST(FastProjection, ExactCasesAreKept) {
     restoreProgramStart();
     float m[3][3];
     aimCamera(Vec3{30, 40, 5}, m);
@@ -217,7 +217,7 @@ TEST(FilteredProjection, ExactCasesAreKept) {
 namespace {
 
 // The aim is reused only for the very same target and an untouched matrix, in the default rounding.
-TEST(FilteredProjection, AimIsReusedOnlyForTheSameTargetAndMatrix) {
+TEST(FastProjection, AimIsReusedOnlyForTheSameTargetAndMatrix) {
     restoreProgramStart();
     const Vec3 target{30, 40, 5};
     float expected[3][3], moved[3][3], m[3][3];
@@ -237,7 +237,7 @@ TEST(FilteredProjection, AimIsReusedOnlyForTheSameTargetAndMatrix) {
         {"target moved by one unit in the last place", nudged, false, true, moved},
         {"back", target, false, true, expected},
         {"matrix written in between", target, true, true, expected},
-        {"double path off", target, true, false, expected},
+        {"fast path off", target, true, false, expected},
     };
     for (const Step& s : steps) {
         if (s.spoilMatrix) m[1][1] = 7;

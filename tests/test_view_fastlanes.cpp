@@ -1,9 +1,9 @@
-// test_view_projection_lanes.cpp -- the group functions (placed points, camera points, screen points,
-// camera and screen points at once) of the filtered projection, at every width the
-// build and processor offer (point by point, pairs, quads), against the extended path over millions of
+// test_view_fastlanes.cpp -- the group functions (placed points, camera points, screen points,
+// camera and screen points at once) of the view's fast path, at every width the
+// build and processor offer (point by point, pairs, quads), against the definition over millions of
 // random points and poses: the same bits, and the same kept and fallen-back counts as point by point;
 // with the bound widened to infinity every lane falls back, with a bound made far too small the
-// comparison with the extended path catches the wrong results (and every width still gives the bits of
+// comparison with the definition catches the wrong results (and every width still gives the bits of
 // the point-by-point path, wrong ones included: the lanes compute the same).
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ GroupResult runGroup(ProjectionPath width, const std::vector<Vec3>& model, const
 }
 
 struct Sweep {
-    long mismatches[3] = {0, 0, 0};   // results of each width unlike the extended path's
+    long mismatches[3] = {0, 0, 0};   // results of each width unlike the definition's
     long unlikeSingle[3] = {0, 0, 0};   // results or counts of each width unlike point by point
     long kept[3] = {0, 0, 0};
     long fellBack[3] = {0, 0, 0};
@@ -167,7 +167,7 @@ Sweep sweep(std::uint64_t seed, double boundScale) {
     return s;
 }
 
-TEST(ProjectionPath, EveryWidthEqualsTheExtendedPathAndPointByPoint) {
+TEST(FastProjectionLanes, EveryWidthEqualsTheDefinitionAndPointByPoint) {
     const Sweep s = sweep(0x1a2e5eedull, 1);
     const std::vector<ProjectionPath> widths = offeredWidths();
     for (std::size_t w = 0; w < widths.size(); ++w) {
@@ -178,8 +178,8 @@ TEST(ProjectionPath, EveryWidthEqualsTheExtendedPathAndPointByPoint) {
     }
 }
 
-// An infinite bound sends every lane back, the exact cases too; the results are the extended path's.
-TEST(ProjectionPath, HugeBoundSendsEveryLaneBack) {
+// An infinite bound sends every lane back, the exact cases too; the results are the definition's.
+TEST(FastProjectionLanes, HugeBoundSendsEveryLaneBack) {
     const Sweep s = sweep(5, std::numeric_limits<double>::infinity());
     const std::vector<ProjectionPath> widths = offeredWidths();
     for (std::size_t w = 0; w < widths.size(); ++w) {
@@ -189,9 +189,9 @@ TEST(ProjectionPath, HugeBoundSendsEveryLaneBack) {
     }
 }
 
-// No bound at all keeps double results that are wrong: the comparison with the extended path must
+// No bound at all keeps double results that are wrong: the comparison with the definition must
 // see them, at every width, and every width must still give the point-by-point path's bits.
-TEST(ProjectionPath, TooSmallBoundIsCaught) {
+TEST(FastProjectionLanes, TooSmallBoundIsCaught) {
     const Sweep s = sweep(11, 0);
     const std::vector<ProjectionPath> widths = offeredWidths();
     for (std::size_t w = 0; w < widths.size(); ++w) {
@@ -202,7 +202,7 @@ TEST(ProjectionPath, TooSmallBoundIsCaught) {
 
 // A placed component that cancels: the double sums lose 2^-30 that the extended ones keep, so without
 // a bound the double result is kept and wrong; with it the component falls back, at every width.
-TEST(ProjectionPath, CancellingPlacementFallsBack) {
+TEST(FastProjectionLanes, CancellingPlacementFallsBack) {
     restoreProgramStart();
     beginFastProjection();
     const Vec3 model[1] = {{0x1p30f, 0x1p-30f, -0x1p30f}};
@@ -222,8 +222,8 @@ TEST(ProjectionPath, CancellingPlacementFallsBack) {
 }
 
 // Placed components the interval cannot decide but exactness can (sums to zero, or to a small whole
-// number, zero signs included): kept at every width, with the extended path's bits.
-TEST(ProjectionPath, ExactPlacementsAreKept) {
+// number, zero signs included): kept at every width, with the definition's bits.
+TEST(FastProjectionLanes, ExactPlacementsAreKept) {
     restoreProgramStart();
     beginFastProjection();
     for (ProjectionPath width : offeredWidths()) {
@@ -245,7 +245,7 @@ TEST(ProjectionPath, ExactPlacementsAreKept) {
 }
 
 // The width asked for is clamped to what the build and processor offer.
-TEST(ProjectionPath, WidthIsClampedToTheWidestOffered) {
+TEST(FastProjectionLanes, WidthIsClampedToTheWidestOffered) {
     setProjectionPath(ProjectionPath::quads);
     EXPECT_EQ(projectionPath(), widestProjectionPath());
     setProjectionPath(ProjectionPath::pointByPoint);
