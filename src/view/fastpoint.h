@@ -2,12 +2,12 @@
 // placed model points in plain double arithmetic, each result kept only when an error bound proves it
 // equal to what the definition gives (worldToCamera, projectToScreen, placeComponent).
 //
-// The double path computes the definition's expressions, and with a rigorous bound on how far its
-// result can lie from the extended one, it keeps a result only when both ends of that bound round to
-// the same float (camera coordinates, placed points) or truncate to the same 16-bit integer (screen
-// coordinates): then the extended result, lying between them, rounds or truncates to that value too.
-// Otherwise the point takes the definition. The bounds are derived beside the candidate functions
-// (fastpoint.cpp). The lanes (fastlanes.h) run the same operations several points at a time.
+// The fast path computes the definition's expressions in double, and with a rigorous bound on how
+// far its result can lie from the extended one, it keeps a result only when both ends of that bound
+// round to the same float (camera coordinates, placed points) or truncate to the same 16-bit integer
+// (screen coordinates): then the extended result, lying between them, rounds or truncates to that
+// value too. Otherwise the point takes the definition. The bounds are derived beside the candidate
+// functions (fastpoint.cpp). The lanes (fastlanes.h) run the same operations several points at a time.
 #pragma once
 
 #include "flight/vec3.h"
