@@ -409,9 +409,9 @@ ScreenPoint keptScreenPoint(const ViewColumns& r, int i) {
 }
 
 // The one piece loop of every group function. For each piece of at most pieceSize points,
-// lanes(start, count, columns) computes the piece's columns; take(columns, at, i, fallBack) stores
-// lane i's kept results as those of point at and returns how many it kept, setting fallBack for any it
-// did not keep; then, only when some were not kept, redo(columns, at, i) takes the definition for
+// lanes(start, count, columns) computes the piece's columns; take(columns, at, i, kept, fallBack)
+// stores lane i's kept results as those of point at and counts them in kept, setting fallBack for any
+// it did not keep; then, only when some were not kept, redo(columns, at, i) takes the definition for
 // lane i's. The kept lanes come first in a loop without calls, which keeps the count in a register.
 template <class Columns, class Lanes, class Take, class Redo>
 LANE_INLINE void inPieces(int n, Lanes lanes, Take take, Redo redo) {
@@ -421,7 +421,7 @@ LANE_INLINE void inPieces(int n, Lanes lanes, Take take, Redo redo) {
         lanes(start, count, r);
         long kept = 0;   // counted here, not in memory lane by lane (a chain of stores and loads)
         bool fallBack = false;
-        for (int i = 0; i < count; ++i) kept += take(r, start + i, i, fallBack);
+        for (int i = 0; i < count; ++i) take(r, start + i, i, kept, fallBack);
         counts.kept += kept;
         for (int i = 0; fallBack && i < count; ++i) redo(r, start + i, i);
     }
@@ -437,25 +437,24 @@ bool viewInLanes(const Vec3 points[], int n, int depthTested, const bool wanted[
     const auto behind = [depthTested](int at, double z) { return at < depthTested && z < 0; };
     inPieces<ViewColumns>(
         n, [&](int start, int count, ViewColumns& r) { viewPiece<camera, screen>(points + start, count, r); },
-        [&](const ViewColumns& r, int at, int i, bool& fallBack) -> long {
-            long kept = 0;
+        [&](const ViewColumns& r, int at, int i, long& kept, bool& fallBack) {
             if constexpr (camera) {
                 if (!r.cameraKept[i]) {
                     fallBack = true;
-                    return 0;
+                    return;
                 }
                 cameraOut[at] = keptCameraPoint(r, i);
-                kept = 1;
-                if (!screen || behind(at, r.camera.z[i])) return kept;   // the float, widened
+                ++kept;
+                if (!screen || behind(at, r.camera.z[i])) return;   // the float, widened
             } else if (wanted && !wanted[at]) {
-                return 0;
+                return;
             }
-            if (!r.screenKept[i]) {
+            if (r.screenKept[i]) {
+                screenOut[at] = keptScreenPoint(r, i);
+                ++kept;
+            } else {
                 fallBack = true;
-                return kept;
             }
-            screenOut[at] = keptScreenPoint(r, i);
-            return kept + 1;
         },
         [&](const ViewColumns& r, int at, int i) {
             if constexpr (camera) {
@@ -486,10 +485,9 @@ bool placeInLanes(const Vec3 model[], int n, const Vec3& right, const Vec3& nose
                               {right.z, nose.z, up.z, centre.z}};
     inPieces<KeptColumns>(
         n, [&](int start, int count, KeptColumns& r) { placePiece(model + start, count, axes, r); },
-        [&](const KeptColumns& r, int at, int i, bool& fallBack) -> long {
+        [&](const KeptColumns& r, int at, int i, long& kept, bool& fallBack) {
             const double* values[3] = {r.value.x, r.value.y, r.value.z};
             float* o[3] = {&out[at].x, &out[at].y, &out[at].z};
-            long kept = 0;
             for (int j = 0; j < 3; ++j) {
                 if (r.kept[j][i]) {
                     *o[j] = static_cast<float>(values[j][i]);
@@ -498,7 +496,6 @@ bool placeInLanes(const Vec3 model[], int n, const Vec3& right, const Vec3& nose
                     fallBack = true;
                 }
             }
-            return kept;
         },
         [&](const KeptColumns& r, int at, int i) {
             float* o[3] = {&out[at].x, &out[at].y, &out[at].z};
