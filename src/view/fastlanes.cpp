@@ -431,7 +431,7 @@ LANE_INLINE void inPieces(int n, Lanes lanes, Take take, Redo redo) {
 // (of the camera points given, where wanted, or of the camera coordinates just found, except behind
 // the eye among the first depthTested), or both. false: the lanes cannot run; nothing was done.
 template <bool camera, bool screen>
-bool viewInLanes(const Vec3 points[], int n, int depthTested, const bool wanted[], Vec3 cameraOut[],
+LANE_INLINE bool viewInLanes(const Vec3 points[], int n, int depthTested, const bool wanted[], Vec3 cameraOut[],
                  ScreenPoint screenOut[]) {
     if (chosenPath < ProjectionPath::pairs || !frame.usable) return false;
     const auto behind = [depthTested](int at, double z) { return at < depthTested && z < 0; };
@@ -477,7 +477,7 @@ bool viewInLanes(const Vec3 points[], int n, int depthTested, const bool wanted[
 }
 
 // fastPlacePoints in lanes. false: the lanes cannot run; nothing was done.
-bool placeInLanes(const Vec3 model[], int n, const Vec3& right, const Vec3& nose, const Vec3& up,
+LANE_INLINE bool placeInLanes(const Vec3 model[], int n, const Vec3& right, const Vec3& nose, const Vec3& up,
                   const Vec3& centre, Vec3 out[]) {
     if (chosenPath < ProjectionPath::pairs || !fastProjection) return false;
     const float axes[3][4] = {{right.x, nose.x, up.x, centre.x},
