@@ -1,7 +1,8 @@
 // test_fast_paths_same_bits.cpp -- long flights of the whole program flown twice in one process, once
 // with every fast path (the view's, the flight step's, the trig's quick phase, clearing only what was
-// drawn) and once with the definitions alone, comparing every frame's picture and the projected state. Between passes the pages are now and then written directly, as a
-// caller of pagePixels may, which the clear of the drawn parts must not miss.
+// drawn) and once with the definitions alone, comparing every frame's picture and the projected state.
+// Between passes the pages are now and then written directly, as a caller of pagePixels may, which
+// the clear of the drawn parts must not miss.
 #include <gtest/gtest.h>
 
 #include <cstdint>
