@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -42,6 +44,31 @@ int hexValue(char c) {
 }
 
 }  // namespace inputscript
+
+namespace {
+
+// The places of items by frame, those of one frame in the order written: a stable sort. Both scripts
+// share this one sort of (frame, place) pairs, which keeps the browser build small.
+std::vector<std::size_t> orderByFrame(std::vector<std::pair<long, std::size_t>> keys) {
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::size_t> order;
+    order.reserve(keys.size());
+    for (const auto& key : keys) order.push_back(key.second);
+    return order;
+}
+
+template <typename Item>
+void sortByFrame(std::vector<Item>& items) {
+    std::vector<std::pair<long, std::size_t>> keys;
+    keys.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) keys.emplace_back(items[i].frame, i);
+    std::vector<Item> sorted;
+    sorted.reserve(items.size());
+    for (std::size_t i : orderByFrame(std::move(keys))) sorted.push_back(std::move(items[i]));
+    items = std::move(sorted);
+}
+
+}  // namespace
 
 // A whole number in decimal digits only (no sign, no blanks), at most max.
 bool parseWholeNumber(const std::string& text, long max, long& out) {
@@ -124,8 +151,7 @@ bool parseKeyScript(const std::string& text, KeyScript& out, std::string& error)
         }
         if (!decodeKeyToken(token, current ? current->bytes : script.beforeStart, error)) return false;
     }
-    std::stable_sort(script.groups.begin(), script.groups.end(),
-                     [](const KeyGroup& a, const KeyGroup& b) { return a.frame < b.frame; });
+    sortByFrame(script.groups);
     // The keyboard queue holds keyQueueCapacity bytes: more typed at one moment would be lost.
     std::size_t atOnce = script.beforeStart.size();
     for (std::size_t g = 0; g < script.groups.size() && atOnce <= keyQueueCapacity; ++g) {
@@ -207,8 +233,7 @@ bool parseJoystickScript(const std::string& text, JoystickScript& out, std::stri
         error = "joystick @" + std::to_string(frame) + " has no reading";
         return false;
     }
-    std::stable_sort(script.changes.begin(), script.changes.end(),
-                     [](const JoystickChange& a, const JoystickChange& b) { return a.frame < b.frame; });
+    sortByFrame(script.changes);
     out = std::move(script);
     return true;
 }
