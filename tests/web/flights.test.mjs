@@ -25,23 +25,30 @@ before(async () => {
     const altered = recording.replace(/^check @299 ([0-9a-f]{16})$/m, (line, hash) => 'check @299 ' + (hash[0] === '0' ? '1' : '0') + hash.slice(1));
     assert.notEqual(altered, recording);
     writeFileSync(join(webDir, 'test-flights/altered.flight'), altered);
+    // And one with a joystick that moves, switched off and on again, recorded by the native tool.
+    const made = spawnSync(nativeReplay, [join(checkout, 'tests/golden/joystick.plane'), '--keys', 'x @100 j @103 j',
+        '--joystick', '50,50,60,1,1 @5 50,50,0,1,1 @30 30,70,0,1,1 @60 50,45,10,0,1 @101 60,40,20,1,0 @103 50,50,30,1,1',
+        '--frames', '240', '--record', join(webDir, 'test-flights/joystick.flight')], { encoding: 'utf8' });
+    assert.equal(made.status, 0, made.stderr);
 });
 after(async () => { await session?.close(); });
 
 const page = t => openPage(session.browser, t, null, { viewport: { width: 1024, height: 800 }, acceptDownloads: true });
 const over = p => p.waitForSelector('#over', { state: 'visible', timeout: 60000 });
 
-test('a desktop recording plays exactly from a link, and a changed one names the check that differs', async t => {
+test('desktop recordings play exactly from a link, and a changed one names the check that differs', async t => {
     const p = await page(t);
-    await p.goto(session.base + '?flight=test-flights/desktop.flight');
-    await waitForPages(p, 2);
-    assert.match(await p.textContent('#status'), /^Watching desktop\.flight/);
-    await over(p);
-    const s = await stats(p);
-    assert.equal(s.exitStatus, 0);
-    assert.match(s.verdict, /^The flight played exactly: \d+ checks and the end after \d+ passes agree\.$/);
-    assert.equal(await p.textContent('#status'), s.verdict);
-    await shot(p, 'watched');
+    for (const name of ['desktop.flight', 'joystick.flight']) {
+        await p.goto(session.base + '?flight=test-flights/' + name);
+        await waitForPages(p, 2);
+        assert.equal(await p.textContent('#status'), 'Watching ' + name);
+        await over(p);
+        const s = await stats(p);
+        assert.equal(s.exitStatus, 0, name);
+        assert.match(s.verdict, /^The flight played exactly: \d+ checks and the end after \d+ passes agree\.$/, name);
+        assert.equal(await p.textContent('#status'), s.verdict);
+        await shot(p, 'watched-' + name.replace('.flight', ''));
+    }
 
     await p.goto(session.base + '?flight=test-flights/altered.flight');
     await over(p);
