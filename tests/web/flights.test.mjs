@@ -137,11 +137,18 @@ test('flight keys never reach the airplane list; the focus goes back to the pict
     assert.equal(await p.evaluate(() => document.activeElement.id), 'display');
 });
 
-test('the status line is in the full-screen element, beside the picture and never over it', async t => {
+test('the status line tells of Caps Lock; it is in the full-screen element, beside the picture and never over it', async t => {
     const p = await page(t);
     await p.goto(session.base + '?plane=default');
     await waitForPages(p, 2);
     await p.keyboard.press('Enter');
+    // Caps Lock as the browser reports it with a key (the test's keyboard cannot lock it).
+    const letter = caps => p.evaluate(caps => document.getElementById('display').dispatchEvent(new KeyboardEvent('keydown',
+        { key: caps ? 'S' : 's', code: 'KeyS', modifierCapsLock: caps, bubbles: true, cancelable: true })), caps);
+    await letter(true);
+    assert.equal(await p.textContent('#status'), 'Flying planes/default.txt \u2014 Caps Lock is on: letter keys do nothing');
+    await letter(false);
+    assert.equal(await p.textContent('#status'), 'Flying planes/default.txt');
     await p.keyboard.press('Pause');
     await p.waitForFunction(() => window.aerovantStats.status === 'paused: press a key');
     for (const size of [{ width: 1920, height: 1080 }, { width: 1024, height: 768 }]) {

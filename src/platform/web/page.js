@@ -93,10 +93,19 @@
     stats.argument = argument;
     const flying = (stats.watching ? 'Watching ' : 'Flying ') + argument;
     status.textContent = startError || flying;
-    // The program's status line: crashed, paused.
+    // The program's status line: crashed, paused; and, as on the desktop, Caps Lock when it is on
+    // while flying (after the pause, which holds everything).
+    let capsLock = false;
     function showStatus(text) {
         stats.status = text;
-        status.textContent = text === '' ? flying : flying + ' \u2014 ' + text;
+        const shown = capsLock && !stats.watching && !text.startsWith('paused') ? 'Caps Lock is on: letter keys do nothing' : text;
+        status.textContent = shown === '' ? flying : flying + ' \u2014 ' + shown;
+    }
+    function noteCapsLock(event) {
+        const on = event.getModifierState && event.getModifierState('CapsLock');
+        if (on === capsLock) return;
+        capsLock = on;
+        if (stats.graphics && stats.exitStatus === null) showStatus(stats.status);
     }
 
     // The text console: the program's output byte by byte, code page 437 for the upper half.
@@ -335,6 +344,8 @@
         window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
     }
 
+    window.addEventListener('keydown', noteCapsLock, true);
+    window.addEventListener('keyup', noteCapsLock, true);
     window.addEventListener('keydown', event => {
         if (isFullScreenKey(event)) {
             event.preventDefault();
