@@ -132,6 +132,11 @@ test('flight keys never reach the airplane list; the focus goes back to the pict
     await stepsLater(p, 5);
     assert.equal(await p.inputValue('#plane'), 'default');
     assert.equal(p.url(), session.base + '?plane=default');
+    // The list opened with the mouse and closed with the same airplane: the focus is back on the picture.
+    await p.click('#plane');
+    await p.keyboard.press('Enter');   // in the list's pop-up
+    await p.waitForFunction(() => document.activeElement.id === 'display');
+    assert.equal(p.url(), session.base + '?plane=default');
     // A click on a button leaves the keys with the picture.
     await p.click('#save');
     assert.equal(await p.evaluate(() => document.activeElement.id), 'display');

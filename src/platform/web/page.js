@@ -235,8 +235,17 @@
                 location: event.location, repeat: event.repeat, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey,
                 altKey: event.altKey, metaKey: event.metaKey, bubbles: true, cancelable: true }));
         }, true);
-        // Back to the picture after a click on a button and once the list is closed.
+        // Back to the picture after a click on a button, and once an airplane is chosen in the list's
+        // pop-up, the same one included: that choice comes as a click without a press of its own
+        // (the press that opens the list comes first). Closed with Esc, the list gives the focus
+        // back with the next key.
         for (const button of controls.querySelectorAll('button')) button.addEventListener('click', () => display.focus());
+        let opening = false;
+        picker.addEventListener('mousedown', () => { opening = true; });
+        picker.addEventListener('click', () => {
+            if (!opening) display.focus();
+            opening = false;
+        });
         for (const input of controls.querySelectorAll('input[type=file]')) input.addEventListener('cancel', () => display.focus());
     }
 
