@@ -224,4 +224,17 @@ test('the manifest makes the page installable; with the network off it loads aga
     await waitForPages(p, 2);
     assert.equal((await stats(p)).argument, 'planes/glider.txt');
     await p.context().setOffline(false);
+
+    // A new build (its service worker names another cache) replaces the cache on the next visit.
+    const worker = join(webDir, 'sw.js');
+    const built = readFileSync(worker, 'utf8');
+    t.after(() => writeFileSync(worker, built));
+    writeFileSync(worker, built.replace(version, 'aerovant-next-build'));
+    await p.reload();
+    let names = [];
+    for (let tries = 0; tries < 100 && names.join() !== 'aerovant-next-build'; ++tries) {
+        await p.waitForTimeout(100);
+        names = await p.evaluate(() => caches.keys());
+    }
+    assert.deepEqual(names, ['aerovant-next-build']);
 });
