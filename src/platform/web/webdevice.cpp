@@ -144,7 +144,8 @@ void showPage(const std::uint8_t* indices, const Rgb palette[16]) {
     }
 }
 
-// Keys are queued as they come; a wait lasts until one is there (the page can always give more).
+// The next keystroke typed ahead goes to the console's queue once the program has taken the last; a
+// wait lasts until one is there (the page can always give more).
 bool pumpDeviceKeys(bool wait) {
     handOverKeystroke();
     if (wait && !keyQueued()) {
