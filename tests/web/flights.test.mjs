@@ -48,6 +48,12 @@ test('desktop recordings play exactly from a link, and a changed one names the c
         assert.match(s.verdict, /^The flight played exactly: \d+ checks and the end after \d+ passes agree\.$/, name);
         assert.equal(await p.textContent('#status'), s.verdict);
         await shot(p, 'watched-' + name.replace('.flight', ''));
+        // The title is shown as long as it was recorded (1.70 s in the window; at least a second), or
+        // for 2 s when the recording does not say (the replay tool's).
+        const title = (s.paintTimes[2] - s.paintTimes[1]) / 1000;
+        const recorded = readFileSync(join(webDir, 'test-flights', name), 'utf8').match(/^title-seconds (\S+)$/m);
+        const held = recorded ? Math.max(Number(recorded[1]), 1) : 2;
+        assert.ok(title >= held - 0.05 && title < held + 0.5, `${name}: the title for ${title} s, not ${held} s`);
     }
 
     await p.goto(session.base + '?flight=test-flights/altered.flight');
