@@ -14,6 +14,7 @@ import { join } from 'node:path';
 import { devices } from 'playwright-core';
 import { aileronTick, artifacts, checkout, openPage, picture, shot, startBrowser, stats, stepsLater, throttleBar,
     waitForPages } from './pagetools.mjs';
+import { flewTheCircuit, judgeTrace } from './trace.mjs';
 
 const nativeReplay = process.env.AEROVANT_NATIVE_REPLAY || join(checkout, 'build-test/aerovant-replay');
 const phone = orientation => {
@@ -63,26 +64,6 @@ class Fingers {
 async function pictureBox(page) {
     const box = await page.locator('#screen').boundingBox();
     return { ...box, at: (fx, fy) => [box.x + fx * box.width, box.y + fy * box.height] };
-}
-
-// A flight judged from its trace (the replay tool's CSV): off the ice, the turn in the air in
-// degrees of heading, crashed at any time, on the ice again and at rest at the end.
-function judgeTrace(csv) {
-    const [head, ...lines] = csv.trim().split('\n');
-    const col = Object.fromEntries(head.split(',').map((name, i) => [name, i]));
-    const rows = lines.map(l => l.split(',').map(Number));
-    let tookOff = false, crashed = false, turn = 0, heading = null;
-    for (const r of rows) {
-        crashed ||= r[col.crashed] === 1;
-        const airborne = r[col.airborne] === 1;
-        tookOff ||= airborne;
-        const h = Math.atan2(r[col.ny], r[col.nx]);
-        if (airborne && heading !== null) turn += Math.atan2(Math.sin(h - heading), Math.cos(h - heading));
-        heading = h;
-    }
-    const last = rows[rows.length - 1];
-    return { tookOff, crashed, turnDegrees: Math.abs(turn) * 180 / Math.PI, landed: last[col.airborne] === 0,
-        atRest: last[col.speed] < 0.001, passes: rows.length };
 }
 
 test('portrait and landscape: the picture keeps its 4:3 and its pixels, the touch controls are outside it', async t => {
@@ -191,6 +172,5 @@ test('the trainer flown by touch alone; the saved flight replays exactly with th
     const flight = judgeTrace(readFileSync(trace, 'utf8'));
     console.log(`touch flight: ${JSON.stringify(flight)}`);
     assert.ok(flight.passes >= 2300, `replayed ${flight.passes} passes`);
-    assert.ok(flight.tookOff && !flight.crashed && flight.landed && flight.atRest, JSON.stringify(flight));
-    assert.ok(flight.turnDegrees >= 180, `turned ${flight.turnDegrees} degrees`);
+    assert.ok(flewTheCircuit(flight), JSON.stringify(flight));
 });
