@@ -66,7 +66,7 @@ async function pictureBox(page) {
     return { ...box, at: (fx, fy) => [box.x + fx * box.width, box.y + fy * box.height] };
 }
 
-test('portrait and landscape: the picture keeps its 4:3 and its pixels, the touch controls are outside it', async t => {
+test('portrait and landscape: the picture keeps its 4:3 and its pixels, the touch buttons are outside it and type their keys', async t => {
     for (const orientation of ['portrait', 'landscape']) {
         const page = await openPage(session.browser, t, null, phone(orientation));
         await page.goto(session.base + '?plane=trainer');
@@ -91,6 +91,26 @@ test('portrait and landscape: the picture keeps its 4:3 and its pixels, the touc
         if (orientation === 'portrait') assert.ok(Math.min(...buttons.map(b => b.y)) >= box.y + box.height, 'below the picture');
         await shot(page, 'touch-' + orientation);
     }
+
+    // The buttons are keys: zoom in and out, reset; Pause holds the flight until it is tapped again.
+    const page = await openPage(session.browser, t, null, phone('landscape'));
+    await page.goto(session.base + '?plane=trainer');
+    await waitForPages(page, 2);
+    const fingers = new Fingers(page);
+    await fingers.tap(...(await pictureBox(page)).at(0.5, 0.5));
+    await waitForPages(page, 5);
+    const button = name => page.locator('#touchbar button', { hasText: name });
+    for (const name of ['Zoom +', 'Zoom \u2212', 'Reset']) {
+        await button(name).tap();
+        await stepsLater(page, 3);
+    }
+    await button('Pause').tap();
+    await page.waitForFunction(() => window.aerovantStats.status === 'paused: press a key');
+    await button('Pause').tap();
+    await page.waitForFunction(() => window.aerovantStats.status === '');
+    await stepsLater(page, 70);   // the recording is written out every 60 passes
+    const keys = await page.evaluate(() => Module.FS.readFile('/aerovant.flight', { encoding: 'utf8' }).match(/^keys @\d+ .*$/gm));
+    assert.deepEqual(keys.map(k => k.split(' ')[2]), ['+', '-', 'i']);
 });
 
 test('the trainer flown by touch alone; the saved flight replays exactly with the native replay tool', async t => {
