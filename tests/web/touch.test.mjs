@@ -123,7 +123,8 @@ test('the trainer flown by touch alone; the saved flight replays exactly with th
     await waitForPages(page, 5);
     assert.ok(!(await stats(page)).awaitingKey, 'the tap passed the title');
     box = await pictureBox(page);
-    const quarter = box.height / 4;   // the stick's full deflection
+    const quarter = box.height / 4;   // the stick's full deflection: 40 counts
+    const count = quarter / 40;
 
     // The stick: full left while held, centred when let go. Its first touch switches the joystick on.
     let p = await picture(page);
@@ -152,7 +153,8 @@ test('the trainer flown by touch alone; the saved flight replays exactly with th
     await lever(0.9, -0.62);
     // The stick held back 8 counts (elevator -0.4) for the take-off and the whole flight.
     stick = await fingers.press(sx, sy);
-    await fingers.move(stick, sx, sy + 0.16 * quarter);
+    const pulled = sy + 8 * count;
+    await fingers.move(stick, sx, pulled);
     await stepsLater(page, 10);
     assert.ok(throttleBar(await picture(page)) > idle + 100, 'full throttle after the finger lifted');
     // The touches at the passes the keyboard's trainer flight takes its keys (tests/hangar/flights.txt):
@@ -160,16 +162,16 @@ test('the trainer flown by touch alone; the saved flight replays exactly with th
     const at = async pass => waitForPages(page, start + pass, 60000);
     await at(67);
     await lever(0.2, 0.12);
-    const bank = async (dx, frames) => {
-        await fingers.move(stick, sx + dx * quarter, sy + 0.16 * quarter, 1);
+    const bank = async (counts, frames) => {
+        await fingers.move(stick, sx + counts * count, pulled, 1);
         await stepsLater(page, frames);
-        await fingers.move(stick, sx, sy + 0.16 * quarter, 1);
+        await fingers.move(stick, sx, pulled, 1);
     };
     await at(292);
-    await bank(-0.32, 4);
+    await bank(-16, 4);
     await shot(page, 'touch-flying');
     await at(915);
-    await bank(0.32, 4);
+    await bank(16, 4);
     await at(1107);
     await lever(0.2, 0.12);
     await at(2100);

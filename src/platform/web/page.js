@@ -257,8 +257,8 @@
     // --- Touch flying: the left half of the picture a throttle lever, the right half a stick ---
 
     // The lever and the stick are a joystick of three axes that the program reads as a gamepad's
-    // (webtouch.h): the stick's X and Y, -1..1 from where the finger landed, full at a quarter of the
-    // picture's height and centred when it lifts; the lever from -1 (full power) to 1 (idle), moved by
+    // (webtouch.h): the stick's X and Y from where the finger landed, the program's full deflection
+    // at a quarter of the picture's height and centred when it lifts; the lever from -1 (full power) to 1 (idle), moved by
     // the finger over 60 % of the picture's height and left where the finger leaves it. A tap on the
     // title is a key; touches answer nothing else. The controls show from the first touch on.
     const touch = { used: false, gestures: 0, axes: [0, 0, 1] };
@@ -268,6 +268,9 @@
         const stick = document.getElementById('stick');
         const knob = document.getElementById('stick-knob');
         const leverTravel = 0.6, stickTravel = 0.25;   // of the picture's height
+        // The stick's full travel is the program's full deflection: 40 counts either side of the
+        // centre, of the 50 a gamepad's axis spans.
+        const fullDeflection = 40 / 50;
         const fingers = new Map();
         const clamp = v => Math.max(-1, Math.min(1, v));
         const flying = () => stats.graphics && !stats.awaitingKey && !stats.watching && stats.exitStatus === null;
@@ -278,8 +281,8 @@
             stick.style.width = stick.style.height = 2 * r + 'px';
             stick.style.left = (finger.x - box.left - r) + 'px';
             stick.style.top = (finger.y - box.top - r) + 'px';
-            knob.style.left = (50 + 50 * touch.axes[0]) + '%';
-            knob.style.top = (50 + 50 * touch.axes[1]) + '%';
+            knob.style.left = (50 + 50 * touch.axes[0] / fullDeflection) + '%';
+            knob.style.top = (50 + 50 * touch.axes[1] / fullDeflection) + '%';
         }
 
         window.addEventListener('touchstart', () => document.body.classList.add('touch'), { capture: true, passive: true });
@@ -316,8 +319,8 @@
                     touch.axes[2] = clamp(finger.lever + 2 * (t.clientY - finger.y) / (leverTravel * box.height));
                     showLever();
                 } else {
-                    touch.axes[0] = clamp((t.clientX - finger.x) / (stickTravel * box.height));
-                    touch.axes[1] = clamp((t.clientY - finger.y) / (stickTravel * box.height));
+                    touch.axes[0] = fullDeflection * clamp((t.clientX - finger.x) / (stickTravel * box.height));
+                    touch.axes[1] = fullDeflection * clamp((t.clientY - finger.y) / (stickTravel * box.height));
                     placeStick(finger, box);
                 }
             }

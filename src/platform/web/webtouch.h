@@ -1,8 +1,9 @@
 // webtouch.h -- the page's touch stick and throttle lever, a joystick of three axes.
 //
 // The page (page.js) keeps the touch controls' positions as the axis values of a gamepad without the
-// standard mapping: axis 0 the stick's X (-1 left .. 1 right), axis 1 its Y (-1 pushed forward .. 1
-// pulled back), axis 2 the throttle lever (-1 full power .. 1 idle). From the first touch of either
+// standard mapping: axis 0 the stick's X (left negative), axis 1 its Y (pushed forward negative), both
+// within -0.8 .. 0.8, the 40 counts either side of the centre that are the program's full deflection;
+// axis 2 the throttle lever (-1 full power .. 1 idle). From the first touch of either
 // on they are the joystick (webjoystick.cpp), scaled to the service's counts by the gamepad's own
 // mapping (webgamepad.h); before it, a gamepad is.
 #pragma once
