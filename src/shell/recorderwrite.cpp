@@ -1,0 +1,239 @@
+// recorderwrite.cpp -- writes a flight recording as the flight goes: the header and the airplane
+// file's lines at the start, the keys and joystick readings the taps see, a check line every second
+// and the end line.
+#include "shell/recorder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "airplane/airplanefile.h"
+#include "controls/joystick.h"
+#include "platform/console.h"
+#include "platform/outputfile.h"
+#include "shell/recorderformat.h"
+
+using namespace recorderformat;
+
+namespace {
+
+constexpr long checkEvery = 60;                 // passes between check lines: one second at 60 Hz
+constexpr std::size_t airplaneLimit = 1 << 16;  // bytes of the airplane file kept; its eight reads
+                                                // take at most 8 x 254 characters (CR LF counting 2)
+
+// One airplane line: printable ASCII as itself, \\ for a backslash, \xHH for everything else and
+// for blanks at the end, which editors like to drop.
+std::string escapeText(const std::string& text) {
+    std::size_t keep = text.size();
+    while (keep > 0 && (text[keep - 1] == ' ' || text[keep - 1] == '\t')) --keep;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(text[i]);
+        if (byte == '\\') out += "\\\\";
+        else if (byte >= 0x20 && byte < 0x7f && i < keep) out += static_cast<char>(byte);
+        else appendHex(out, byte);
+    }
+    return out;
+}
+
+// One key as a token of the key script.
+std::string keyToken(std::uint8_t byte) {
+    switch (byte) {
+    case 0: return "\\0";
+    case 27: return "\\e";
+    case ' ': return "\\s";
+    case '\\': return "\\\\";
+    default: break;
+    }
+    if (byte > 0x20 && byte < 0x7f) return std::string(1, static_cast<char>(byte));
+    std::string out;
+    appendHex(out, byte);
+    return out;
+}
+
+std::string joystickToken(const JoystickReading& r) {
+    if (!r.present) return "off";
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d", r.ax, r.ay, r.by, r.button1Held ? 0 : 1,
+                  r.button2Held ? 0 : 1);
+    return text;
+}
+
+bool sameReading(const JoystickReading& a, const JoystickReading& b) {
+    if (!a.present || !b.present) return a.present == b.present;
+    return a.ax == b.ax && a.ay == b.ay && a.by == b.by && a.button1Held == b.button1Held &&
+           a.button2Held == b.button2Held;
+}
+
+using Clock = std::chrono::steady_clock;
+
+struct Writer {
+    std::FILE* file = nullptr;
+    std::string path;
+    bool durable = false;
+    bool timeTitle = false;
+    bool failed = false;            // a write or flush went wrong
+    long pass = -1;                 // the pass running; -1 before the frame loop
+    long passesDone = 0;
+    std::uint64_t lastHash = 0;     // after the last pass, before anything outside the program acts
+    long readingPass = -2;          // pass of the last joystick reading taken
+    JoystickReading inForce;        // what a replay's joystick gives now (at first: nothing)
+    Clock::time_point started, lastKeyAt, keyBeforeAt;
+};
+Writer writer;
+
+void writeLine(const std::string& line) {
+    if (writer.file == nullptr) return;
+    if (std::fputs(line.c_str(), writer.file) < 0 || std::fputc('\n', writer.file) == EOF) writer.failed = true;
+}
+
+void flushRecording() {
+    if (writer.file == nullptr) return;
+    if (std::fflush(writer.file) != 0) writer.failed = true;
+    if (writer.durable) fdatasync(fileno(writer.file));
+}
+
+void keyTakenTap(int byte) {
+    const std::string token = keyToken(static_cast<std::uint8_t>(byte));
+    if (writer.pass < 0) {
+        writer.keyBeforeAt = writer.lastKeyAt;
+        writer.lastKeyAt = Clock::now();
+        writeLine("keys " + token);
+        flushRecording();   // a key before the flight may be followed by a long wait
+    } else {
+        writeLine("keys @" + std::to_string(writer.pass) + " " + token);
+    }
+}
+
+void joystickTakenTap(bool read, std::int16_t ax, std::int16_t ay, std::int16_t by, std::int16_t button1,
+                      std::int16_t button2) {
+    JoystickReading r;
+    if (read) {
+        r.present = true;
+        r.ax = ax;
+        r.ay = ay;
+        r.by = by;
+        r.button1Held = button1 == 0;
+        r.button2Held = button2 == 0;
+    }
+    // A later reading of the same pass ('j' calibrates, then the stick is read) is written only when
+    // the stick moved in between.
+    if (writer.readingPass == writer.pass && writer.pass >= 0) {
+        if (sameReading(r, writer.inForce)) return;
+        writer.inForce = r;
+        writeLine("joystick-later @" + std::to_string(writer.pass) + " " + joystickToken(r));
+        return;
+    }
+    writer.readingPass = writer.pass;
+    if (sameReading(r, writer.inForce)) return;
+    writer.inForce = r;
+    if (writer.pass < 0) writeLine("joystick " + joystickToken(r));
+    else writeLine("joystick @" + std::to_string(writer.pass) + " " + joystickToken(r));
+}
+
+// The program's own exits (the file prompt declined, no graphics) end the recording too.
+void finishAtExit() { finishRecording(); }
+
+}  // namespace
+
+bool startRecording(const char* path, const char* airplaneFile, const char* shownName, bool durable,
+                    bool timeTitle, std::string& error) {
+    if (writer.file != nullptr) finishRecording();
+    // Creating the recording truncates it: it must not be the airplane file (by any name or link).
+    struct stat recordingInfo, airplaneInfo;
+    if (airplaneFile != nullptr && stat(path, &recordingInfo) == 0 && stat(airplaneFile, &airplaneInfo) == 0 &&
+        recordingInfo.st_dev == airplaneInfo.st_dev && recordingInfo.st_ino == airplaneInfo.st_ino) {
+        error = std::string("the recording '") + path + "' is the airplane file '" + airplaneFile + "'";
+        return false;
+    }
+    std::FILE* file = openOutputFile(path, nullptr);   // a FIFO nobody reads fails, it does not block
+    if (file == nullptr) {
+        error = std::string("cannot write the recording '") + path + "': " + std::strerror(errno);
+        return false;
+    }
+    writer = Writer{};
+    writer.file = file;
+    writer.path = path;
+    writer.durable = durable;
+    writer.timeTitle = timeTitle;
+    writer.started = writer.lastKeyAt = writer.keyBeforeAt = Clock::now();
+
+    writeLine(formatLine);
+    // The airplane as the program is about to read it, opened by the reader's own rules (only a
+    // regular file: a FIFO would block here).
+    std::FILE* airplane = openAirplaneFile(airplaneFile);
+    if (shownName == nullptr) shownName = airplaneFile;
+    const std::string name = shownName != nullptr ? escapeText(shownName) : std::string();
+    if (airplane == nullptr) {
+        writeLine(shownName != nullptr ? "airplane-missing " + name : "airplane-missing");
+    } else {
+        writeLine("airplane-file " + name);
+        std::string bytes(airplaneLimit, '\0');
+        bytes.resize(std::fread(bytes.data(), 1, airplaneLimit, airplane));
+        std::fclose(airplane);
+        std::size_t start = 0;
+        while (start < bytes.size()) {
+            const std::size_t end = bytes.find('\n', start);
+            if (end == std::string::npos) {
+                writeLine("airplane-last " + escapeText(bytes.substr(start)));
+                break;
+            }
+            writeLine("airplane " + escapeText(bytes.substr(start, end - start)));
+            start = end + 1;
+        }
+    }
+    flushRecording();
+    if (writer.failed) {
+        error = "cannot write the recording '" + writer.path + "'";
+        std::fclose(writer.file);
+        writer.file = nullptr;
+        return false;
+    }
+    keyTaken = keyTakenTap;
+    joystickTaken = joystickTakenTap;
+    static bool exitHandler = false;
+    if (!exitHandler) {
+        std::atexit(finishAtExit);
+        exitHandler = true;
+    }
+    return true;
+}
+
+void recordBeforePass(long pass) {
+    if (writer.file == nullptr) return;
+    if (pass == 0 && writer.timeTitle) {
+        const double seconds = std::chrono::duration<double>(writer.lastKeyAt - writer.keyBeforeAt).count();
+        char line[48];
+        std::snprintf(line, sizeof line, "title-seconds %.2f", seconds);
+        writeLine(line);
+    }
+    writer.pass = pass;
+}
+
+void recordAfterPass(long pass) {
+    if (writer.file == nullptr) return;
+    writer.passesDone = pass + 1;
+    writer.lastHash = flightStateHash();
+    if (writer.passesDone % checkEvery == 0) {
+        writeLine("check @" + std::to_string(pass) + " " + hashText(writer.lastHash));
+        flushRecording();
+    }
+}
+
+bool finishRecording() {
+    if (writer.file == nullptr) return !writer.failed;
+    keyTaken = nullptr;
+    joystickTaken = nullptr;
+    const std::uint64_t hash = writer.passesDone > 0 ? writer.lastHash : flightStateHash();
+    writeLine("end " + std::to_string(writer.passesDone) + " " + hashText(hash));
+    flushRecording();
+    if (std::fclose(writer.file) != 0) writer.failed = true;
+    writer.file = nullptr;
+    if (writer.failed) std::fprintf(stderr, "cannot write the recording '%s' completely\n", writer.path.c_str());
+    return !writer.failed;
+}
