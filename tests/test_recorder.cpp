@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "airplane/airplanefile.h"
 #include "fixture.h"
 #include "flight/state.h"
 #include "shell/arguments.h"
@@ -188,6 +189,73 @@ TEST(Recorder, ParseErrorsNameTheLine) {
     EXPECT_EQ(r.keys.groups[0].bytes, "8");
 }
 
+// Pass numbers beyond a day of flight are refused, naming the line: a replay of them would run for
+// ever. A day itself is still read.
+TEST(Recorder, PassNumbersBeyondADayAreRefusedWithTheirLine) {
+    const std::string last = std::to_string(maxRecordedPasses - 1), beyond = std::to_string(maxRecordedPasses);
+    const struct {
+        std::string line;
+        bool read;
+    } cases[] = {
+        {"end " + beyond + " 0123456789abcdef", true},
+        {"end " + std::to_string(maxRecordedPasses + 1) + " 0123456789abcdef", false},
+        {"end 999999999999999999 0123456789abcdef", false},
+        {"end 99999999999999999999999 0123456789abcdef", false},
+        {"keys @" + last + " q", true},
+        {"keys @999999999999999999 q", false},
+        {"keys @3 a @" + beyond + " q", false},
+        {"joystick @" + beyond + " off", false},
+        {"joystick-later @" + beyond + " off", false},
+        {"check @" + last + " 0123456789abcdef", true},
+        {"check @" + beyond + " 0123456789abcdef", false},
+    };
+    for (const auto& c : cases) {
+        Recording r;
+        std::string error;
+        EXPECT_EQ(parseRecording(std::string(header) + "keys y\n" + c.line + "\n", r, error), c.read) << c.line;
+        if (c.read) {
+            EXPECT_LE(recordedPasses(r), maxRecordedPasses) << c.line;
+        } else {
+            EXPECT_EQ(error.rfind("line 5: pass ", 0), 0u) << c.line << ": " << error;
+            EXPECT_NE(error.find("24 hours"), std::string::npos) << error;
+        }
+    }
+}
+
+// A recording cut inside a line (a full disk, a power loss) loses that line only: the line without a
+// line end is left out and told, and the flight replays as cut short, as far as it was written.
+TEST(Recorder, ALastLineWithoutItsLineEndIsLeftOut) {
+    const std::string flight = std::string(header) + "keys y\nkeys @5 8\nkeys @200 5\ncheck @59 0123456789abcdef\n";
+    const struct {
+        std::string tail;          // what follows the whole lines
+        long passes;               // the replay's length
+    } cases[] = {
+        {"key", 200 + 1},          // a cut word would be an unknown line
+        {"keys @20", 200 + 1},     // a cut pass number would be another pass
+        {"keys @292 5", 200 + 1},  // a whole line but for its line end is cut too
+        {"end 301 0123456789abcdef", 200 + 1},
+        {"\r", 200 + 1},
+    };
+    for (const auto& c : cases) {
+        Recording r;
+        std::string error;
+        ASSERT_TRUE(parseRecording(flight + c.tail, r, error)) << c.tail << ": " << error;
+        EXPECT_EQ(r.cutLine, 8) << c.tail;
+        EXPECT_FALSE(r.hasEnd);
+        ASSERT_EQ(r.keys.groups.size(), 2u) << c.tail;
+        EXPECT_EQ(r.keys.groups.back().frame, 200);
+        EXPECT_EQ(recordedPasses(r), c.passes);
+        EXPECT_NE(cutLineNote(r, "f.flight").find("f.flight:8: the last line has no line end"), std::string::npos)
+            << cutLineNote(r, "f.flight");
+    }
+    Recording whole;
+    std::string error;
+    ASSERT_TRUE(parseRecording(flight + "end 301 0123456789abcdef\n", whole, error)) << error;
+    EXPECT_EQ(whole.cutLine, 0);
+    EXPECT_EQ(cutLineNote(whole, "f.flight"), "");
+    EXPECT_TRUE(whole.hasEnd);
+}
+
 TEST(Recorder, TheToolNamesTheFileAndLineOfABadRecordingAndExitsWithTwo) {
     ScratchDir scratch;
     writeFile(scratch / "bad.flight", std::string(header) + "keys @1 8\nkeys @2 \\q\n");
@@ -230,9 +298,17 @@ TEST(Recorder, TheAirplaneIsKeptByteForByte) {
         EXPECT_FALSE(r.airplaneMissing);
         EXPECT_EQ(r.airplaneName, "my plane.txt");
         EXPECT_EQ(r.airplane, b);
-        std::string path;
-        ASSERT_TRUE(airplaneForReplay(r, path, error)) << error;
-        EXPECT_EQ(readWholeFile(path), b);
+        // The program reads the very bytes, from memory: no file is written for it.
+        std::string name;
+        ASSERT_TRUE(airplaneForReplay(r, name, error)) << error;
+        EXPECT_EQ(name, "my plane.txt");
+        std::FILE* const file = openAirplaneFile(name.c_str());
+        ASSERT_NE(file, nullptr);
+        std::string read(b.size() + 1, '\0');
+        read.resize(std::fread(read.data(), 1, read.size(), file));
+        std::fclose(file);
+        airplaneFromMemory = nullptr;
+        EXPECT_EQ(read, b);
     }
     // Only a regular file is an airplane file: a directory or a FIFO (not opened, so nothing of it is
     // read here) count as missing, as for the program.

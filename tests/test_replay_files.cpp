@@ -34,6 +34,7 @@ struct Start {
     long fileSizeLimit = 0;       // > 0: RLIMIT_FSIZE in bytes (writes beyond it fail with EFBIG)
     unsigned timeoutSeconds = 20; // a tool that blocks longer is killed
     std::string standardOutput;   // the file standard output goes to; empty: one in the scratch directory
+    bool underTest = false;       // the tool under test (AEROVANT_REPLAY_TOOL, under Node too), not the one built
 };
 
 // Runs the tool as runReplay does, with the standard descriptors in the scratch directory, plus what
@@ -43,7 +44,8 @@ ReplayResult runTool(const std::vector<std::string>& args, const ScratchDir& scr
     ReplayResult result;
     const std::string outPath = start.standardOutput.empty() ? scratch / ".stdout" : start.standardOutput;
     const std::string errPath = scratch / ".stderr";
-    std::vector<std::string> all = builtProgramCommand(start.tool.empty() ? std::string(AEROVANT_REPLAY) : start.tool);
+    std::vector<std::string> all = start.underTest ? replayCommand()
+                                   : builtProgramCommand(start.tool.empty() ? std::string(AEROVANT_REPLAY) : start.tool);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -259,6 +261,29 @@ TEST(ReplayFiles, AFifoDoesNotBlock) {
     ReplayResult recording = runTool({"--keys", "y", "--frames", "1", "--record", "fifo"}, scratch, start);
     EXPECT_EQ(recording.status, 2) << recording.err;
     EXPECT_TRUE(contains(recording.err, "cannot write the recording 'fifo'")) << recording.err;
+}
+
+// Only a regular file is a recording or an airplane file, for the tool under test (the Node build
+// too): a FIFO or a device is refused at once, not opened to block or to read for ever.
+TEST(ReplayFiles, AFifoOrADeviceIsNoRecording) {
+    ScratchDir scratch;
+    ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
+    Start start;
+    start.timeoutSeconds = 10;
+    start.underTest = true;
+    for (const char* name : {"fifo", "/dev/zero"}) {
+        SCOPED_TRACE(name);
+        ReplayResult flight = runTool({"--flight", name}, scratch, start);
+        EXPECT_EQ(flight.status, 2) << flight.err;
+        EXPECT_TRUE(contains(flight.err, "cannot read the recording '" + std::string(name) + "': not a regular file"))
+            << flight.err;
+        ReplayResult plane = runTool({name, "--keys", "y", "--frames", "1"}, scratch, start);
+        EXPECT_EQ(plane.status, 0) << plane.err;
+        EXPECT_TRUE(contains(plane.err, std::string(name) + ": not a regular file")) << plane.err;
+    }
+    ReplayResult trace = runTool({"--keys", "y", "--frames", "1", "--trace", "fifo"}, scratch, start);
+    EXPECT_EQ(trace.status, 2) << trace.err;
+    EXPECT_TRUE(contains(trace.err, "cannot write trace file 'fifo'")) << trace.err;
 }
 
 // Keys are refused when the keyboard queue could not hold them, counting the keys still waiting

@@ -31,6 +31,7 @@
 #include "describe.h"
 #include "platform/headless/headless.h"
 #include "platform/outputfile.h"
+#include "platform/printable.h"
 #include "platform/stdstreams.h"
 #include "plot.h"
 #include "replayscript.h"
@@ -324,9 +325,11 @@ int main(int argc, char** argv) {
     if (options.hasFlight) {
         std::string airplane;
         if (!readRecording(options.flightFile, recording, error) || !airplaneForReplay(recording, airplane, error)) {
-            std::fprintf(stderr, "aerovant-replay: %s\n", error.c_str());
+            std::fprintf(stderr, "aerovant-replay: %s\n", printableText(error).c_str());
             return 2;
         }
+        const std::string cut = cutLineNote(recording, options.flightFile);
+        if (!cut.empty()) std::fprintf(stderr, "aerovant-replay: %s\n", cut.c_str());
         options.keys = recording.keys;   // the joystick readings are played in the program's own terms
         startPlayback(recording);
         options.hasAirplaneFile = !airplane.empty();

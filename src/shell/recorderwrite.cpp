@@ -146,7 +146,7 @@ bool startRecording(const char* path, const char* airplaneFile, const char* show
     if (writer.file != nullptr) finishRecording();
     // Creating the recording truncates it: it must not be the airplane file (by any name or link).
     struct stat recordingInfo, airplaneInfo;
-    if (airplaneFile != nullptr && stat(path, &recordingInfo) == 0 && stat(airplaneFile, &airplaneInfo) == 0 &&
+    if (airplaneFile != nullptr && airplaneFromMemory == nullptr && stat(path, &recordingInfo) == 0 && stat(airplaneFile, &airplaneInfo) == 0 &&
         recordingInfo.st_dev == airplaneInfo.st_dev && recordingInfo.st_ino == airplaneInfo.st_ino) {
         error = std::string("the recording '") + path + "' is the airplane file '" + airplaneFile + "'";
         return false;
