@@ -111,7 +111,7 @@ bool isPassMark(const std::string& token) {
 
 // The @N of a keys or joystick line beyond the limit, if any (its scripts take any number).
 bool passMarksWithinLimit(const std::string& text, std::string& message) {
-    for (const std::string& token : replayscript::splitTokens(text)) {
+    for (const std::string& token : inputscript::splitTokens(text)) {
         long pass = 0;
         if (isPassMark(token) && !parsePassMark(token, pass)) {
             message = "pass number '" + token + "' " + passLimitText;

@@ -110,17 +110,7 @@ void keyTakenTap(int byte) {
     }
 }
 
-void joystickTakenTap(bool read, std::int16_t ax, std::int16_t ay, std::int16_t by, std::int16_t button1,
-                      std::int16_t button2) {
-    JoystickReading r;
-    if (read) {
-        r.present = true;
-        r.ax = ax;
-        r.ay = ay;
-        r.by = by;
-        r.button1Held = button1 == 0;
-        r.button2Held = button2 == 0;
-    }
+void joystickTakenTap(const JoystickReading& r) {
     // A later reading of the same pass ('j' calibrates, then the stick is read) is written only when
     // the stick moved in between.
     if (writer.readingPass == writer.pass && writer.pass >= 0) {
