@@ -4,12 +4,18 @@
 // flight goes, and the desktop program's command line.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -434,6 +440,72 @@ TEST(Recorder, TheProgramsOwnExitEndsTheRecording) {
     r = runReplay({"--flight", scratch / "declined.flight"}, scratch);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("the flight replays exactly"), std::string::npos) << r.err;
+}
+
+// Every way the program can be ended from outside that leaves it a chance closes the recording: the
+// lines so far and the end line are written, and the recording replays exactly as far as it went.
+TEST(Recorder, ASignalThatEndsTheProgramClosesTheRecording) {
+    for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGABRT}) {
+        SCOPED_TRACE(strsignal(signal));
+        ScratchDir scratch;
+        const std::string flight = scratch / "killed.flight";
+        std::vector<std::string> all = builtReplayCommand();
+        for (const char* a : {"--keys", "t @2 s @40 2222 @90 4", "--frames", "5000000", "--record"}) all.push_back(a);
+        all.push_back(flight);
+        all.insert(all.begin() + 1, defaultPlane);
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        // Well into the flight: some seconds of passes are written.
+        for (int wait = 0; wait < 200 && readWholeFile(flight).find("\ncheck @299 ") == std::string::npos; ++wait)
+            usleep(20000);
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        const std::string text = readWholeFile(flight);
+        EXPECT_TRUE(std::regex_search(text, std::regex("\ncheck @[0-9]+ [0-9a-f]{16}\n(keys @[0-9]+ .*\n)*end [0-9]+ [0-9a-f]{16}\n$")))
+            << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+        ReplayResult r = runReplay({"--flight", flight}, scratch);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("the flight replays exactly"), std::string::npos) << r.err;
+    }
+}
+
+// The recorder writes whole lines: each write to the recording ends with a line end, so that a write
+// cut short (a full disk) or a crash cuts at most the last line. Seen with strace, where it is there.
+TEST(Recorder, EveryWriteEndsWithALineEnd) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is missing";
+    ScratchDir scratch;
+    // A long airplane file and many keys: more than a stdio buffer between two writes.
+    std::string plane = readWholeFile(defaultPlane);
+    for (int line = 0; line < 400; ++line) plane += "a comment line of the airplane file, number " + std::to_string(line) + "\n";
+    writeFile(scratch / "long.txt", plane);
+    std::string keys = "t @2 s";
+    for (int pass = 3; pass < 600; ++pass) keys += " @" + std::to_string(pass) + (pass % 2 ? " 2" : " 8");
+    writeFile(scratch / "keys.txt", keys);
+    const std::string command = "strace -f -qq -e trace=write -s 1000000 -xx -o " + scratch / "strace.log" + " " +
+                                std::string(AEROVANT_REPLAY) + " " + scratch / "long.txt" + " --keys-file " +
+                                scratch / "keys.txt" + " --frames 600 --record " + scratch / "whole.flight";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_NE(readWholeFile(scratch / "whole.flight").find("\nend 600 "), std::string::npos);
+    // The recording's descriptor: the one its first line goes to.
+    std::istringstream log(readWholeFile(scratch / "strace.log"));
+    const std::string first = "\\x61\\x65\\x72\\x6f\\x76\\x61\\x6e\\x74\\x2d\\x72\\x65\\x63";   // "aerovant-rec"
+    std::string line, fd;
+    int writes = 0;
+    while (std::getline(log, line)) {
+        const std::size_t open = line.find("write(");
+        if (open == std::string::npos) continue;
+        const std::string thisFd = line.substr(open + 6, line.find(',', open) - open - 6);
+        if (fd.empty() && line.find("\"" + first) != std::string::npos) fd = thisFd;
+        if (thisFd != fd) continue;
+        ++writes;
+        EXPECT_NE(line.find("\\x0a\", "), std::string::npos) << line.substr(0, 200);
+    }
+    EXPECT_GE(writes, 3);
 }
 
 // The example in docs/ was flown in the window with the keyboard; it keeps replaying exactly.

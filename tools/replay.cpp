@@ -14,6 +14,7 @@
 // --record writes a flight recording with the recorder the window uses; --flight turns a recording
 // into the same key and joystick scripts, flies its own airplane and checks every check value.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -248,6 +249,8 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
+    // A reader that goes away (a pipe into head) is a write error to report, not a silent death.
+    signal(SIGPIPE, SIG_IGN);
     std::string error;
     if (!parseReplayArguments(argc, argv, options, error)) return usageError(error);
     if (options.help) {

@@ -1,4 +1,6 @@
 // main.cpp -- the desktop program's entry point: its arguments, then the program, recorded or played.
+#include <signal.h>
+
 #include <cstdio>
 #include <string>
 
@@ -11,6 +13,8 @@
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
+    // A recording into a pipe whose reader goes away fails as a write, and the flight goes on.
+    signal(SIGPIPE, SIG_IGN);
     DesktopArguments args;
     std::string error;
     if (!parseDesktopArguments(argc, argv, args, error)) {

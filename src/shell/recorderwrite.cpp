@@ -3,6 +3,7 @@
 // and the end line.
 #include "shell/recorder.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include "controls/joystick.h"
 #include "platform/console.h"
 #include "platform/outputfile.h"
+#include "platform/printable.h"
+#include "platform/suddenend.h"
 #include "shell/recorderformat.h"
 
 using namespace recorderformat;
@@ -73,11 +76,13 @@ bool sameReading(const JoystickReading& a, const JoystickReading& b) {
 using Clock = std::chrono::steady_clock;
 
 struct Writer {
-    std::FILE* file = nullptr;
+    int fd = -1;                    // open while recording
     std::string path;
+    std::string pending;            // whole lines not yet written
     bool durable = false;
     bool timeTitle = false;
-    bool failed = false;            // a write or flush went wrong
+    bool failed = false;            // a write went wrong: nothing more is written
+    int failure = 0;                // its errno
     long pass = -1;                 // the pass running; -1 before the frame loop
     long passesDone = 0;
     std::uint64_t lastHash = 0;     // after the last pass, before anything outside the program acts
@@ -87,16 +92,114 @@ struct Writer {
 };
 Writer writer;
 
-void writeLine(const std::string& line) {
-    if (writer.file == nullptr) return;
-    if (std::fputs(line.c_str(), writer.file) < 0 || std::fputc('\n', writer.file) == EOF) writer.failed = true;
+// --- ending by a signal ---
+//
+// A signal that ends the program (kill, a closed terminal, Ctrl-C, Ctrl-\, a fatal fault) first
+// writes the lines still pending and the end line, then takes its course. While the writer itself is
+// changing its state the signal waits for it to finish (busy): the handler then only reads finished
+// state and calls write, fdatasync and close. SIGKILL and a power loss cannot be caught: the lines
+// written once a second (synced to the disk when durable) are what is left then.
+constexpr int endingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+volatile sig_atomic_t busy = 0;
+volatile sig_atomic_t deferredSignal = 0;
+
+void writeAll(int fd, const char* bytes, std::size_t size) {
+    while (size > 0 && !writer.failed) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            writer.failed = true;
+            writer.failure = n < 0 ? errno : ENOSPC;
+            return;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
 }
 
-void flushRecording() {
-    if (writer.file == nullptr) return;
-    if (std::fflush(writer.file) != 0) writer.failed = true;
-    if (writer.durable) fdatasync(fileno(writer.file));
+// The end line, formatted without allocating: "end PASSES HASH\n".
+std::size_t formatEndLine(char* out, long passes, std::uint64_t hash) {
+    std::size_t n = 0;
+    for (const char* p = "end "; *p != '\0'; ++p) out[n++] = *p;
+    char digits[24];
+    int count = 0;
+    do digits[count++] = static_cast<char>('0' + passes % 10);
+    while ((passes /= 10) > 0);
+    while (count > 0) out[n++] = digits[--count];
+    out[n++] = ' ';
+    for (int shift = 60; shift >= 0; shift -= 4) out[n++] = "0123456789abcdef"[(hash >> shift) & 0xf];
+    out[n++] = '\n';
+    return n;
 }
+
+// Writes what is pending and the end line, and closes the file. Safe in a signal handler when the
+// writer is not busy.
+void endNow() {
+    if (writer.fd < 0) return;
+    const int fd = writer.fd;
+    writer.fd = -1;
+    writeAll(fd, writer.pending.data(), writer.pending.size());
+    char end[64];
+    const std::uint64_t hash = writer.passesDone > 0 ? writer.lastHash : flightStateHash();
+    writeAll(fd, end, formatEndLine(end, writer.passesDone, hash));
+    if (writer.durable) fdatasync(fd);
+    close(fd);
+}
+
+void endBySignal(int signal) {
+    if (busy) {
+        deferredSignal = signal;
+        return;
+    }
+    endNow();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);   // delivered when the handler returns (a fault: when the instruction runs again)
+}
+
+void catchEndingSignals() {
+    struct sigaction handler {};
+    handler.sa_handler = endBySignal;
+    sigemptyset(&handler.sa_mask);
+    for (int signal : endingSignals) sigaddset(&handler.sa_mask, signal);
+    for (int signal : endingSignals) {
+        struct sigaction previous {};
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            sigaction(signal, &handler, nullptr);
+    }
+}
+
+// Marks the writer busy for its lifetime; a signal that came meanwhile is taken after.
+struct Busy {
+    Busy() { busy = 1; }
+    ~Busy() {
+        busy = 0;
+        if (deferredSignal != 0) endBySignal(deferredSignal);
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+};
+
+void writeLine(const std::string& line) {
+    if (writer.fd < 0) return;
+    Busy busyWriting;
+    writer.pending += line;
+    writer.pending += '\n';
+}
+
+// Writes the pending lines, whole, in one write (a full disk may still cut the last).
+void flushRecording() {
+    if (writer.fd < 0) return;
+    Busy busyWriting;
+    writeAll(writer.fd, writer.pending.data(), writer.pending.size());
+    writer.pending.clear();
+    if (writer.durable) fdatasync(writer.fd);
+}
+
+// The display is lost: the backend ends the program at once, without exit's handlers.
+void endAtSuddenEnd() { endNow(); }
 
 void keyTakenTap(int byte) {
     const std::string token = keyToken(static_cast<std::uint8_t>(byte));
@@ -133,21 +236,24 @@ void finishAtExit() { finishRecording(); }
 
 bool startRecording(const char* path, const char* airplaneFile, const char* shownName, bool durable,
                     bool timeTitle, std::string& error) {
-    if (writer.file != nullptr) finishRecording();
+    if (writer.fd >= 0) finishRecording();
     // Creating the recording truncates it: it must not be the airplane file (by any name or link).
     struct stat recordingInfo, airplaneInfo;
     if (airplaneFile != nullptr && airplaneFromMemory == nullptr && stat(path, &recordingInfo) == 0 && stat(airplaneFile, &airplaneInfo) == 0 &&
         recordingInfo.st_dev == airplaneInfo.st_dev && recordingInfo.st_ino == airplaneInfo.st_ino) {
-        error = std::string("the recording '") + path + "' is the airplane file '" + airplaneFile + "'";
+        error = "the recording '" + printableText(path) + "' is the airplane file '" + printableText(airplaneFile) + "'";
         return false;
     }
     std::FILE* file = openOutputFile(path, nullptr);   // a FIFO nobody reads fails, it does not block
-    if (file == nullptr) {
-        error = std::string("cannot write the recording '") + path + "': " + std::strerror(errno);
+    const int fd = file != nullptr ? dup(fileno(file)) : -1;
+    if (file != nullptr) std::fclose(file);
+    if (fd < 0) {
+        error = "cannot write the recording '" + printableText(path) + "': " + std::strerror(errno);
         return false;
     }
     writer = Writer{};
-    writer.file = file;
+    writer.fd = fd;
+    writer.pending.reserve(1 << 16);
     writer.path = path;
     writer.durable = durable;
     writer.timeTitle = timeTitle;
@@ -179,9 +285,9 @@ bool startRecording(const char* path, const char* airplaneFile, const char* show
     }
     flushRecording();
     if (writer.failed) {
-        error = "cannot write the recording '" + writer.path + "'";
-        std::fclose(writer.file);
-        writer.file = nullptr;
+        error = "cannot write the recording '" + printableText(writer.path) + "': " + std::strerror(writer.failure);
+        close(writer.fd);
+        writer.fd = -1;
         return false;
     }
     keyTaken = keyTakenTap;
@@ -189,13 +295,15 @@ bool startRecording(const char* path, const char* airplaneFile, const char* show
     static bool exitHandler = false;
     if (!exitHandler) {
         std::atexit(finishAtExit);
+        catchEndingSignals();
+        beforeSuddenEnd = endAtSuddenEnd;
         exitHandler = true;
     }
     return true;
 }
 
 void recordBeforePass(long pass) {
-    if (writer.file == nullptr) return;
+    if (writer.fd < 0) return;
     if (pass == 0 && writer.timeTitle) {
         const double seconds = std::chrono::duration<double>(writer.lastKeyAt - writer.keyBeforeAt).count();
         char line[48];
@@ -206,7 +314,7 @@ void recordBeforePass(long pass) {
 }
 
 void recordAfterPass(long pass) {
-    if (writer.file == nullptr) return;
+    if (writer.fd < 0) return;
     writer.passesDone = pass + 1;
     writer.lastHash = flightStateHash();
     if (writer.passesDone % checkEvery == 0) {
@@ -216,14 +324,22 @@ void recordAfterPass(long pass) {
 }
 
 bool finishRecording() {
-    if (writer.file == nullptr) return !writer.failed;
+    if (writer.fd < 0) return !writer.failed;
     keyTaken = nullptr;
     joystickTaken = nullptr;
     const std::uint64_t hash = writer.passesDone > 0 ? writer.lastHash : flightStateHash();
     writeLine("end " + std::to_string(writer.passesDone) + " " + hashText(hash));
     flushRecording();
-    if (std::fclose(writer.file) != 0) writer.failed = true;
-    writer.file = nullptr;
-    if (writer.failed) std::fprintf(stderr, "cannot write the recording '%s' completely\n", writer.path.c_str());
+    {
+        Busy closing;
+        if (close(writer.fd) != 0 && !writer.failed) {
+            writer.failed = true;
+            writer.failure = errno;
+        }
+        writer.fd = -1;
+    }
+    if (writer.failed)
+        std::fprintf(stderr, "cannot write the recording '%s' completely: %s\n", printableText(writer.path).c_str(),
+                     std::strerror(writer.failure));
     return !writer.failed;
 }
