@@ -149,13 +149,17 @@ TEST(ReplayFiles, AFailedWriteExitsOneAndRemovesThePartialFiles) {
 
 // Standard output that cannot be written is a failure too: the usage text and the file prompt.
 TEST(ReplayFiles, StandardOutputThatCannotBeWrittenExitsOne) {
-    const std::vector<std::vector<std::string>> cases = {{"--help"}, {"--keys", "y", "--frames", "1"}};
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"}, {"--keys", "y", "--frames", "1"}, {gliderPlane, "--describe"}};
     for (const auto& args : cases) {
-        SCOPED_TRACE(args[0]);
+        SCOPED_TRACE(args.back());
         ScratchDir scratch;
         Start toFullDevice;
         toFullDevice.standardOutput = "/dev/full";
-        EXPECT_EQ(runTool(args, scratch, toFullDevice).status, 1);
+        toFullDevice.underTest = true;   // the Node build too
+        const ReplayResult r = runTool(args, scratch, toFullDevice);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(contains(r.err, "cannot write to standard output")) << r.err;
     }
 }
 
@@ -202,6 +206,22 @@ TEST(ReplayFiles, AnOutputThatIsAnInputIsAUsageError) {
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_TRUE(contains(r.err, "is the same file as")) << r.err;
         EXPECT_FALSE(fs::exists(scratch / "fresh/frame-000000.png"));
+    }
+    // Two outputs naming one file that does not exist yet, by the same name or another.
+    for (const std::vector<std::string>& outputs :
+         {std::vector<std::string>{"--trace", "x", "--record", "x"}, {"--plot", "y", "--record", "y"},
+          {"--trace", "sub/../z", "--plot", "./z"}, {"--record", "sub/w", "--trace", "link/w"}}) {
+        SCOPED_TRACE(outputs[1] + " and " + outputs[3]);
+        ScratchDir scratch;
+        fs::create_directory(scratch.path() / "sub");
+        fs::create_directory_symlink("sub", scratch.path() / "link");
+        std::vector<std::string> args = {"--keys", "y", "--frames", "2"};
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        ReplayResult r = runTool(args, scratch);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_TRUE(contains(r.err, "is the same file as")) << r.err;
+        EXPECT_FALSE(fs::exists(scratch.path() / "x") || fs::exists(scratch.path() / "y") ||
+                     fs::exists(scratch.path() / "z") || fs::exists(scratch.path() / "sub/w"));
     }
     // Pictures the run does not write do not clash: frame 1 with --every 2.
     ScratchDir scratch;
@@ -284,6 +304,35 @@ TEST(ReplayFiles, AFifoOrADeviceIsNoRecording) {
     ReplayResult trace = runTool({"--keys", "y", "--frames", "1", "--trace", "fifo"}, scratch, start);
     EXPECT_EQ(trace.status, 2) << trace.err;
     EXPECT_TRUE(contains(trace.err, "cannot write trace file 'fifo'")) << trace.err;
+}
+
+// Outside text in a message reaches the terminal escaped: no control byte of a name, an argument
+// or a script gets through raw (ESC, the UTF-8 C1 CSI, the raw byte 0x9b), in the Node build too.
+TEST(ReplayFiles, MessagesShowOutsideTextEscaped) {
+    const std::string evil = "e\x1b[2J\xc2\x9b" "1m\x9b" "2m\x7f";
+    const std::string shownEvil = "e\\x1b[2J\\xc2\\x9b1m\\x9b2m\\x7f";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--" + evil},                                       // an unknown option
+        {"--keys", "y", "--frames", evil},                   // a bad number
+        {"--keys", "\\q" + evil},                            // a key script's bad escape
+        {"--flight", evil},                                  // a recording that cannot be read
+        {"--keys", "y", "--trace", "no-dir/" + evil},        // a trace that cannot be written
+        {"--keys", "y", "--record", "no-dir/" + evil},       // a recording that cannot be written
+        {"--keys", "y", "--png", "plane.txt/" + evil},       // pictures into a file
+        {evil, "--describe"},                                // the airplane file named
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        ScratchDir scratch;
+        writeText(scratch / "plane.txt", "0.005\n");
+        Start start;
+        start.underTest = true;
+        const ReplayResult r = runTool(args, scratch, start);
+        EXPECT_NE(r.status, 0);
+        const std::string all = r.out + r.err;
+        EXPECT_TRUE(contains(all, shownEvil)) << all;
+        EXPECT_EQ(all.find_first_of("\x1b\x7f\x9b"), std::string::npos) << all;
+    }
 }
 
 // Keys are refused when the keyboard queue could not hold them, counting the keys still waiting

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/printable.h"
 #include "platform/stdstreams.h"
 #include "shell/arguments.h"
 #include "shell/hangar.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     DesktopArguments args;
     std::string error;
     if (!parseDesktopArguments(argc, argv, args, error)) {
-        std::fprintf(stderr, "aerovant: %s\n\n%s", error.c_str(), desktopUsage);
+        std::fprintf(stderr, "aerovant: %s\n\n%s", printableText(error).c_str(), desktopUsage);
         return 2;
     }
     if (args.help || args.version) {
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     if (args.hasRecord) {
         if (!startRecording(args.recordFile.c_str(), args.hasAirplane ? args.airplane.c_str() : nullptr, nullptr,
                             true, true, error)) {
-            std::fprintf(stderr, "aerovant: %s\n", error.c_str());
+            std::fprintf(stderr, "aerovant: %s\n", printableText(error).c_str());
             return 2;
         }
         frameHooks = FrameHooks{recordBeforePass, nullptr, recordAfterPass};
