@@ -335,6 +335,28 @@ TEST(ReplayFiles, MessagesShowOutsideTextEscaped) {
     }
 }
 
+// A reader that goes away is a write error, not a silent death by SIGPIPE (status 141): the trace
+// into a pipe that head closes ends the run with the error and status 1; a recording into a FIFO
+// whose reader left lets the flight run on to its end and then says so, status 1.
+TEST(ReplayFiles, AReaderThatGoesAwayIsAWriteError) {
+    ScratchDir scratch;
+    const std::string tool = AEROVANT_REPLAY;
+    const std::string trace = "set -o pipefail; '" + tool + "' --keys 'y @2 s' --frames 20000 --trace /dev/stdout 2>'" +
+                              scratch / "trace.err" + "' | head -c 1000 >/dev/null";
+    EXPECT_EQ(WEXITSTATUS(std::system(("bash -c \"" + trace + "\"").c_str())), 1);
+    EXPECT_TRUE(contains(readWholeFile(scratch / "trace.err"), "aerovant-replay: cannot write the trace '/dev/stdout': Broken pipe"))
+        << readWholeFile(scratch / "trace.err");
+
+    ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
+    const std::string record = "head -c 100 '" + scratch / "fifo" + "' >/dev/null & sleep 0.2; '" + tool +
+                               "' --keys 'y @2 s' --frames 3000 --record '" + scratch / "fifo" + "' >/dev/null --trace '" +
+                               scratch / "trace.csv" + "' 2>'" + scratch / "record.err" + "'";
+    EXPECT_EQ(WEXITSTATUS(std::system(("bash -c \"" + record + "\"").c_str())), 1);
+    EXPECT_TRUE(contains(readWholeFile(scratch / "record.err"), "cannot write the recording")) << readWholeFile(scratch / "record.err");
+    EXPECT_TRUE(contains(readWholeFile(scratch / "record.err"), "Broken pipe")) << readWholeFile(scratch / "record.err");
+    EXPECT_EQ(csvRows(readWholeFile(scratch / "trace.csv")).size(), 3001u) << "the flight ran to its end";
+}
+
 // Keys are refused when the keyboard queue could not hold them, counting the keys still waiting
 // from earlier passes (one key is taken a pass): 4000 at pass 0 leave 3999 at pass 1, where 97 more
 // fit and 98 do not. Refused keys are a usage error naming the pass.
