@@ -310,7 +310,9 @@ TEST(ReplayFiles, AFifoOrADeviceIsNoRecording) {
 // or a script gets through raw (ESC, the UTF-8 C1 CSI, the raw byte 0x9b), in the Node build too.
 TEST(ReplayFiles, MessagesShowOutsideTextEscaped) {
     const std::string evil = "e\x1b[2J\xc2\x9b" "1m\x9b" "2m\x7f";
-    const std::string shownEvil = "e\\x1b[2J\\xc2\\x9b1m\\x9b2m\\x7f";
+    // Node hands the tool its arguments decoded as UTF-8: the lone 0x9b arrives as U+FFFD.
+    const bool underNode = std::getenv("AEROVANT_REPLAY_RUNNER") != nullptr && *std::getenv("AEROVANT_REPLAY_RUNNER");
+    const std::string shownEvil = std::string("e\\x1b[2J\\xc2\\x9b1m") + (underNode ? "\xef\xbf\xbd" : "\\x9b") + "2m\\x7f";
     const std::vector<std::vector<std::string>> cases = {
         {"--" + evil},                                       // an unknown option
         {"--keys", "y", "--frames", evil},                   // a bad number
