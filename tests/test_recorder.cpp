@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -228,6 +229,22 @@ TEST(Recorder, PassNumbersBeyondADayAreRefusedWithTheirLine) {
     }
 }
 
+// What a recording holds is bounded as what the writer writes is: an airplane of at most 64 KiB, a
+// key script of at most 64 MiB, no line of more than 1 MiB (read from a file).
+TEST(Recorder, WhatARecordingHoldsIsBounded) {
+    std::string airplane = "aerovant-recording 1\nairplane-file a.txt\n";
+    for (int line = 0; line < 1100; ++line) airplane += "airplane " + std::string(60, 'x') + "\n";
+    Recording r;
+    std::string error;
+    EXPECT_FALSE(parseRecording(airplane, r, error));
+    EXPECT_NE(error.find("an airplane file longer than 65536 bytes"), std::string::npos) << error;
+
+    ScratchDir scratch;
+    writeFile(scratch / "long.flight", std::string(header) + "# " + std::string(maxRecordingLine, 'x') + "\n");
+    EXPECT_FALSE(readRecording(scratch / "long.flight", r, error));
+    EXPECT_NE(error.find("long.flight:4: a line longer than"), std::string::npos) << error;
+}
+
 // A recording cut inside a line (a full disk, a power loss) loses that line only: the line without a
 // line end is left out and told, and the flight replays as cut short, as far as it was written.
 TEST(Recorder, ALastLineWithoutItsLineEndIsLeftOut) {
@@ -440,6 +457,37 @@ TEST(Recorder, TheProgramsOwnExitEndsTheRecording) {
     r = runReplay({"--flight", scratch / "declined.flight"}, scratch);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("the flight replays exactly"), std::string::npos) << r.err;
+}
+
+// A replay writes no file for the recorded airplane: nothing is left in the temporary directory,
+// however the replay ends (here by SIGTERM in the middle).
+TEST(Recorder, AReplayLeavesNoTemporaryFile) {
+    ScratchDir scratch, temporary;
+    const std::string flight = scratch / "long.flight";
+    ReplayResult recorded = runReplay({defaultPlane, "--keys", "t @2 s", "--frames", "200000", "--record", flight}, scratch);
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedText = saved != nullptr ? saved : "";
+    setenv("TMPDIR", temporary.path().c_str(), 1);
+    std::vector<std::string> all = builtReplayCommand();
+    all.push_back("--flight");
+    all.push_back(flight);
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (saved != nullptr) setenv("TMPDIR", savedText.c_str(), 1);
+    else unsetenv("TMPDIR");
+    ASSERT_EQ(spawned, 0);
+    usleep(300000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the replay ran to its end before the signal: " << status;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+    ReplayResult whole = runReplay({"--flight", flight, "--frames", "10"}, scratch);
+    EXPECT_EQ(whole.status, 0) << whole.err;
 }
 
 // Every way the program can be ended from outside that leaves it a chance closes the recording: the

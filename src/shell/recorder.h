@@ -62,6 +62,9 @@ constexpr long maxRecordedPasses = 24L * 60 * 60 * 60;
 // A line longer than this is refused (the longest the writer writes is an airplane line of 256
 // bytes, escaped).
 constexpr std::size_t maxRecordingLine = 1 << 20;
+// The keys lines joined, and the joystick lines joined, are at most this long each (as a script
+// file of the replay tool); the airplane at most 64 KiB, as much as the writer keeps of the file.
+constexpr std::size_t maxRecordedScript = 64u << 20;
 
 // false: error is "line N: what is wrong". A last line without its line end is what a full disk or
 // a power loss left of a line: it is left out (cutLine tells), and the flight replays as cut short.

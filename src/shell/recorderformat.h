@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cinttypes>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,8 @@
 namespace recorderformat {
 
 constexpr const char* formatLine = "aerovant-recording 1";
+constexpr std::size_t airplaneLimit = 1 << 16;  // bytes of the airplane file kept; its eight reads
+                                                // take at most 8 x 254 characters (CR LF counting 2)
 
 inline int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -166,10 +166,14 @@ bool RecordingParser::line(std::string line, std::string& message) {
         r.airplane += bytes;
         if (word == "airplane") r.airplane += '\n';
         else airplaneEnded = true;
+        if (r.airplane.size() > airplaneLimit)
+            return fail("an airplane file longer than " + std::to_string(airplaneLimit) + " bytes");
         return true;
     }
     if (word == "keys" || word == "joystick") {
         if (!passMarksWithinLimit(rest, message)) return false;
+        if ((word == "keys" ? keyLines : joystickLines).all.size() + rest.size() + 1 > maxRecordedScript)
+            return fail("the " + word + " lines are longer than " + std::to_string(maxRecordedScript) + " bytes together");
         (word == "keys" ? keyLines : joystickLines).add(number, rest);
         return true;
     }

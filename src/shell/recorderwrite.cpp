@@ -26,8 +26,6 @@ using namespace recorderformat;
 namespace {
 
 constexpr long checkEvery = 60;                 // passes between check lines: one second at 60 Hz
-constexpr std::size_t airplaneLimit = 1 << 16;  // bytes of the airplane file kept; its eight reads
-                                                // take at most 8 x 254 characters (CR LF counting 2)
 
 // One airplane line: printable ASCII as itself, \\ for a backslash, \xHH for everything else and
 // for blanks at the end, which editors like to drop.
