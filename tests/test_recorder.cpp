@@ -463,12 +463,22 @@ TEST(Recorder, TheProgramsOwnExitEndsTheRecording) {
 // however the replay ends (here by SIGTERM in the middle).
 TEST(Recorder, AReplayLeavesNoTemporaryFile) {
     ScratchDir scratch, temporary;
+    // A day of flight, far longer than the moment the replay is given.
     const std::string flight = scratch / "long.flight";
-    ReplayResult recorded = runReplay({defaultPlane, "--keys", "t @2 s", "--frames", "200000", "--record", flight}, scratch);
-    ASSERT_EQ(recorded.status, 0) << recorded.err;
-    const char* saved = std::getenv("TMPDIR");
-    const std::string savedText = saved != nullptr ? saved : "";
-    setenv("TMPDIR", temporary.path().c_str(), 1);
+    writeFile(flight, std::string(header) + "keys t\nkeys @2 s\nend " + std::to_string(maxRecordedPasses) + " 0123456789abcdef\n");
+    // The replays started here have the scratch directory as their temporary directory.
+    struct TemporaryDirectory {
+        std::string saved;
+        bool had;
+        explicit TemporaryDirectory(const std::string& path) : had(std::getenv("TMPDIR") != nullptr) {
+            if (had) saved = std::getenv("TMPDIR");
+            setenv("TMPDIR", path.c_str(), 1);
+        }
+        ~TemporaryDirectory() {
+            if (had) setenv("TMPDIR", saved.c_str(), 1);
+            else unsetenv("TMPDIR");
+        }
+    } inScratch(temporary.path().string());
     std::vector<std::string> all = builtReplayCommand();
     all.push_back("--flight");
     all.push_back(flight);
@@ -476,18 +486,16 @@ TEST(Recorder, AReplayLeavesNoTemporaryFile) {
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-    if (saved != nullptr) setenv("TMPDIR", savedText.c_str(), 1);
-    else unsetenv("TMPDIR");
-    ASSERT_EQ(spawned, 0);
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
     usleep(300000);
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status)) << "the replay ran to its end before the signal: " << status;
     EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
-    ReplayResult whole = runReplay({"--flight", flight, "--frames", "10"}, scratch);
-    EXPECT_EQ(whole.status, 0) << whole.err;
+    ReplayResult part = runReplay({"--flight", flight, "--frames", "10"}, scratch);
+    EXPECT_EQ(part.status, 0) << part.err;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
 }
 
 // Every way the program can be ended from outside that leaves it a chance closes the recording: the
@@ -507,7 +515,7 @@ TEST(Recorder, ASignalThatEndsTheProgramClosesTheRecording) {
         pid_t pid = 0;
         ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
         // Well into the flight: some seconds of passes are written.
-        for (int wait = 0; wait < 200 && readWholeFile(flight).find("\ncheck @299 ") == std::string::npos; ++wait)
+        for (int wait = 0; wait < 1500 && readWholeFile(flight).find("\ncheck @299 ") == std::string::npos; ++wait)
             usleep(20000);
         kill(pid, signal);
         int status = 0;
@@ -535,7 +543,7 @@ TEST(Recorder, EveryWriteEndsWithALineEnd) {
     for (int pass = 3; pass < 600; ++pass) keys += " @" + std::to_string(pass) + (pass % 2 ? " 2" : " 8");
     writeFile(scratch / "keys.txt", keys);
     const std::string command = "strace -f -qq -e trace=write -s 1000000 -xx -o " + scratch / "strace.log" + " " +
-                                std::string(AEROVANT_REPLAY) + " " + scratch / "long.txt" + " --keys-file " +
+                                builtReplayShellCommand() + " " + scratch / "long.txt" + " --keys-file " +
                                 scratch / "keys.txt" + " --frames 600 --record " + scratch / "whole.flight";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_NE(readWholeFile(scratch / "whole.flight").find("\nend 600 "), std::string::npos);

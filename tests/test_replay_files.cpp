@@ -342,16 +342,16 @@ TEST(ReplayFiles, MessagesShowOutsideTextEscaped) {
 // whose reader left lets the flight run on to its end and then says so, status 1.
 TEST(ReplayFiles, AReaderThatGoesAwayIsAWriteError) {
     ScratchDir scratch;
-    const std::string tool = AEROVANT_REPLAY;
-    const std::string trace = "set -o pipefail; '" + tool + "' --keys 'y @2 s' --frames 20000 --trace /dev/stdout 2>'" +
+    const std::string tool = builtReplayShellCommand();
+    const std::string trace = "set -o pipefail; " + tool + " --keys 'y @2 s' --frames 20000 --trace /dev/stdout 2>'" +
                               scratch / "trace.err" + "' | head -c 1000 >/dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(("bash -c \"" + trace + "\"").c_str())), 1);
     EXPECT_TRUE(contains(readWholeFile(scratch / "trace.err"), "aerovant-replay: cannot write the trace '/dev/stdout': Broken pipe"))
         << readWholeFile(scratch / "trace.err");
 
     ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
-    const std::string record = "head -c 100 '" + scratch / "fifo" + "' >/dev/null & sleep 0.2; '" + tool +
-                               "' --keys 'y @2 s' --frames 3000 --record '" + scratch / "fifo" + "' >/dev/null --trace '" +
+    const std::string record = "head -c 100 '" + scratch / "fifo" + "' >/dev/null & sleep 0.2; " + tool +
+                               " --keys 'y @2 s' --frames 3000 --record '" + scratch / "fifo" + "' >/dev/null --trace '" +
                                scratch / "trace.csv" + "' 2>'" + scratch / "record.err" + "'";
     EXPECT_EQ(WEXITSTATUS(std::system(("bash -c \"" + record + "\"").c_str())), 1);
     EXPECT_TRUE(contains(readWholeFile(scratch / "record.err"), "cannot write the recording")) << readWholeFile(scratch / "record.err");

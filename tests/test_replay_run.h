@@ -76,6 +76,13 @@ inline std::vector<std::string> builtProgramCommand(const std::string& program) 
 
 inline std::vector<std::string> builtReplayCommand() { return builtProgramCommand(AEROVANT_REPLAY); }
 
+// The same as words of a shell command line, each in single quotes.
+inline std::string builtReplayShellCommand() {
+    std::string line;
+    for (const std::string& word : builtReplayCommand()) line += (line.empty() ? "'" : " '") + word + "'";
+    return line;
+}
+
 // The command that starts the tool under test, before its arguments.
 inline std::vector<std::string> replayCommand() {
     const char* tool = std::getenv("AEROVANT_REPLAY_TOOL");
