@@ -542,7 +542,7 @@ TEST(Recorder, EveryWriteEndsWithALineEnd) {
     std::string keys = "t @2 s";
     for (int pass = 3; pass < 600; ++pass) keys += " @" + std::to_string(pass) + (pass % 2 ? " 2" : " 8");
     writeFile(scratch / "keys.txt", keys);
-    const std::string command = "strace -f -qq -e trace=write -s 1000000 -xx -o " + scratch / "strace.log" + " " +
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=write -s 1000000 -xx -o " + scratch / "strace.log" + " " +
                                 builtReplayShellCommand() + " " + scratch / "long.txt" + " --keys-file " +
                                 scratch / "keys.txt" + " --frames 600 --record " + scratch / "whole.flight";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -145,14 +145,17 @@ void endNow() {
 }
 
 void endBySignal(int signal) {
-    if (busy) {
-        deferredSignal = signal;
-        return;
-    }
-    endNow();
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
+    if (busy) {
+        // A fault inside the writer itself would only come again: it takes its course at once.
+        if (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL)
+            sigaction(signal, &fallback, nullptr);
+        else deferredSignal = signal;
+        return;
+    }
+    endNow();
     sigaction(signal, &fallback, nullptr);
     raise(signal);   // delivered when the handler returns (a fault: when the instruction runs again)
 }
@@ -313,8 +316,11 @@ void recordBeforePass(long pass) {
 
 void recordAfterPass(long pass) {
     if (writer.fd < 0) return;
-    writer.passesDone = pass + 1;
-    writer.lastHash = flightStateHash();
+    {
+        Busy updating;   // the pass count and its hash change together for an end line written by a signal
+        writer.lastHash = flightStateHash();
+        writer.passesDone = pass + 1;
+    }
     if (writer.passesDone % checkEvery == 0) {
         writeLine("check @" + std::to_string(pass) + " " + hashText(writer.lastHash));
         flushRecording();
