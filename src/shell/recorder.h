@@ -19,10 +19,12 @@ std::uint64_t flightStateHash();
 // --- Writing, as the flight goes ---
 
 // Creates path (truncating it) and writes the header and the airplane file's bytes as they are now
-// (name null or unopenable: missing); shownName is the name written for it (null: airplaneFile). Sets the key and joystick taps and an exit handler that ends
-// the recording on the program's own exits. durable: the file is also synced to the disk every 60
-// passes, so that a crash of the machine loses at most a second. timeTitle: writes title-seconds.
-// false: nothing was started; error says why.
+// (name null or unopenable: missing); shownName is the name written for it (null: airplaneFile).
+// Sets the key and joystick taps, an exit handler, handlers for the signals that end the program
+// (SIGHUP, SIGINT, SIGQUIT, SIGTERM and the faults: the end line is written, then the signal takes its
+// course) and the backend's sudden end (a lost display). Lines are written whole, every 60 passes;
+// durable: also synced to the disk then, so that a crash of the machine loses at most a second.
+// timeTitle: writes title-seconds. false: nothing was started; error says why.
 bool startRecording(const char* path, const char* airplaneFile, const char* shownName, bool durable,
                     bool timeTitle, std::string& error);
 // Called by the frame hooks: before readControls, and after the page is shown (before anything
@@ -30,7 +32,7 @@ bool startRecording(const char* path, const char* airplaneFile, const char* show
 void recordBeforePass(long pass);
 void recordAfterPass(long pass);
 // Writes the end line and closes the file; does nothing the second time. false: the file could not
-// be written completely (the message is on standard error).
+// be written completely (the message is on standard error); the flight itself went on regardless.
 bool finishRecording();
 
 // --- Reading ---
