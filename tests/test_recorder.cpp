@@ -479,14 +479,8 @@ TEST(Recorder, AReplayLeavesNoTemporaryFile) {
             else unsetenv("TMPDIR");
         }
     } inScratch(temporary.path().string());
-    std::vector<std::string> all = builtReplayCommand();
-    all.push_back("--flight");
-    all.push_back(flight);
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const pid_t pid = startReplay({"--flight", flight});
+    ASSERT_GT(pid, 0);
     usleep(300000);
     kill(pid, SIGTERM);
     int status = 0;
@@ -505,15 +499,8 @@ TEST(Recorder, ASignalThatEndsTheProgramClosesTheRecording) {
         SCOPED_TRACE(strsignal(signal));
         ScratchDir scratch;
         const std::string flight = scratch / "killed.flight";
-        std::vector<std::string> all = builtReplayCommand();
-        for (const char* a : {"--keys", "t @2 s @40 2222 @90 4", "--frames", "5000000", "--record"}) all.push_back(a);
-        all.push_back(flight);
-        all.insert(all.begin() + 1, defaultPlane);
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        const pid_t pid = startReplay({defaultPlane, "--keys", "t @2 s @40 2222 @90 4", "--frames", "5000000", "--record", flight});
+        ASSERT_GT(pid, 0);
         // Well into the flight: some seconds of passes are written.
         for (int wait = 0; wait < 1500 && readWholeFile(flight).find("\ncheck @299 ") == std::string::npos; ++wait)
             usleep(20000);
