@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/printable.h"
@@ -27,6 +28,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "aerovant: cannot write to standard output\n");
         return 1;
     }
+    // The file prompt is the program's output on standard output: a lost prompt is a failed run,
+    // on every way out (the prompt declined ends the program from inside).
+    std::atexit([] {
+        if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+        std::fprintf(stderr, "aerovant: cannot write to standard output\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
     // `aerovant glider` flies the shipped glider when no file of that name is here.
     if (args.hasAirplane) args.airplane = findInHangar(args.airplane.data());
     if (args.hasPlay) return playRecording(args.playFile.c_str(), args.pauseAt);
