@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "flight/ground.h"
-#include "tools/replayscript.h"
+#include "shell/inputscript.h"
 
 namespace judge {
 
@@ -27,7 +27,7 @@ inline std::vector<Row> readTrace(const std::string& text) {
     std::string line;
     std::getline(lines, line);   // the header
     while (std::getline(lines, line)) {
-        const std::vector<std::string> c = replayscript::splitAtCommas(line);
+        const std::vector<std::string> c = inputscript::splitAtCommas(line);
         if (c.size() < 24) continue;
         auto num = [&](int k) { return std::strtod(c[static_cast<std::size_t>(k)].c_str(), nullptr); };
         rows.push_back({num(1), num(2), num(3), num(4), num(5), num(6), num(20), std::atoi(c[22].c_str()),

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/replayscript.h"
+#include "shell/inputscript.h"
 
 namespace pilot {
 
