@@ -22,7 +22,7 @@ const char* const desktopUsage =
     "The hangar: bigwing, dart, default, glider, sport, trainer. A name flies the shipped airplane\n"
     "(aerovant trainer, the forgiving one to start with); the first flights are in docs/first-flights.md.\n"
     "\n"
-    "Keys in flight (lower case; one is taken a frame):\n"
+    "Keys in flight (lower case only):\n"
     "  a / z   throttle up / down by 0.1        s / x   full throttle / engine off\n"
     "  2 / 8   elevator up (pull) / down (push) 4 / 6   aileron left / right, 5 centres it\n"
     "  + / -   zoom in / out                    i       reset the flight (after a crash too)\n"
