@@ -14,7 +14,7 @@
 # touch-down without a crash, at rest at the end). The seconds of the recipe count from the space bar
 # that leaves the title screen. Each try records with --record, so the judged flight is the window's
 # own. --program runs that program instead of run.sh. Prints every try and the counts; exits 1 when an
-# airplane flew fewer than 9 tries in 10. Takes about 70 s a try, J tries at once (3).
+# airplane flew fewer than 9 tries in 10. Takes about 65 s a try, J tries at once (4).
 import argparse
 import concurrent.futures
 import os
@@ -154,7 +154,7 @@ def main():
     parser.add_argument("build", help="a build with the tests (aerovant-replay, tests/aerovant-pilot)")
     parser.add_argument("names", nargs="*", default=["default", "trainer"])
     parser.add_argument("--tries", type=int, default=10)
-    parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--seed", type=int, default=1800)
     parser.add_argument("--program", help="fly with this program instead of ./run.sh")
     options = parser.parse_args()
