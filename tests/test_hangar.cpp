@@ -1,5 +1,5 @@
 // test_hangar.cpp -- the shipped airplanes flown by their scripted pilots through the aerovant-replay
-// binary: each takes off or is launched, climbs, turns, comes back and lands; the same flights typed
+// binary: each takes off or is launched, climbs, turns and lands; the same flights typed
 // 40 times by a person (tests/hangar/pilot.h: a reaction before each group, keys 100 to 200 ms apart,
 // every press off by up to 150 ms) show that a person can fly them (the count is printed); the
 // first-flight recipes of docs/first-flights.md are the same keys; and what a person needs besides:
