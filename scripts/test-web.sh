@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 . scripts/web-build.sh
 
 wasm_limit=$((150 * 1024))
-wasm_size=$(stat -c %s build-web/aerovant.wasm)
+wasm_size=$(stat -c %s build-web/site/aerovant.wasm)
 echo "aerovant.wasm: $wasm_size bytes (limit $wasm_limit)"
 [ "$wasm_size" -lt "$wasm_limit" ] || { echo "aerovant.wasm is too large"; exit 1; }
 
@@ -25,7 +25,7 @@ AEROVANT_REPLAY_REFERENCE="$PWD/build-test/aerovant-replay" \
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 # One test file at a time: each drives a Chromium, and the pace tests want the machine to themselves.
-AEROVANT_WEB_DIR="$PWD/build-web" AEROVANT_WEB_ARTIFACTS="$PWD/build-web/test-artifacts" \
+AEROVANT_WEB_DIR="$PWD/build-web/site" AEROVANT_WEB_ARTIFACTS="$PWD/build-web/test-artifacts" \
 AEROVANT_NATIVE_REPLAY="$PWD/build-test/aerovant-replay" \
     node --test --test-concurrency=1 tests/web/
 node bench/web/cpu.mjs build-web 5

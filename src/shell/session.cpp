@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/printable.h"
 #include "shell/play.h"
 #include "shell/program.h"
 #include "shell/recorder.h"
@@ -28,7 +29,7 @@ int runSession(DesktopArguments& args, char* programName, const SessionOptions& 
         std::string error;
         if (!startRecording(args.recordFile.c_str(), args.hasAirplane ? args.airplane.c_str() : nullptr, nullptr,
                             options.durableRecording, true, error)) {
-            std::fprintf(stderr, "aerovant: %s\n", error.c_str());
+            std::fprintf(stderr, "aerovant: %s\n", printableText(error).c_str());
             return 2;
         }
         recording = true;
@@ -36,6 +37,8 @@ int runSession(DesktopArguments& args, char* programName, const SessionOptions& 
     entryBeforePass = options.beforePass;
     if (recording || entryBeforePass != nullptr)
         frameHooks = FrameHooks{beforePass, nullptr, recording ? recordAfterPass : nullptr};
+
+    if (options.beforeFlight != nullptr) options.beforeFlight(args);
 
     // The program sees its own name and the airplane file only.
     char* programArgv[] = {programName, args.hasAirplane ? args.airplane.data() : nullptr, nullptr};

@@ -7,6 +7,7 @@
 struct SessionOptions {
     bool durableRecording;            // the recording is synced to the disk every second
     void (*beforePass)(long pass);    // the entry point's own frame hook, after the recorder's (or null)
+    void (*beforeFlight)(const DesktopArguments& args);   // just before the program starts (or null)
 };
 
 // args as parsed, the airplane already found in the hangar. Returns main's exit status: the

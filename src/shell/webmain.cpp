@@ -11,6 +11,7 @@
 
 #include "flight/state.h"
 #include "platform/console.h"
+#include "platform/printable.h"
 #include "platform/web/webtouch.h"
 #include "shell/arguments.h"
 #include "shell/session.h"
@@ -40,8 +41,8 @@ int main(int argc, char** argv) {
     DesktopArguments args;
     std::string error;
     if (!parseDesktopArguments(argc, argv, args, error)) {
-        std::fprintf(stderr, "aerovant: %s\n", error.c_str());
+        std::fprintf(stderr, "aerovant: %s\n", printableText(error).c_str());
         std::exit(2);
     }
-    std::exit(runSession(args, argv[0], SessionOptions{false, touchBeforePass}));
+    std::exit(runSession(args, argv[0], SessionOptions{false, touchBeforePass, nullptr}));
 }

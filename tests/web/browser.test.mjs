@@ -5,9 +5,10 @@
 // settings are those of pagetools.mjs.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { aileronTick, checkout, colour, openPage as openPageIn, picture, shot, startBrowser, stats, stepsLater,
-    throttleBar, waitForPages } from './pagetools.mjs';
+    throttleBar, waitForPages, webDir } from './pagetools.mjs';
 
 let session, base;
 
@@ -276,4 +277,28 @@ test('a crash and a pause show on the status line; the key that ends the pause i
     await stepsLater(page, 30);
     assert.equal((await stats(page)).exitStatus, null);
     assert.ok(!(await page.isVisible('#over')));
+});
+
+test('names from the address: bytes above 0x7f as code page 437, bidirectional controls escaped', async t => {
+    const page = await openPage(t);
+    // The program's bytes c3 a4 (an a-umlaut in UTF-8) are two code page 437 characters on its console.
+    await page.goto(base + '?plane=%C3%A4');
+    await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
+    assert.equal(await page.textContent('#console'), 'Could not find file planes/\u251c\u00f1.txt\nUse default airplane? (y/n): ');
+    // A right-to-left override would make the name read as "txt.png".
+    await page.goto(base + '?plane=%E2%80%AEgnp.txt');
+    await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
+    const status = await page.textContent('#status');
+    assert.equal(status, 'Flying planes/\\u202egnp.txt');
+    const option = await page.$eval('#plane', picker => picker.options[picker.selectedIndex].text);
+    assert.equal(option, '\\u202egnp.txt');
+    for (const text of [status, option]) assert.ok(!/[\u202a-\u202e\u2066-\u2069]/.test(text), text);
+});
+
+test('the served folder holds only what the page needs', async t => {
+    assert.deepEqual(readdirSync(webDir).filter(name => name !== 'test-artifacts').sort(),
+        ['aerovant.data', 'aerovant.js', 'aerovant.png', 'aerovant.wasm', 'index.html', 'manifest.webmanifest',
+            'page.css', 'page.js', 'sw.js']);
+    for (const name of ['CMakeCache.txt', 'build.ninja', 'aerovant-replay.js'])
+        assert.equal((await fetch(base + name)).status, 404, name);
 });

@@ -7,19 +7,21 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { artifacts, checkout, openPage, picture, shot, startBrowser, stats, stepsLater, throttleBar, waitForPages,
     webDir } from './pagetools.mjs';
 
 const nativeReplay = process.env.AEROVANT_NATIVE_REPLAY || join(checkout, 'build-test/aerovant-replay');
 
+// Recordings for the links, served with the page while the tests run (the folder is removed after).
+const flights = join(webDir, 'test-flights');
+
 let session;
 before(async () => {
     session = await startBrowser();
-    // Recordings for the links, served with the page: one flown in the desktop's window, and the
-    // same with one check value changed.
-    mkdirSync(join(webDir, 'test-flights'), { recursive: true });
+    // One flown in the desktop's window, and the same with one check value changed.
+    mkdirSync(flights, { recursive: true });
     copyFileSync(join(checkout, 'docs/example.flight'), join(webDir, 'test-flights/desktop.flight'));
     const recording = readFileSync(join(checkout, 'docs/example.flight'), 'utf8');
     const altered = recording.replace(/^check @299 ([0-9a-f]{16})$/m, (line, hash) => 'check @299 ' + (hash[0] === '0' ? '1' : '0') + hash.slice(1));
@@ -31,7 +33,10 @@ before(async () => {
         '--frames', '240', '--record', join(webDir, 'test-flights/joystick.flight')], { encoding: 'utf8' });
     assert.equal(made.status, 0, made.stderr);
 });
-after(async () => { await session?.close(); });
+after(async () => {
+    await session?.close();
+    rmSync(flights, { recursive: true, force: true });
+});
 
 const page = t => openPage(session.browser, t, null, { viewport: { width: 1024, height: 800 }, acceptDownloads: true });
 const over = p => p.waitForSelector('#over', { state: 'visible', timeout: 60000 });

@@ -1,8 +1,8 @@
 // pagetools.mjs -- what the browser tests share: the served web folder and the system's Chromium, a
 // page that fails its test on any console error, the program's figures, and the canvas read back.
 //
-//   AEROVANT_WEB_DIR        the built web folder (default: build-web of the checkout)
-//   AEROVANT_WEB_ARTIFACTS  where the screenshots go (default: AEROVANT_WEB_DIR/test-artifacts)
+//   AEROVANT_WEB_DIR        the built web folder (default: build-web/site of the checkout)
+//   AEROVANT_WEB_ARTIFACTS  where the screenshots go (default: test-artifacts beside AEROVANT_WEB_DIR)
 //   CHROMIUM                the browser (default: /usr/bin/chromium)
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -12,8 +12,8 @@ import { chromium } from 'playwright-core';
 import { serveFolder } from '../../scripts/serve-web.mjs';
 
 export const checkout = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-export const webDir = resolve(process.env.AEROVANT_WEB_DIR || join(checkout, 'build-web'));
-export const artifacts = resolve(process.env.AEROVANT_WEB_ARTIFACTS || join(webDir, 'test-artifacts'));
+export const webDir = resolve(process.env.AEROVANT_WEB_DIR || join(checkout, 'build-web/site'));
+export const artifacts = resolve(process.env.AEROVANT_WEB_ARTIFACTS || join(webDir, '../test-artifacts'));
 mkdirSync(artifacts, { recursive: true });
 
 // The EGA colours the picture is made of.

@@ -29,6 +29,12 @@
         awaitingKey: false, graphics: false, watching: false, verdict: null, messages: [] };
     window.aerovantStats = stats;
 
+    // Text from outside (a name from the address or a file) as shown in the status line and the
+    // picker: controls and the bidirectional overrides, marks and isolates as \u escapes, so that a
+    // name cannot reorder what is shown around it ("\u202egnp.txt" does not read as "txt.png").
+    const shown = text => String(text).replace(/[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g,
+        c => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'));
+
     // Reads what this page kept in the session under key for name; null when it holds nothing for it.
     function keptInSession(key, name) {
         let kept = null;
@@ -46,7 +52,7 @@
             try {
                 sessionStorage.setItem(key, JSON.stringify({ name: file.name, text: text }));
             } catch {
-                status.textContent = file.name + ' is too large to keep for the page.';
+                status.textContent = shown(file.name) + ' is too large to keep for the page.';
                 return;
             }
             location.search = '?' + param + '=' + encodeURIComponent(file.name);
@@ -72,13 +78,13 @@
             } catch {
                 // not a URL: said below
             }
-            if (url === null || url.origin !== location.origin) startError = 'A flight is played from this site only: ' + flightLink;
+            if (url === null || url.origin !== location.origin) startError = 'A flight is played from this site only: ' + shown(flightLink);
             else flightUrl = url.href;
             argument = url ? decodeURIComponent(url.pathname.split('/').pop()) : flightLink;
         } else {
             argument = watched;
             flightText = keptInSession(watchKey, watched);
-            if (flightText === null) startError = 'The flight ' + watched + ' is not kept on this page any more: open it again with "Watch a flight".';
+            if (flightText === null) startError = 'The flight ' + shown(watched) + ' is not kept on this page any more: open it again with "Watch a flight".';
         }
     } else if (own !== null) {
         const name = own.replace(/[\/\\]/g, '_') || 'airplane';
@@ -88,18 +94,18 @@
         const name = plane === null || plane === '' ? 'default' : plane;
         argument = 'planes/' + (name.endsWith('.txt') ? name : name + '.txt');
         if ([...picker.options].some(o => o.value === name)) picker.value = name;
-        else picker.add(new Option(name, name, true, true));
+        else picker.add(new Option(shown(name), name, true, true));
     }
     stats.argument = argument;
-    const flying = (stats.watching ? 'Watching ' : 'Flying ') + argument;
+    const flying = (stats.watching ? 'Watching ' : 'Flying ') + shown(argument);
     status.textContent = startError || flying;
     // The program's status line: crashed, paused; and, as on the desktop, Caps Lock when it is on
     // while flying (after the pause, which holds everything).
     let capsLock = false;
     function showStatus(text) {
         stats.status = text;
-        const shown = capsLock && !stats.watching && !text.startsWith('paused') ? 'Caps Lock is on: letter keys do nothing' : text;
-        status.textContent = shown === '' ? flying : flying + ' \u2014 ' + shown;
+        const line = capsLock && !stats.watching && !text.startsWith('paused') ? 'Caps Lock is on: letter keys do nothing' : text;
+        status.textContent = line === '' ? flying : flying + ' \u2014 ' + shown(line);
     }
     function noteCapsLock(event) {
         const on = event.getModifierState && event.getModifierState('CapsLock');
@@ -117,8 +123,10 @@
         '\u2568\u2564\u2565\u2559\u2558\u2552\u2553\u256b\u256a\u2518\u250c\u2588\u2584\u258c\u2590\u2580' +
         '\u03b1\u00df\u0393\u03c0\u03a3\u03c3\u00b5\u03c4\u03a6\u0398\u03a9\u03b4\u221e\u03c6\u03b5\u2229' +
         '\u2261\u00b1\u2265\u2264\u2320\u2321\u00f7\u2248\u00b0\u2219\u00b7\u221a\u207f\u00b2\u25a0\u00a0';
+    // The runtime hands each byte over as a C char, which is signed: -61 is the byte 0xc3.
     function consoleByte(byte) {
         if (byte === null || byte === undefined) return;
+        byte &= 0xff;
         if (byte === 13) return;
         consoleText.textContent += byte >= 128 ? cp437[byte - 128] : String.fromCharCode(byte);
     }
@@ -128,6 +136,7 @@
     function errorByte(byte) {
         consoleByte(byte);
         if (byte === null || byte === undefined) return;
+        byte &= 0xff;
         if (byte !== 10) {
             messageLine += String.fromCharCode(byte);
             return;
@@ -197,9 +206,9 @@
     function flightOver(code) {
         stats.exitStatus = code;
         over.hidden = false;
-        let text = 'The flight is over (' + argument + ').';
+        let text = 'The flight is over (' + shown(argument) + ').';
         if (stats.watching) {
-            stats.verdict = watchVerdict();
+            stats.verdict = shown(watchVerdict());
             text = stats.verdict;
             document.getElementById('again').textContent = 'Watch again';
         }
@@ -401,7 +410,7 @@
                 }).then(bytes => {
                     Module.FS.writeFile(watchedPath, new Uint8Array(bytes));
                     Module.removeRunDependency('flight');
-                }, error => { status.textContent = 'The flight ' + flightLink + ' cannot be fetched (' + error.message + ').'; });
+                }, error => { status.textContent = 'The flight ' + shown(flightLink) + ' cannot be fetched (' + shown(error.message) + ').'; });
             }
         }],
         stdin: () => null,
