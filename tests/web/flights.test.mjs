@@ -47,6 +47,7 @@ test('desktop recordings play exactly from a link, and a changed one names the c
         await p.goto(session.base + '?flight=test-flights/' + name);
         await waitForPages(p, 2);
         assert.equal(await p.textContent('#status'), 'Watching ' + name);
+        assert.equal(await p.$eval('#plane', list => list.options[list.selectedIndex].text), '(recorded)');
         await over(p);
         const s = await stats(p);
         assert.equal(s.exitStatus, 0, name);

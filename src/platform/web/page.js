@@ -96,6 +96,8 @@
         if ([...picker.options].some(o => o.value === name)) picker.value = name;
         else picker.add(new Option(shown(name), name, true, true));
     }
+    // While watching, the list shows "(recorded)" for the recording's airplane; picking another flies it.
+    if (stats.watching) picker.add(new Option('(recorded)', '', true, true));
     stats.argument = argument;
     const flying = (stats.watching ? 'Watching ' : 'Flying ') + shown(argument);
     status.textContent = startError || flying;
