@@ -222,6 +222,11 @@ test('the manifest makes the page installable; with the network off it loads aga
     assert.equal(cache.names.length, 1);
     const version = readFileSync(join(webDir, 'sw.js'), 'utf8').match(/const cacheName = '([^']+)'/)[1];
     assert.deepEqual(cache.names, [version]);
+    // What Chromium itself says keeps the page from being installed: nothing but the test's private
+    // (incognito) window.
+    const cdp = await p.context().newCDPSession(p);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors.map(e => e.errorId).filter(id => id !== 'in-incognito'), []);
 
     await p.context().setOffline(true);
     await p.reload();
