@@ -35,8 +35,12 @@ const char* const replayUsage =
     "  --every K          with --png, only frames whose number is a multiple of K (default 1)\n"
     "  --joystick SCRIPT  a joystick: 'AX,AY,BY,B1,B2' (raw counts; buttons 1 released, 0 held) or\n"
     "                     'off' for the start-up calibration, then '@N AX,AY,BY,B1,B2' or '@N off'\n"
-    "                     from pass N on. Without this option no joystick can be read.\n"
+    "                     from pass N on. Without this option (or --device) no joystick can be read.\n"
     "  --joystick-file FILE  the joystick script read from a file\n"
+    "  --device SCRIPT    a joystick device: raw axes 'A0,A1,...' (-32768..32767) and optional buttons\n"
+    "                     '[B0,B1,...]' (1 pressed), or 'off', then '@N A0,A1,... [B0,...]' from pass N\n"
+    "                     on, read through the controls' mapping as a real device. Not with --joystick\n"
+    "  --controls FILE    the controls file that maps the device (without it: the standard mapping)\n"
     "  --record FILE      write a flight recording of this replay to FILE\n"
     "  --flight FILE      replay the recording FILE (its airplane, keys and joystick) and check every\n"
     "                     check value; says on standard error whether it replays exactly. Not with\n"
@@ -329,7 +333,7 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
         static const char* const known[] = {"--keys",     "--keys-file", "--frames",        "--trace",
                                             "--png",      "--every",     "--joystick",      "--stats",
                                             "--joystick-file", "--record", "--flight", "--plot",
-                                            "--describe"};
+                                            "--describe", "--device", "--controls"};
         if (std::find(std::begin(known), std::end(known), arg) == std::end(known)) {
             error = "unknown option '" + arg + "'";
             return false;
@@ -339,7 +343,8 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
             return false;
         }
         // A script comes from the command line or from a file, not both.
-        static const char* const alternatives[][2] = {{"--keys", "--keys-file"}, {"--joystick", "--joystick-file"}};
+        static const char* const alternatives[][2] = {{"--keys", "--keys-file"}, {"--joystick", "--joystick-file"},
+                                                      {"--joystick", "--device"}, {"--joystick-file", "--device"}};
         for (const auto& pair : alternatives) {
             const char* const other = arg == pair[0] ? pair[1] : arg == pair[1] ? pair[0] : nullptr;
             if (other != nullptr && std::find(seen.begin(), seen.end(), other) != seen.end()) {
@@ -376,6 +381,11 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
             }
             if (!parseJoystickScript(text, options.joystick, error)) return false;
             options.hasJoystick = true;
+        } else if (arg == "--device") {
+            if (!parseDeviceScript(value, options.device, error)) return false;
+        } else if (arg == "--controls") {
+            options.controlsFile = value;
+            options.files.push_back(FileUse{arg, value, false});
         } else if (arg == "--frames" || arg == "--every") {
             long n = 0;
             if (!parseWholeNumber(value, LONG_MAX, n) || n < 1) {
@@ -424,11 +434,11 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
     }
     if (options.hasAirplaneFile)
         options.files.insert(options.files.begin(), FileUse{"the airplane file", options.airplaneFile, false});
-    if (options.hasFlight && (options.hasAirplaneFile || options.hasJoystick ||
+    if (options.hasFlight && (options.hasAirplaneFile || options.hasJoystick || options.device.given ||
                               std::find(seen.begin(), seen.end(), "--keys") != seen.end() ||
                               std::find(seen.begin(), seen.end(), "--keys-file") != seen.end())) {
         error = "--flight replays the recording's own airplane, keys and joystick: not with an airplane "
-                "file, --keys or --joystick";
+                "file, --keys, --joystick or --device";
         return false;
     }
     out = std::move(options);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "devicescript.h"
 #include "platform/device.h"
 
 // Keys typed at the start of one pass of the frame loop, before its readControls.
@@ -78,6 +79,8 @@ struct ReplayOptions {
     bool hasPlot = false;
     std::string plotFile;    // --plot: the SVG picture of the flight
     bool describe = false;   // --describe: tell about the airplane file instead of flying
+    DeviceScript device;     // --device: raw device readings through the mapping
+    std::string controlsFile;   // --controls: the mapping's file (none: the standard mapping)
 };
 
 extern const char* const replayUsage;   // the --help text

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "platform/joycounts.h"
+
 struct GamepadReading {
     bool standardMapping;
     int axisCount;
@@ -19,11 +21,6 @@ struct GamepadReading {
     int buttonCount;
     const double* buttonValues;   // 0 released .. 1 fully pressed
     const bool* buttonsPressed;
-};
-
-struct JoystickCounts {
-    std::uint8_t switches;            // bits 4 and 5 are 0 while buttons 1 and 2 are held; 6, 7 always 1
-    std::int16_t ax, bx, cx, dx;
 };
 
 JoystickCounts gamepadCounts(const GamepadReading& pad);
