@@ -3,8 +3,11 @@
 #include <string>
 
 #include "platform/stdstreams.h"
+#include "platform/controlsfile.h"
 #include "shell/arguments.h"
+#include "shell/controlsetup.h"
 #include "shell/hangar.h"
+#include "shell/pilotcontrols.h"
 #include "shell/play.h"
 #include "shell/program.h"
 #include "shell/recorder.h"
@@ -21,6 +24,27 @@ int main(int argc, char** argv) {
         if (putStandardOutput(args.help ? desktopUsage : desktopVersion)) return 0;
         std::fprintf(stderr, "aerovant: cannot write to standard output\n");
         return 1;
+    }
+    if (!args.hasPlay) {
+        // The controls in force; the set-up starts from the device they name.
+        JoystickMapping controls;
+        if (!readPilotControls("aerovant", args.hasControls ? args.controlsFile : "", controls, error) &&
+            !args.setupControls) {
+            std::fprintf(stderr, "aerovant: %s\n", error.c_str());
+            return 2;
+        }
+        if (args.setupControls) {
+            const std::string path = args.hasControls ? args.controlsFile : defaultControlsPath();
+            if (path.empty()) {
+                std::fprintf(stderr, "aerovant: no place for the controls file: HOME is not set (give --controls FILE)\n");
+                return 2;
+            }
+            JoystickMapping device;
+            device.device = controls.device;
+            setJoystickMapping(device);
+            return runControlSetup(path.c_str());
+        }
+        setJoystickMapping(controls);
     }
     // `aerovant glider` flies the shipped glider when no file of that name is here.
     if (args.hasAirplane) args.airplane = findInHangar(args.airplane.data());
