@@ -29,11 +29,12 @@
 #include "filecheck.h"
 #include "flight/state.h"
 #include "describe.h"
+#include "platform/console.h"
 #include "platform/headless/headless.h"
 #include "platform/outputfile.h"
 #include "platform/stdstreams.h"
 #include "plot.h"
-#include "replayscript.h"
+#include "replayargs.h"
 #include "shell/hangar.h"
 #include "shell/pilotcontrols.h"
 #include "shell/program.h"
@@ -286,7 +287,7 @@ int main(int argc, char** argv) {
     }
     if (!checkFileUses(options.files, error)) return usageError(error);
     JoystickMapping mapping;   // the tool reads no controls file but the one it is given
-    if (!options.controlsFile.empty() && !readPilotControls("aerovant-replay", options.controlsFile, mapping, error)) return usageError(error);
+    if (options.hasControls && !readPilotControls("aerovant-replay", options.controlsFile, mapping, error)) return usageError(error);
     if (options.hasPlot) {
         // Written at the end: fail early. The probe does not wait (a FIFO without a reader is refused).
         std::FILE* const probe = openOutputFile(options.plotFile.c_str(), nullptr);

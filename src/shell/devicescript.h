@@ -1,4 +1,4 @@
-// devicescript.h -- the replay tool's device script: raw readings of a joystick device, fed through the
+// devicescript.h -- the device script of the replay tool: raw readings of a joystick device, fed through the
 // pilot's mapping (joymapping.h) into the joystick service, as a real device is read on the desktop.
 //
 //   "0,0,32767 @10 -32768,0,32767,0 [1,0] @90 off"

@@ -1,16 +1,16 @@
 // devicescript.cpp -- parses the replay tool's device script (devicescript.h).
-#include "devicescript.h"
+#include "shell/devicescript.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "replayscript.h"
+#include "shell/inputscript.h"
 
 namespace {
 
 // "A0,A1,..." into raw's axes, or "B0,B1,..." (each 0 or 1) into its buttons.
 bool parseValues(const std::string& token, bool buttons, RawDeviceReading& raw) {
-    const std::vector<std::string> fields = replayscript::splitAtCommas(token);
+    const std::vector<std::string> fields = inputscript::splitAtCommas(token);
     const int limit = buttons ? mappedButtonLimit : mappedAxisLimit;
     if (token.empty() || fields.size() > static_cast<std::size_t>(limit)) return false;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -29,7 +29,7 @@ bool parseValues(const std::string& token, bool buttons, RawDeviceReading& raw) 
 bool parseDeviceScript(const std::string& text, DeviceScript& out, std::string& error) {
     DeviceScript script;
     script.given = true;
-    const std::vector<std::string> tokens = replayscript::splitTokens(text);
+    const std::vector<std::string> tokens = inputscript::splitTokens(text);
     bool haveInitial = false;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         DeviceChange change;
