@@ -403,7 +403,7 @@ const ArgumentsCase argumentCases[] = {
     {{"--controls", "c.txt"}, "", "", "", "", "c.txt"},
     {{"--setup-controls"}, "", "", "", "", "", true},
     {{"--setup-controls", "--controls", "c.txt"}, "", "", "", "", "c.txt", true},
-    {{"--setup-controls", "plane.txt"}, "unexpected argument 'plane.txt'", "", "", ""},
+    {{"--setup-controls", "plane.txt"}, "unexpected argument 'plane.txt': --setup-controls takes no airplane", "", "", ""},
     {{"plane.txt", "--setup-controls"}, "--setup-controls comes first", "", "", ""},
     {{"--setup-controls", "--record", "f"}, "--setup-controls takes only --controls", "", "", ""},
     {{"--play", "f", "--controls", "c.txt"}, "not with --controls", "", "", ""},

@@ -72,6 +72,7 @@ bool parseDesktopArguments(int argc, const char* const* argv, DesktopArguments& 
             if (arg == "--help" || arg == "--version") error = arg + " is given alone";
             else if (arg == "--setup-controls") error = "--setup-controls comes first: it takes no airplane file";
             else if (isOption(arg)) error = "unknown option '" + arg + "'";
+            else if (a.setupControls) error = "unexpected argument '" + arg + "': --setup-controls takes no airplane file";
             else error = "unexpected argument '" + arg + "' (the airplane file comes first)";
             return false;
         }

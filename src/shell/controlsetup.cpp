@@ -232,21 +232,27 @@ void drawLive() {
     if (!pressed.empty()) text(8, 298, lightGrey, "pressed:" + pressed);
 }
 
-std::string functionLine(const char* name, const FunctionAxis& f) {
+// "axis 3 reversed" in a column of its own, then the travel: a stick's ends and centre, the
+// throttle's full and idle ends.
+std::string functionLine(const char* name, const FunctionAxis& f, bool lever) {
     std::string line = std::string(name) + "axis " + std::to_string(f.axis) + (f.reversed ? " reversed" : "");
+    line.resize(30, ' ');
     const AxisCalibration& c = s.mapping.calibration[f.axis];
-    if (c.given)
-        line += "   " + std::to_string(c.minimum) + " .. " + std::to_string(c.centre) + " .. " + std::to_string(c.maximum);
-    return line;
+    if (!c.given) return line + "(did not move)";
+    if (lever) {
+        const int full = f.reversed ? c.maximum : c.minimum, idle = f.reversed ? c.minimum : c.maximum;
+        return line + "full " + std::to_string(full) + ", idle " + std::to_string(idle);
+    }
+    return line + std::to_string(c.minimum) + " .. " + std::to_string(c.maximum) + ", centre " + std::to_string(c.centre);
 }
 
 void drawResult() {
     text(8, 40, yellow, "The controls");
-    text(8, 60, white, functionLine("aileron   ", s.mapping.aileron));
-    text(8, 72, white, functionLine("elevator  ", s.mapping.elevator));
-    text(8, 84, white, functionLine("throttle  ", s.mapping.throttle));
-    text(8, 96, white, "zoom      buttons 0 (in) and 1 (out), as standard");
-    text(8, 116, lightGrey, "Ranges: minimum .. centre .. maximum (the throttle's centre is idle).");
+    text(8, 60, white, functionLine("aileron   ", s.mapping.aileron, false));
+    text(8, 72, white, functionLine("elevator  ", s.mapping.elevator, false));
+    text(8, 84, white, functionLine("throttle  ", s.mapping.throttle, true));
+    text(8, 96, white, "zoom      the standard buttons (set 'zoom in', 'zoom out' in the file)");
+    text(8, 116, lightGrey, "Raw readings -32768 .. 32767; reversed: the axis runs the other way.");
     text(8, 140, white, "Press any key to leave.");
 }
 
