@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ TEST(ControlsFile, EverySettingIsReadAndWrittenBackTheSame) {
         "zoom out 7";
     const JoystickMapping m = parsed(text, problems);
     EXPECT_TRUE(problems.empty()) << problems[0];
-    EXPECT_EQ(m.device, "Interlink RC Dongle");
+    EXPECT_STREQ(m.device, "Interlink RC Dongle");
     EXPECT_TRUE(m.axesGiven);
     EXPECT_EQ(m.aileron.axis, 3);
     EXPECT_TRUE(m.aileron.reversed);
@@ -68,7 +69,7 @@ TEST(ControlsFile, EverySettingIsReadAndWrittenBackTheSame) {
     const JoystickMapping none = parsed("# nothing\n\n   \n", problems);
     EXPECT_FALSE(none.axesGiven);
     EXPECT_FALSE(none.buttonsGiven);
-    EXPECT_TRUE(none.device.empty());
+    EXPECT_STREQ(none.device, "");
     EXPECT_EQ(controlsText(none).find("aileron"), std::string::npos);
 }
 
@@ -83,7 +84,7 @@ TEST(ControlsFile, ModePresetsAndLaterLinesOverride) {
     EXPECT_EQ(m.elevator.axis, 3);
     EXPECT_EQ(m.throttle.axis, 5);
     EXPECT_TRUE(m.throttle.reversed);
-    EXPECT_TRUE(m.device.empty());
+    EXPECT_STREQ(m.device, "");
     EXPECT_TRUE(problems.empty());
 }
 
@@ -111,7 +112,7 @@ TEST(ControlsFile, BadLinesAreReportedByLineAndKeepTheirSetting) {
         EXPECT_FALSE(m.calibration[3].given) << k.line;
         EXPECT_EQ(m.zoomIn, 4) << k.line;    // the line after it still counts
         EXPECT_EQ(m.zoomOut, 1) << k.line;
-        EXPECT_TRUE(m.device.empty()) << k.line;
+        EXPECT_STREQ(m.device, "") << k.line;
     }
 }
 
@@ -171,13 +172,13 @@ TEST(ControlsFile, TheConfigurationDirectoryFollowsXdgConfigHome) {
     const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("XDG_CONFIG_HOME", "/x/config", 1);
     setenv("HOME", "/home/pilot", 1);
-    EXPECT_EQ(defaultControlsPath(), "/x/config/aerovant/controls.txt");
+    EXPECT_STREQ(defaultControlsPath(), "/x/config/aerovant/controls.txt");
     setenv("XDG_CONFIG_HOME", "", 1);
-    EXPECT_EQ(defaultControlsPath(), "/home/pilot/.config/aerovant/controls.txt");
+    EXPECT_STREQ(defaultControlsPath(), "/home/pilot/.config/aerovant/controls.txt");
     unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(defaultControlsPath(), "/home/pilot/.config/aerovant/controls.txt");
+    EXPECT_STREQ(defaultControlsPath(), "/home/pilot/.config/aerovant/controls.txt");
     unsetenv("HOME");
-    EXPECT_EQ(defaultControlsPath(), "");
+    EXPECT_STREQ(defaultControlsPath(), "");
     if (!savedHome.empty()) setenv("HOME", savedHome.c_str(), 1);
     if (!savedConfig.empty()) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
 }
@@ -244,7 +245,7 @@ TEST(JoystickMapping, CalibratedAxesReachFullTravelAndCentre) {
 TEST(JoystickMapping, DevicesAreChosenByAPartOfTheirName) {
     JoystickMapping m;
     EXPECT_TRUE(deviceNameMatches(m, "anything"));
-    m.device = "rc dongle";
+    std::strcpy(m.device, "rc dongle");
     EXPECT_TRUE(deviceNameMatches(m, "Interlink RC Dongle v2"));
     EXPECT_FALSE(deviceNameMatches(m, "Interlink RC"));
     EXPECT_FALSE(deviceNameMatches(m, nullptr));

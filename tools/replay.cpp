@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
     }
     if (!checkFileUses(options.files, error)) return usageError(error);
     JoystickMapping mapping;   // the tool reads no controls file but the one it is given
-    if (options.hasControls && !readPilotControls("aerovant-replay", options.controlsFile, mapping, error)) return usageError(error);
+    if (options.hasControls && !readPilotControls("aerovant-replay", options.controlsFile.c_str(), mapping)) return 2;
     if (options.hasPlot) {
         // Written at the end: fail early. The probe does not wait (a FIFO without a reader is refused).
         std::FILE* const probe = openOutputFile(options.plotFile.c_str(), nullptr);

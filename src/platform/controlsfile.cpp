@@ -2,7 +2,8 @@
 //
 // A pilot's file: any text at all is read without harm. Lines end at LF (a CR before it is dropped),
 // words are separated by blanks and tabs, numbers are decimal with an optional '-', checked for range
-// before they are used.
+// before they are used. The reading side works in fixed buffers, without the string library: the
+// browser's program carries it too.
 #include "platform/controlsfile.h"
 
 #include <fcntl.h>
@@ -16,166 +17,240 @@
 
 namespace {
 
-std::vector<std::string> wordsOf(const std::string& line) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
+struct Word {
+    const char* text;
+    std::size_t size;
+};
 
-std::string lowerCase(std::string word) {
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return word;
+constexpr int maxWords = 12;   // more on a line make it a bad line
+constexpr int lastAxis = mappedAxisLimit - 1;
+constexpr int lastButton = mappedButtonLimit - 1;
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The word, letters compared case-blind, is this lower-case one.
+bool is(const Word& w, const char* lower) {
+    const std::size_t n = std::strlen(lower);
+    if (w.size != n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (lowered(w.text[i]) != lower[i]) return false;
+    return true;
 }
 
 // A decimal number from low to high: an optional '-' and at most 6 digits.
-bool numberIn(const std::string& word, long low, long high, int& out) {
-    const std::size_t digits = word.size() - (word.empty() || word[0] != '-' ? 0 : 1);
+bool numberIn(const Word& w, long low, long high, int& out) {
+    const bool negative = w.size > 0 && w.text[0] == '-';
+    const std::size_t digits = w.size - (negative ? 1 : 0);
     if (digits == 0 || digits > 6) return false;
     long value = 0;
-    for (std::size_t i = word.size() - digits; i < word.size(); ++i) {
-        if (word[i] < '0' || word[i] > '9') return false;
-        value = value * 10 + (word[i] - '0');
+    for (std::size_t i = w.size - digits; i < w.size; ++i) {
+        if (w.text[i] < '0' || w.text[i] > '9') return false;
+        value = value * 10 + (w.text[i] - '0');
     }
-    if (digits != word.size()) value = -value;
+    if (negative) value = -value;
     if (value < low || value > high) return false;
     out = static_cast<int>(value);
     return true;
 }
 
-// A line as quoted in a message: at most 60 characters, control characters as '?'.
-std::string shortened(std::string line) {
-    if (line.size() > 60) line = line.substr(0, 57) + "...";
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-    return line;
-}
-
-constexpr int lastAxis = mappedAxisLimit - 1;
-constexpr int lastButton = mappedButtonLimit - 1;
-
 // Presets for a two-stick device whose left stick is axes 0 (X) and 1 (Y) and right stick 2 and 3.
 void applyMode(JoystickMapping& m, int mode) {
     m.axesGiven = true;
+    m.aileron = FunctionAxis{2, false};
     if (mode == 1) {   // left stick: elevator; right stick: aileron and throttle
-        m.aileron = FunctionAxis{2, false};
         m.elevator = FunctionAxis{1, false};
         m.throttle = FunctionAxis{3, false};
     } else {           // left stick: throttle; right stick: aileron and elevator
-        m.aileron = FunctionAxis{2, false};
         m.elevator = FunctionAxis{3, false};
         m.throttle = FunctionAxis{1, false};
     }
 }
 
-// One line's words applied to m; false with why set when the line is bad (m is then unchanged).
-bool applyLine(const std::vector<std::string>& w, JoystickMapping& m, std::string& why) {
-    const std::string key = lowerCase(w[0]);
-    const std::size_t n = w.size();
-    if (key == "device") {
-        if (n < 2) {
-            why = "'device' needs a name, or 'first'";
-            return false;
+// One line's words applied to m. nullptr when done; else what the line should be (m is then in any
+// state: the caller drops it), in why's room.
+const char* applyLine(const Word* w, int n, JoystickMapping& m, char* why, std::size_t room) {
+    if (is(w[0], "device")) {
+        if (n < 2) return "'device' needs a name, or 'first'";
+        std::size_t used = 0;
+        for (int i = 1; i < n && used + 1 < sizeof m.device; ++i) {
+            if (i > 1) m.device[used++] = ' ';
+            for (std::size_t k = 0; k < w[i].size && used + 1 < sizeof m.device; ++k) m.device[used++] = w[i].text[k];
         }
-        std::string name = w[1];
-        for (std::size_t i = 2; i < n; ++i) name += " " + w[i];
-        m.device = n == 2 && lowerCase(name) == "first" ? std::string() : name;
-        return true;
+        m.device[used] = '\0';
+        if (n == 2 && is(w[1], "first")) m.device[0] = '\0';
+        return nullptr;
     }
-    if (key == "mode") {
+    if (is(w[0], "mode")) {
         int mode = 0;
-        if (n != 2 || !numberIn(w[1], 1, 2, mode)) {
-            why = "want 'mode 1' or 'mode 2'";
-            return false;
-        }
+        if (n != 2 || !numberIn(w[1], 1, 2, mode)) return "want 'mode 1' or 'mode 2'";
         applyMode(m, mode);
-        return true;
+        return nullptr;
     }
-    if (key == "aileron" || key == "elevator" || key == "throttle") {
+    if (is(w[0], "aileron") || is(w[0], "elevator") || is(w[0], "throttle")) {
+        const char* name = is(w[0], "aileron") ? "aileron" : is(w[0], "elevator") ? "elevator" : "throttle";
         int axis = 0;
-        if (n < 2 || n > 3 || !numberIn(w[1], 0, lastAxis, axis) || (n == 3 && lowerCase(w[2]) != "reversed")) {
-            why = "want '" + key + " AXIS' or '" + key + " AXIS reversed' with AXIS 0.." + std::to_string(lastAxis) +
-                  "; " + key + " keeps its axis";
-            return false;
+        if (n < 2 || n > 3 || !numberIn(w[1], 0, lastAxis, axis) || (n == 3 && !is(w[2], "reversed"))) {
+            std::snprintf(why, room, "want '%s AXIS' or '%s AXIS reversed' with AXIS 0..%d; %s keeps its axis", name, name,
+                          lastAxis, name);
+            return why;
         }
-        FunctionAxis& f = key == "aileron" ? m.aileron : key == "elevator" ? m.elevator : m.throttle;
+        FunctionAxis& f = name[0] == 'a' ? m.aileron : name[0] == 'e' ? m.elevator : m.throttle;
         f = FunctionAxis{axis, n == 3};
         m.axesGiven = true;
-        return true;
+        return nullptr;
     }
-    if (key == "axis") {
+    if (is(w[0], "axis")) {
         int axis = 0, low = 0, centre = 0, high = 0;
         if (n != 5 || !numberIn(w[1], 0, lastAxis, axis) || !numberIn(w[2], -32768, 32767, low) ||
             !numberIn(w[3], -32768, 32767, centre) || !numberIn(w[4], -32768, 32767, high) || low >= high ||
-            centre < low || centre > high) {
-            why = "want 'axis AXIS MIN CENTRE MAX' with AXIS 0.." + std::to_string(lastAxis) +
-                  " and -32768 <= MIN <= CENTRE <= MAX <= 32767, MIN below MAX; the axis keeps its travel";
-            return false;
-        }
+            centre < low || centre > high)
+            return "want 'axis AXIS MIN CENTRE MAX' with AXIS 0..63 and -32768 <= MIN <= CENTRE <= MAX <= 32767, "
+                   "MIN below MAX; the axis keeps its travel";
         m.calibration[axis] = AxisCalibration{true, low, centre, high};
         m.axesGiven = true;
-        return true;
+        return nullptr;
     }
-    // key == "zoom"
+    // zoom
     int button = 0;
-    const std::string way = n > 1 ? lowerCase(w[1]) : std::string();
-    if (n != 3 || (way != "in" && way != "out") || !numberIn(w[2], 0, lastButton, button)) {
-        why = "want 'zoom in BUTTON' or 'zoom out BUTTON' with BUTTON 0.." + std::to_string(lastButton) +
-              "; the zoom buttons stay";
-        return false;
-    }
-    (way == "in" ? m.zoomIn : m.zoomOut) = button;
+    if (n != 3 || !(is(w[1], "in") || is(w[1], "out")) || !numberIn(w[2], 0, lastButton, button))
+        return "want 'zoom in BUTTON' or 'zoom out BUTTON' with BUTTON 0..63; the zoom buttons stay";
+    (is(w[1], "in") ? m.zoomIn : m.zoomOut) = button;
     m.buttonsGiven = true;
+    return nullptr;
+}
+
+// At most 60 characters of text, control characters as '?', into out (room for 61).
+void shortened(const char* text, std::size_t size, char* out) {
+    const std::size_t n = size > 60 ? 57 : size;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        out[i] = c < 32 || c == 127 ? '?' : text[i];
+    }
+    std::strcpy(out + n, size > 60 ? "..." : "");
+}
+
+}  // namespace
+
+void parseControlsText(const char* text, std::size_t size, JoystickMapping& m, ControlsReport report, void* context) {
+    static const char* const known[] = {"device", "mode", "aileron", "elevator", "throttle", "axis", "zoom"};
+    constexpr int unknownLimit = 32;
+    char unknown[unknownLimit][16];   // the unknown words told about, lower case, cut to 15 letters
+    int unknownCount = 0;
+    std::size_t start = 0;
+    for (long number = 1; start < size; ++number) {
+        const char* line = text + start;
+        const void* newline = std::memchr(line, '\n', size - start);
+        std::size_t length = newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - line) : size - start;
+        start += length + 1;
+        const void* hash = std::memchr(line, '#', length);
+        if (hash != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(hash) - line);
+        if (length > 0 && line[length - 1] == '\r') --length;
+        Word words[maxWords + 1];
+        int n = 0;
+        for (std::size_t i = 0; i < length && n <= maxWords;) {
+            while (i < length && (line[i] == ' ' || line[i] == '\t')) ++i;
+            const std::size_t from = i;
+            while (i < length && line[i] != ' ' && line[i] != '\t') ++i;
+            if (i > from) words[n++] = Word{line + from, i - from};
+        }
+        if (n == 0) continue;
+        bool isKnown = false;
+        for (const char* k : known) isKnown = isKnown || is(words[0], k);
+        char message[400];
+        char quoted[64];
+        if (!isKnown) {
+            char word[16];
+            std::size_t k = 0;
+            for (; k < words[0].size && k < 15; ++k) word[k] = lowered(words[0].text[k]);
+            word[k] = '\0';
+            bool told = false;
+            for (int u = 0; u < unknownCount; ++u) told = told || std::strcmp(unknown[u], word) == 0;
+            if (told) continue;
+            if (unknownCount < unknownLimit) std::strcpy(unknown[unknownCount++], word);
+            shortened(words[0].text, words[0].size, quoted);
+            std::snprintf(message, sizeof message, "line %ld: unknown word '%s': lines with it are ignored", number, quoted);
+            report(context, message);
+            continue;
+        }
+        JoystickMapping changed = m;
+        char why[160];
+        const char* wrong = n > maxWords ? "too many words" : applyLine(words, n, changed, why, sizeof why);
+        if (wrong == nullptr) {
+            m = changed;
+            continue;
+        }
+        shortened(words[0].text, static_cast<std::size_t>(line + length - words[0].text), quoted);
+        std::snprintf(message, sizeof message, "line %ld: '%s': %s", number, quoted, wrong);
+        report(context, message);
+    }
+}
+
+bool readControlsFile(const char* path, bool required, JoystickMapping& mapping, ControlsReport report, void* context) {
+    mapping = JoystickMapping{};
+    char message[600];
+    // Non-blocking: a FIFO without a writer is not waited for.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT && !required) return true;
+        std::snprintf(message, sizeof message, "cannot read the controls file '%s': %s%s", path, std::strerror(errno),
+                      required ? "" : " (the standard controls are used)");
+        report(context, message);
+        return !required;
+    }
+    struct stat info;
+    const char* trouble = nullptr;
+    char* text = nullptr;
+    std::size_t size = 0;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        trouble = "is not a regular file";
+    } else if (static_cast<unsigned long long>(info.st_size) > maxControlsFileSize) {
+        trouble = "is larger than 1 MiB";
+    } else {
+        text = static_cast<char*>(std::malloc(maxControlsFileSize + 1));
+        for (;;) {
+            const ssize_t got = text != nullptr ? read(fd, text + size, maxControlsFileSize + 1 - size) : -1;
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) trouble = "cannot be read";
+            if (got <= 0) break;
+            size += static_cast<std::size_t>(got);
+            if (size > maxControlsFileSize) trouble = "is larger than 1 MiB";
+            if (size > maxControlsFileSize) break;
+        }
+    }
+    close(fd);
+    if (trouble == nullptr) parseControlsText(text, size, mapping, report, context);
+    std::free(text);
+    if (trouble != nullptr) {
+        std::snprintf(message, sizeof message, "the controls file '%s' %s (the standard controls are used)", path, trouble);
+        report(context, message);
+    }
     return true;
 }
+
+namespace {
+
+void collect(void* problems, const char* problem) { static_cast<std::vector<std::string>*>(problems)->push_back(problem); }
 
 }  // namespace
 
 JoystickMapping parseControls(const std::string& text, std::vector<std::string>& problems) {
     JoystickMapping m;
-    std::vector<std::string> unknown;
-    std::size_t start = 0;
-    for (long number = 1; start < text.size(); ++number) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        const std::size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::vector<std::string> words = wordsOf(line);
-        if (words.empty()) continue;
-        const std::string lineName = "line " + std::to_string(number) + ": ";
-        const std::string key = lowerCase(words[0]);
-        static const char* const known[] = {"device", "mode", "aileron", "elevator", "throttle", "axis", "zoom"};
-        bool isKnown = false;
-        for (const char* k : known) isKnown = isKnown || key == k;
-        if (!isKnown) {
-            bool warned = false;
-            for (const std::string& u : unknown) warned = warned || u == key;
-            if (!warned) {
-                unknown.push_back(key);
-                problems.push_back(lineName + "unknown word '" + shortened(words[0]) + "': lines with it are ignored");
-            }
-            continue;
-        }
-        JoystickMapping changed = m;
-        std::string why;
-        if (applyLine(words, changed, why)) m = changed;
-        else problems.push_back(lineName + "'" + shortened(line.substr(line.find_first_not_of(" \t"))) + "': " + why);
-    }
+    parseControlsText(text.data(), text.size(), m, collect, &problems);
     return m;
+}
+
+bool readControlsFile(const std::string& path, bool required, JoystickMapping& mapping,
+                      std::vector<std::string>& problems, std::string& error) {
+    const std::size_t before = problems.size();
+    if (readControlsFile(path.c_str(), required, mapping, collect, &problems)) return true;
+    error = problems.back();
+    problems.resize(before);
+    return false;
 }
 
 std::string controlsText(const JoystickMapping& m) {
     std::string text = "# Aerovant controls: one setting a line (docs/controls.md)\n";
-    text += "device " + (m.device.empty() ? std::string("first") : m.device) + "\n";
+    text += "device " + (m.device[0] == '\0' ? std::string("first") : std::string(m.device)) + "\n";
     if (m.axesGiven) {
         const auto function = [&text](const char* name, const FunctionAxis& f) {
             text += std::string(name) + " " + std::to_string(f.axis) + (f.reversed ? " reversed\n" : "\n");
@@ -195,50 +270,17 @@ std::string controlsText(const JoystickMapping& m) {
     return text;
 }
 
-std::string defaultControlsPath() {
+const char* defaultControlsPath() {
+    static char path[4096];
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] != '\0') return std::string(config) + "/aerovant/controls.txt";
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/aerovant/controls.txt";
-    return std::string();
-}
-
-bool readControlsFile(const std::string& path, bool required, JoystickMapping& mapping,
-                      std::vector<std::string>& problems, std::string& error) {
-    mapping = JoystickMapping{};
-    // Non-blocking: a FIFO without a writer is not waited for.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT && !required) return true;
-        error = "cannot read the controls file '" + path + "': " + std::strerror(errno);
-        if (required) return false;
-        problems.push_back(error + " (the standard controls are used)");
-        return true;
-    }
-    struct stat info;
-    std::string text;
-    std::string trouble;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        trouble = "is not a regular file";
-    } else if (static_cast<unsigned long long>(info.st_size) > maxControlsFileSize) {
-        trouble = "is larger than " + std::to_string(maxControlsFileSize) + " bytes";
-    } else {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t got = read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) trouble = std::string("cannot be read: ") + std::strerror(errno);
-            if (got <= 0 || text.size() + static_cast<std::size_t>(got) > maxControlsFileSize) break;
-            text.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    close(fd);
-    if (!trouble.empty()) {
-        problems.push_back("the controls file '" + path + "' " + trouble + " (the standard controls are used)");
-        return true;
-    }
-    mapping = parseControls(text, problems);
-    return true;
+    int length = -1;
+    if (config != nullptr && config[0] != '\0')
+        length = std::snprintf(path, sizeof path, "%s/aerovant/controls.txt", config);
+    else if (home != nullptr && home[0] != '\0')
+        length = std::snprintf(path, sizeof path, "%s/.config/aerovant/controls.txt", home);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) path[0] = '\0';
+    return path;
 }
 
 bool writeControlsFile(const std::string& path, const std::string& text, std::string& error) {

@@ -23,21 +23,29 @@
 
 constexpr std::size_t maxControlsFileSize = 1u << 20;   // a larger file is not read (the defaults stay)
 
-// The mapping the text gives, on top of the defaults. Every problem is appended to problems as
-// "line N: ..." (the line numbers from 1).
+// Told each problem as one line of text: "line N: ..." for a line of the file (numbered from 1),
+// else about the file as a whole.
+using ControlsReport = void (*)(void* context, const char* problem);
+
+// The mapping the text gives, on top of what mapping holds (the defaults, for a file).
+void parseControlsText(const char* text, std::size_t size, JoystickMapping& mapping, ControlsReport report, void* context);
+// Reads the controls file at path into mapping (the defaults and what the file gives). A file that does
+// not exist gives the defaults and no problem unless required (a file named on the command line): then
+// false, with the reason reported. Any other file that cannot be read is one problem, and the defaults.
+bool readControlsFile(const char* path, bool required, JoystickMapping& mapping, ControlsReport report, void* context);
+
+// The same, the problems collected (tests, tools).
 JoystickMapping parseControls(const std::string& text, std::vector<std::string>& problems);
+bool readControlsFile(const std::string& path, bool required, JoystickMapping& mapping,
+                      std::vector<std::string>& problems, std::string& error);
+
 // The text of a mapping, as the set-up writes it: parseControls gives the same mapping back.
 std::string controlsText(const JoystickMapping& mapping);
 
 // $XDG_CONFIG_HOME/aerovant/controls.txt, or ~/.config/aerovant/controls.txt when that is unset or
-// empty; empty when neither XDG_CONFIG_HOME nor HOME is set.
-std::string defaultControlsPath();
+// empty; empty when neither XDG_CONFIG_HOME nor HOME is set. Valid until the next call.
+const char* defaultControlsPath();
 
-// Reads the controls file at path. A file that does not exist gives the defaults and no problem unless
-// required (a file named on the command line), when it is an error: false with error set. Any other
-// file that cannot be read is one problem, and the defaults.
-bool readControlsFile(const std::string& path, bool required, JoystickMapping& mapping,
-                      std::vector<std::string>& problems, std::string& error);
 // Writes text to path whole or not at all (a temporary file beside it, then renamed over it), making
 // the missing directories. false with error set.
 bool writeControlsFile(const std::string& path, const std::string& text, std::string& error);

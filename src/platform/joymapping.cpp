@@ -75,13 +75,14 @@ JoystickCounts mappedCounts(const JoystickMapping& mapping, const RawDeviceReadi
 }
 
 bool deviceNameMatches(const JoystickMapping& mapping, const char* name) {
-    if (mapping.device.empty()) return true;
+    const char* wanted = mapping.device;
+    if (wanted[0] == '\0') return true;
     if (name == nullptr) return false;
     const auto lower = [](char ch) { return std::tolower(static_cast<unsigned char>(ch)); };
     for (const char* start = name; *start != '\0'; ++start) {
         std::size_t i = 0;
-        while (i < mapping.device.size() && start[i] != '\0' && lower(start[i]) == lower(mapping.device[i])) ++i;
-        if (i == mapping.device.size()) return true;
+        while (wanted[i] != '\0' && start[i] != '\0' && lower(start[i]) == lower(wanted[i])) ++i;
+        if (wanted[i] == '\0') return true;
     }
     return false;
 }

@@ -30,8 +30,10 @@ struct AxisCalibration {
     int minimum = -32768, centre = 0, maximum = 32767;
 };
 
+constexpr int deviceNameLimit = 128;   // characters of a device name kept, the ending zero included
+
 struct JoystickMapping {
-    std::string device;                 // part of the device's name; empty: the first device
+    char device[deviceNameLimit] = {};  // part of the device's name; empty: the first device
     bool axesGiven = false;             // any axis setting: the device is read by these raw axes
     FunctionAxis aileron{0, false}, elevator{1, false}, throttle{2, false};
     AxisCalibration calibration[mappedAxisLimit];

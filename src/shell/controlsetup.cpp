@@ -114,7 +114,7 @@ std::string fileName(std::string name) {
 
 void finishMapping() {
     JoystickMapping& m = s.mapping;
-    m.device = fileName(s.name);
+    std::snprintf(m.device, sizeof m.device, "%s", fileName(s.name).c_str());
     m.axesGiven = true;
     for (const FunctionAxis* f : {&m.aileron, &m.elevator, &m.throttle}) {
         const int a = f->axis;

@@ -1,5 +1,6 @@
 // main.cpp -- the desktop program's entry point: its arguments, then the program, recorded or played.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/stdstreams.h"
@@ -28,11 +29,8 @@ int main(int argc, char** argv) {
     if (!args.hasPlay) {
         // The controls in force; the set-up starts from the device they name.
         JoystickMapping controls;
-        if (!readPilotControls("aerovant", args.hasControls ? args.controlsFile : "", controls, error) &&
-            !args.setupControls) {
-            std::fprintf(stderr, "aerovant: %s\n", error.c_str());
-            return 2;
-        }
+        const bool named = args.hasControls && !args.setupControls;   // the set-up's file may be new
+        if (!readPilotControls("aerovant", named ? args.controlsFile.c_str() : nullptr, controls)) return 2;
         if (args.setupControls) {
             const std::string path = args.hasControls ? args.controlsFile : defaultControlsPath();
             if (path.empty()) {
@@ -40,7 +38,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
             JoystickMapping device;
-            device.device = controls.device;
+            std::memcpy(device.device, controls.device, sizeof device.device);
             setJoystickMapping(device);
             return runControlSetup(path.c_str());
         }

@@ -1,18 +1,35 @@
-// pilotcontrols.cpp -- reads the pilot's controls file for the desktop program and the replay tool.
+// pilotcontrols.cpp -- reads the pilot's controls file for the desktop program, the replay tool and
+// the browser's program.
 #include "shell/pilotcontrols.h"
 
 #include <cstdio>
-#include <vector>
+#include <cstring>
 
 #include "platform/controlsfile.h"
 
-bool readPilotControls(const char* program, const std::string& named, JoystickMapping& mapping, std::string& error) {
-    const std::string path = named.empty() ? defaultControlsPath() : named;
+namespace {
+
+struct Teller {
+    const char* program;
+    const char* path;
+    bool required;
+};
+
+void tell(void* context, const char* problem) {
+    const Teller& t = *static_cast<const Teller*>(context);
+    if (std::strncmp(problem, "line ", 5) == 0) std::fprintf(stderr, "%s: %s: %s\n", t.program, t.path, problem);
+    else std::fprintf(stderr, "%s: %s\n", t.program, problem);
+}
+
+}  // namespace
+
+bool readPilotControls(const char* program, const char* named, JoystickMapping& mapping) {
     mapping = JoystickMapping{};
-    if (path.empty()) return true;
-    std::vector<std::string> problems;
-    if (!readControlsFile(path, !named.empty(), mapping, problems, error)) return false;
-    for (const std::string& problem : problems)
-        std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), problem.c_str());
-    return true;
+    if (named != nullptr) {
+        Teller teller{program, named, true};
+        return readControlsFile(named, true, mapping, tell, &teller);
+    }
+    const char* path = defaultControlsPath();
+    Teller teller{program, path, false};
+    return path[0] == '\0' || readControlsFile(path, false, mapping, tell, &teller);
 }

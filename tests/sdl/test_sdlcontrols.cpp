@@ -175,7 +175,7 @@ TEST_F(SdlControls, TheGuidedSetUpMapsFullTravelToFullDeflection) {
         std::string error;
         ASSERT_TRUE(readControlsFile(path, true, m, problems, error)) << error;
         EXPECT_TRUE(problems.empty());
-        EXPECT_EQ(m.device, t.name);
+        EXPECT_STREQ(m.device, t.name);
         EXPECT_EQ(m.aileron.axis, t.aileron);
         EXPECT_EQ(m.aileron.reversed, t.aileronReversed);
         EXPECT_EQ(m.elevator.axis, t.elevator);

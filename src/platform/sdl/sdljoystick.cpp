@@ -54,7 +54,7 @@ int chosenIndex() {
     if (unmatchedName != mapping.device) {
         unmatchedName = mapping.device;
         const char* first = SDL_JoystickNameForIndex(0);
-        std::fprintf(stderr, "aerovant: no joystick named '%s' is plugged in: using '%s'\n", mapping.device.c_str(),
+        std::fprintf(stderr, "aerovant: no joystick named '%s' is plugged in: using '%s'\n", mapping.device,
                      first != nullptr ? first : "the first one");
     }
     return 0;

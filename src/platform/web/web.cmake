@@ -25,6 +25,7 @@ foreach(plane ${AEROVANT_PLANE_FILES})
 endforeach()
 configure_file(${AEROVANT_WEB_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
 configure_file(${AEROVANT_WEB_DIR}/page.js ${CMAKE_BINARY_DIR}/page.js COPYONLY)
+configure_file(${AEROVANT_WEB_DIR}/controls.js ${CMAKE_BINARY_DIR}/controls.js COPYONLY)
 configure_file(${AEROVANT_WEB_DIR}/page.css ${CMAKE_BINARY_DIR}/page.css COPYONLY)
 
 # The replay tool under Node: files through Node's own file system, relative to the working directory.
