@@ -198,6 +198,7 @@
             problems.join('\n') : '';
         run = null;
         show();
+        panel.focus();
         requestAnimationFrame(frame);
     }
 
