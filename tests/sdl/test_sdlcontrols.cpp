@@ -18,6 +18,7 @@
 #include "platform/joyservice.h"
 #include "shell/controlsetup.h"
 #include "tests/sdl/sdlfixture.h"
+#include "tests/test_replay_run.h"
 
 namespace {
 
@@ -161,6 +162,38 @@ Sticks flown(SDL_Joystick* device, const Transmitter& t, const Sticks& s) {
     return Sticks{aileron, elevator, throttle};
 }
 
+// A device reading for the replay tool's --device: the sticks on this transmitter's axes (others 0).
+std::string deviceReading(const Transmitter& t, const Sticks& s) {
+    std::vector<int> axes(static_cast<std::size_t>(t.axes), 0);
+    axes[t.aileron] = raw(s.aileron, t.aileronReversed);
+    axes[t.elevator] = raw(s.elevator, t.elevatorReversed);
+    const double full = t.throttleReversed ? s.throttle : 1 - s.throttle;
+    axes[t.throttle] = static_cast<Sint16>(t.throttleLow + full * (t.throttleHigh - t.throttleLow));
+    std::string text;
+    for (int v : axes) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(v);
+    }
+    return text;
+}
+
+// The trace of a joystick flight with the sticks moved so, on this device and with these arguments.
+std::string flownTrace(const Transmitter& t, const std::vector<std::string>& extra) {
+    struct Move { long frame; Sticks sticks; };
+    const Move moves[] = {{0, rest}, {1, {0, 0, 1}}, {60, {0, 1, 1}}, {120, {-1, 0, 0.5}}, {140, {1, -1, 0.5}},
+                          {160, {0, 0, 0}}, {200, {1, 1, 1}}};
+    std::string script;
+    for (const Move& m : moves)
+        script += (m.frame == 0 ? std::string() : " @" + std::to_string(m.frame) + " ") + deviceReading(t, m.sticks);
+    ScratchDir scratch;
+    std::vector<std::string> args = {std::string(AEROVANT_SOURCE_DIR) + "/tests/golden/joystick.plane", "--frames", "240",
+                                     "--device", script, "--trace", scratch / "trace.csv"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ReplayResult r = runCommand(builtReplayCommand(), args, scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return readWholeFile(scratch / "trace.csv");
+}
+
 }  // namespace
 
 TEST_F(SdlControls, TheGuidedSetUpMapsFullTravelToFullDeflection) {
@@ -214,6 +247,13 @@ TEST_F(SdlControls, TheGuidedSetUpMapsFullTravelToFullDeflection) {
         joystickEnabled = 0;
         setJoystickMapping(JoystickMapping{});
         unplugAll();
+
+        // The same moves flown by the replay tool on this device with the file written, and on a plain
+        // device (axes 0, 1, 2 over the whole range) with the standard mapping: the same flight.
+        const Transmitter plain{"plain", 3, 0, 1, 2, false, false, false, -32768, 32767};
+        const std::string standard = flownTrace(plain, {});
+        EXPECT_GT(standard.size(), 10000u);
+        EXPECT_TRUE(flownTrace(t, {"--controls", path}) == standard) << "the mapped device flies otherwise";
     }
 }
 
