@@ -247,6 +247,10 @@ TEST(JoystickMapping, DevicesAreChosenByAPartOfTheirName) {
     EXPECT_TRUE(deviceNameMatches(m, "anything"));
     std::strcpy(m.device, "rc dongle");
     EXPECT_TRUE(deviceNameMatches(m, "Interlink RC Dongle v2"));
+    EXPECT_TRUE(deviceNameMatches(m, "Interlink  RC\tDongle"));
     EXPECT_FALSE(deviceNameMatches(m, "Interlink RC"));
     EXPECT_FALSE(deviceNameMatches(m, nullptr));
+    std::strcpy(m.device, " Interlink   rc ");   // as a name with blanks written to the file
+    EXPECT_TRUE(deviceNameMatches(m, "Interlink  RC Dongle"));
+    EXPECT_FALSE(deviceNameMatches(m, "InterlinkRC"));
 }

@@ -9,6 +9,7 @@
 #include "platform/joymapping.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -57,6 +58,24 @@ bool held(const RawDeviceReading& raw, int button) {
     return button >= 0 && button < raw.buttonCount && button < mappedButtonLimit && raw.buttons[button];
 }
 
+// A name as compared: letters in lower case, each run of blanks and tabs one blank, none at either end;
+// cut to room - 1 characters.
+void normalised(const char* name, char* out, std::size_t room) {
+    std::size_t n = 0;
+    bool blank = false;
+    for (; *name != '\0' && n + 1 < room; ++name) {
+        const unsigned char c = static_cast<unsigned char>(*name);
+        if (c == ' ' || c == '\t') {
+            blank = n > 0;
+            continue;
+        }
+        if (blank && n + 2 < room) out[n++] = ' ';
+        blank = false;
+        out[n++] = static_cast<char>(std::tolower(c));
+    }
+    out[n] = '\0';
+}
+
 }  // namespace
 
 const JoystickMapping& joystickMapping() { return installed; }
@@ -75,14 +94,10 @@ JoystickCounts mappedCounts(const JoystickMapping& mapping, const RawDeviceReadi
 }
 
 bool deviceNameMatches(const JoystickMapping& mapping, const char* name) {
-    const char* wanted = mapping.device;
-    if (wanted[0] == '\0') return true;
+    if (mapping.device[0] == '\0') return true;
     if (name == nullptr) return false;
-    const auto lower = [](char ch) { return std::tolower(static_cast<unsigned char>(ch)); };
-    for (const char* start = name; *start != '\0'; ++start) {
-        std::size_t i = 0;
-        while (wanted[i] != '\0' && start[i] != '\0' && lower(start[i]) == lower(wanted[i])) ++i;
-        if (wanted[i] == '\0') return true;
-    }
-    return false;
+    char wanted[deviceNameLimit], given[4 * deviceNameLimit];
+    normalised(mapping.device, wanted, sizeof wanted);
+    normalised(name, given, sizeof given);
+    return std::strstr(given, wanted) != nullptr;
 }

@@ -58,7 +58,7 @@ void setJoystickMapping(const JoystickMapping& mapping);
 // (unused by the program) reads 50.
 JoystickCounts mappedCounts(const JoystickMapping& mapping, const RawDeviceReading& raw);
 // Whether the device called name is the one the mapping asks for (any device when it names none):
-// its name contains the mapping's device name, letters compared case-blind.
+// its name contains the mapping's device name, letters compared case-blind and each run of blanks as one.
 bool deviceNameMatches(const JoystickMapping& mapping, const char* name);
 
 // Implemented by the desktop and headless backends for the guided set-up: the raw state and the name
