@@ -76,6 +76,7 @@ const char* applyLine(const Word* w, int n, JoystickMapping& m, char* why, std::
             if (i > 1) m.device[used++] = ' ';
             for (std::size_t k = 0; k < w[i].size && used + 1 < sizeof m.device; ++k) m.device[used++] = w[i].text[k];
         }
+        while (used > 0 && m.device[used - 1] == ' ') --used;   // cut short after a word
         m.device[used] = '\0';
         if (n == 2 && is(w[1], "first")) m.device[0] = '\0';
         return nullptr;

@@ -9,7 +9,6 @@
 #include "platform/joymapping.h"
 
 #include <cctype>
-#include <cstring>
 
 namespace {
 
@@ -29,7 +28,8 @@ struct Travel {
 bool travelOf(const JoystickMapping& mapping, const FunctionAxis& function, const RawDeviceReading& raw, Travel& out) {
     if (function.axis < 0 || function.axis >= raw.axisCount || function.axis >= mappedAxisLimit) return false;
     const AxisCalibration& c = mapping.calibration[function.axis];
-    Travel t{raw.axes[function.axis], c.minimum, c.centre, c.maximum, c.given};
+    Travel t{raw.axes[function.axis], -32768, 0, 32767, false};
+    if (c.given) t = Travel{t.value, c.minimum, c.centre, c.maximum, true};
     if (function.reversed) t = Travel{-1 - t.value, -1 - t.maximum, -1 - t.centre, -1 - t.minimum, t.calibrated};
     if (t.value < t.minimum) t.value = t.minimum;
     if (t.value > t.maximum) t.value = t.maximum;
@@ -99,5 +99,11 @@ bool deviceNameMatches(const JoystickMapping& mapping, const char* name) {
     char wanted[deviceNameLimit], given[4 * deviceNameLimit];
     normalised(mapping.device, wanted, sizeof wanted);
     normalised(name, given, sizeof given);
-    return std::strstr(given, wanted) != nullptr;
+    // A plain search: names are short, and the library's search is large in the browser's program.
+    for (const char* start = given; *start != '\0'; ++start) {
+        std::size_t i = 0;
+        while (wanted[i] != '\0' && start[i] == wanted[i]) ++i;
+        if (wanted[i] == '\0') return true;
+    }
+    return false;
 }

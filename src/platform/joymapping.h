@@ -24,10 +24,10 @@ struct FunctionAxis {
 };
 
 // An axis's travel as measured: the raw readings at either end and at rest. A throttle lever's
-// centre is its idle end. Without one the whole raw range is the travel.
+// centre is its idle end. Without one (given false) the whole raw range is the travel.
 struct AxisCalibration {
     bool given = false;
-    int minimum = -32768, centre = 0, maximum = 32767;
+    int minimum = 0, centre = 0, maximum = 0;
 };
 
 constexpr int deviceNameLimit = 128;   // characters of a device name kept, the ending zero included

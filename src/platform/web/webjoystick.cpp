@@ -37,8 +37,8 @@ int chosenGamepad() {
 bool readGamepad(JoystickCounts& counts) {
     if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return false;
     EmscriptenGamepadEvent state;
-    if (inUse < 0 || !connectedAt(inUse, state)) {
-        inUse = -1;
+    // A gamepad standing in for the one the mapping names gives way when that one is connected.
+    if (inUse < 0 || !connectedAt(inUse, state) || !deviceNameMatches(joystickMapping(), state.id)) {
         inUse = chosenGamepad();
         if (inUse < 0 || !connectedAt(inUse, state)) return false;
     }
