@@ -137,6 +137,10 @@ TEST(ControlsFile, AnyBytesAtAllAreReadWithoutHarm) {
         EXPECT_LT(p.size(), 400u);
         for (char c : p) EXPECT_GE(static_cast<unsigned char>(c), 32) << p;
     }
+    // A zero byte ends a device name, which then reads back as written (not with a blank at its end).
+    const JoystickMapping zero = parsed(std::string("device RC interf\t\0e x\n", 20), problems);
+    EXPECT_STREQ(zero.device, "RC interf");
+    EXPECT_EQ(controlsText(parsed(controlsText(zero), problems)), controlsText(zero));
 }
 
 TEST(ControlsFile, WrittenWholeAndReadBackAMissingOneIsTheStandardMapping) {

@@ -71,10 +71,15 @@ void applyMode(JoystickMapping& m, int mode) {
 const char* applyLine(const Word* w, int n, JoystickMapping& m, char* why, std::size_t room) {
     if (is(w[0], "device")) {
         if (n < 2) return "'device' needs a name, or 'first'";
+        // The words with one blank between them, up to a zero byte (a name cannot hold one) or the room.
         std::size_t used = 0;
-        for (int i = 1; i < n && used + 1 < sizeof m.device; ++i) {
+        bool ended = false;
+        for (int i = 1; i < n && !ended && used + 1 < sizeof m.device; ++i) {
             if (i > 1) m.device[used++] = ' ';
-            for (std::size_t k = 0; k < w[i].size && used + 1 < sizeof m.device; ++k) m.device[used++] = w[i].text[k];
+            for (std::size_t k = 0; k < w[i].size && !ended && used + 1 < sizeof m.device; ++k) {
+                ended = w[i].text[k] == '\0';
+                if (!ended) m.device[used++] = w[i].text[k];
+            }
         }
         while (used > 0 && m.device[used - 1] == ' ') --used;   // cut short after a word
         m.device[used] = '\0';
