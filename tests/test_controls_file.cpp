@@ -137,10 +137,15 @@ TEST(ControlsFile, AnyBytesAtAllAreReadWithoutHarm) {
         EXPECT_LT(p.size(), 400u);
         for (char c : p) EXPECT_GE(static_cast<unsigned char>(c), 32) << p;
     }
-    // A zero byte ends a device name, which then reads back as written (not with a blank at its end).
-    const JoystickMapping zero = parsed(std::string("device RC interf\t\0e x\n", 20), problems);
-    EXPECT_STREQ(zero.device, "RC interf");
-    EXPECT_EQ(controlsText(parsed(controlsText(zero), problems)), controlsText(zero));
+    // A control character ends a device name, which then reads back as written (not with a blank or a
+    // CR at its end).
+    for (const std::string& line : {std::string("device RC interf\t\0e x\n", 20), std::string("device RC interf \x12 x"),
+                                    std::string("device RC interf\r\0")}) {
+        const JoystickMapping cut = parsed(line, problems);
+        EXPECT_STREQ(cut.device, "RC interf");
+        EXPECT_EQ(controlsText(parsed(controlsText(cut), problems)), controlsText(cut));
+    }
+    EXPECT_STREQ(parsed(std::string("device First\0 2", 16), problems).device, "");   // "first" however it ends
 }
 
 TEST(ControlsFile, WrittenWholeAndReadBackAMissingOneIsTheStandardMapping) {

@@ -71,19 +71,20 @@ void applyMode(JoystickMapping& m, int mode) {
 const char* applyLine(const Word* w, int n, JoystickMapping& m, char* why, std::size_t room) {
     if (is(w[0], "device")) {
         if (n < 2) return "'device' needs a name, or 'first'";
-        // The words with one blank between them, up to a zero byte (a name cannot hold one) or the room.
+        // The words with one blank between them, up to a control character (a name holds none: a zero
+        // byte would end it, a CR at its end would be taken for the line's) or the room.
         std::size_t used = 0;
         bool ended = false;
         for (int i = 1; i < n && !ended && used + 1 < sizeof m.device; ++i) {
             if (i > 1) m.device[used++] = ' ';
             for (std::size_t k = 0; k < w[i].size && !ended && used + 1 < sizeof m.device; ++k) {
-                ended = w[i].text[k] == '\0';
+                ended = static_cast<unsigned char>(w[i].text[k]) < 32;
                 if (!ended) m.device[used++] = w[i].text[k];
             }
         }
         while (used > 0 && m.device[used - 1] == ' ') --used;   // cut short after a word
         m.device[used] = '\0';
-        if (n == 2 && is(w[1], "first")) m.device[0] = '\0';
+        if (is(Word{m.device, used}, "first")) m.device[0] = '\0';
         return nullptr;
     }
     if (is(w[0], "mode")) {
