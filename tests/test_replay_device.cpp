@@ -113,14 +113,17 @@ TEST(ReplayDevice, APermutedReversedDeviceThroughItsMappingFliesAsThePlainOne) {
 
 TEST(ReplayDevice, ABadControlsFileIsReportedByLineAndStillFlies) {
     ScratchDir scratch;
-    writeFile(scratch / "controls.txt", std::string(permutedControls) + "rudder 4\nelevator ten\nrudder 5\n");
+    writeFile(scratch / "controls.txt",
+              std::string(permutedControls) + "rudder 4\nelevator ten\nrudder 5\n\x1b[2J\xc2\x9b" "2J 4\n");
     std::string err;
     const std::string permuted =
         flown(scratch, "bad", {"--device", permutedScript(), "--controls", scratch / "controls.txt"}, &err);
     const std::string file = scratch / "controls.txt";
     EXPECT_EQ(err, "aerovant-replay: " + file + ": line 10: unknown word 'rudder': lines with it are ignored\n" +
                        "aerovant-replay: " + file + ": line 11: 'elevator ten': want 'elevator AXIS' or 'elevator " +
-                       "AXIS reversed' with AXIS 0..63; elevator keeps its axis\n");
+                       "AXIS reversed' with AXIS 0..63; elevator keeps its axis\n" +
+                       // Nothing a terminal would obey: C0 controls as '?', C1 controls escaped.
+                       "aerovant-replay: " + file + ": line 13: unknown word '?[2J\\xc2\\x9b2J': lines with it are ignored\n");
     EXPECT_TRUE(permuted == flown(scratch, "plain", {"--device", plainScript()}));
 }
 

@@ -20,6 +20,7 @@
 #include "platform/font8x8.h"
 #include "platform/graphics.h"
 #include "platform/joymapping.h"
+#include "platform/printable.h"
 #include "platform/status.h"
 
 void (*controlSetupFrame)(long frame) = nullptr;
@@ -167,7 +168,7 @@ bool takeStep(const char* path) {
             const bool written = writeControlsFile(path, controlsText(s.mapping), error);
             beginStep(doneStep);
             s.message = written ? std::string("Written to ") + path : error;
-            if (!written) std::fprintf(stderr, "aerovant: %s\n", error.c_str());
+            if (!written) std::fprintf(stderr, "aerovant: %s\n", printableText(error).c_str());
             return written;
         }
         case doneStep:

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/controlsfile.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -17,8 +19,11 @@ struct Teller {
 
 void tell(void* context, const char* problem) {
     const Teller& t = *static_cast<const Teller*>(context);
-    if (std::strncmp(problem, "line ", 5) == 0) std::fprintf(stderr, "%s: %s: %s\n", t.program, t.path, problem);
-    else std::fprintf(stderr, "%s: %s\n", t.program, problem);
+    const std::string shown = printableText(problem);
+    if (std::strncmp(problem, "line ", 5) == 0)
+        std::fprintf(stderr, "%s: %s: %s\n", t.program, printableText(t.path).c_str(), shown.c_str());
+    else
+        std::fprintf(stderr, "%s: %s\n", t.program, shown.c_str());
 }
 
 }  // namespace

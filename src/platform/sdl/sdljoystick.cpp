@@ -24,6 +24,7 @@
 #include "platform/joycounts.h"
 #include "platform/joymapping.h"
 #include "platform/joyservice.h"
+#include "platform/printable.h"
 #include "platform/sdl/sdlbackend.h"
 
 namespace {
@@ -54,8 +55,8 @@ int chosenIndex() {
     if (unmatchedName != mapping.device) {
         unmatchedName = mapping.device;
         const char* first = SDL_JoystickNameForIndex(0);
-        std::fprintf(stderr, "aerovant: no joystick named '%s' is plugged in: using '%s'\n", mapping.device,
-                     first != nullptr ? first : "the first one");
+        std::fprintf(stderr, "aerovant: no joystick named '%s' is plugged in: using '%s'\n",
+                     printableText(mapping.device).c_str(), printableText(first != nullptr ? first : "the first one").c_str());
     }
     return 0;
 }
