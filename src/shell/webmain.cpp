@@ -2,7 +2,9 @@
 // in memory as it goes, a recording watched, and the touch controls switching the joystick on.
 //
 // The page gives the desktop's command line (shell/arguments.h): AIRPLANE --record FLIGHT, FLIGHT a
-// file of the in-memory file system that the page saves for the user when asked, or --play FLIGHT.
+// file of the in-memory file system that the page saves for the user when asked, and, when the pilot
+// has set up the controls, --controls FILE (the text the page keeps, written into the program's file
+// system); or --play FLIGHT.
 // The program suspends while it runs, so the browser never sees main return with its status: the
 // end is made an exit of its own, which tells the page (Module.onExit) as the program's own exits do.
 #include <cstdio>
@@ -11,6 +13,7 @@
 
 #include "flight/state.h"
 #include "platform/console.h"
+#include "platform/controlsfile.h"
 #include "platform/printable.h"
 #include "platform/web/webtouch.h"
 #include "shell/arguments.h"
@@ -35,6 +38,16 @@ void touchBeforePass(long pass) {
     }
 }
 
+// Its problems go to standard error, which the page shows in its controls panel.
+void readControls(const char* path) {
+    static JoystickMapping controls;
+    const ControlsReport tell = [](void* file, const char* problem) {
+        std::fprintf(stderr, "aerovant: %s: %s\n", static_cast<const char*>(file), problem);
+    };
+    readControlsFile(path, true, controls, tell, const_cast<char*>(path));
+    setJoystickMapping(controls);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,5 +57,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "aerovant: %s\n", printableText(error).c_str());
         std::exit(2);
     }
+    if (args.hasControls) readControls(args.controlsFile.c_str());
     std::exit(runSession(args, argv[0], SessionOptions{false, touchBeforePass, nullptr}));
 }

@@ -394,10 +394,33 @@
     showGraphics(false);
     display.focus();
 
+    // The controls the pilot keeps (controls.js): written as /controls.txt and named to the program,
+    // whose report on that file goes to the controls panel instead of the text console.
+    function controlsArguments() {
+        const text = window.aerovantControls ? window.aerovantControls.text() : null;
+        if (text === null) return { arguments: [], write: () => {}, stderr: toConsole => toConsole };
+        const about = 'aerovant: /controls.txt: ';
+        let line = '';
+        return {
+            arguments: ['--controls', '/controls.txt'],
+            write: fs => fs.writeFile('/controls.txt', text),
+            stderr: toConsole => byte => {
+                if (byte === null || byte === undefined) return;
+                line += String.fromCharCode(byte);
+                if (byte !== 10 && about.startsWith(line.slice(0, about.length))) return;
+                if (line.startsWith(about)) window.aerovantControls.problem(line.slice(about.length, -1));
+                else for (let i = 0; i < line.length; ++i) toConsole(line.charCodeAt(i));
+                line = '';
+            },
+        };
+    }
+
+    const controls = controlsArguments();
     window.Module = {
-        arguments: stats.watching ? ['--play', watchedPath] : [argument, '--record', recordingPath],
+        arguments: stats.watching ? ['--play', watchedPath] : [argument, '--record', recordingPath].concat(controls.arguments),
         noInitialRun: startError !== null,
         preRun: [() => {
+            if (!stats.watching) controls.write(Module.FS);
             if (ownText !== null) {
                 Module.FS.mkdir('/own');
                 Module.FS.writeFile('/' + argument, ownText);
@@ -417,7 +440,7 @@
         }],
         stdin: () => null,
         stdout: consoleByte,
-        stderr: errorByte,
+        stderr: controls.stderr(errorByte),
         onExit: flightOver,
         aerovant: { paint: paint, graphics: showGraphics, status: showStatus, touch: touch,
             awaitingKey: on => { stats.awaitingKey = on; } },

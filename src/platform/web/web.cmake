@@ -1,7 +1,7 @@
 # web.cmake -- the browser build (emcmake cmake): the program as a static web folder, site/ in the
-# build directory, holding only what the page needs (index.html, page.js, page.css, aerovant.js,
-# aerovant.wasm, aerovant.data with the hangar's airplanes, the web app manifest, the icon and the
-# service worker sw.js), and the replay tool as a Node program (aerovant-replay.js) in the build
+# build directory, holding only what the page needs (index.html, page.js, controls.js, page.css,
+# aerovant.js, aerovant.wasm, aerovant.data with the hangar's airplanes, the web app manifest, the icon
+# and the service worker sw.js), and the replay tool as a Node program (aerovant-replay.js) in the build
 # directory itself.
 set(AEROVANT_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
@@ -30,6 +30,7 @@ foreach(plane ${AEROVANT_PLANE_FILES})
 endforeach()
 configure_file(${AEROVANT_WEB_DIR}/index.html ${AEROVANT_SITE_DIR}/index.html @ONLY)
 configure_file(${AEROVANT_WEB_DIR}/page.js ${AEROVANT_SITE_DIR}/page.js COPYONLY)
+configure_file(${AEROVANT_WEB_DIR}/controls.js ${AEROVANT_SITE_DIR}/controls.js COPYONLY)
 configure_file(${AEROVANT_WEB_DIR}/page.css ${AEROVANT_SITE_DIR}/page.css COPYONLY)
 configure_file(${AEROVANT_WEB_DIR}/manifest.webmanifest ${AEROVANT_SITE_DIR}/manifest.webmanifest COPYONLY)
 
