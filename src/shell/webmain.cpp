@@ -9,12 +9,12 @@
 // end is made an exit of its own, which tells the page (Module.onExit) as the program's own exits do.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "flight/state.h"
 #include "platform/console.h"
 #include "platform/controlsfile.h"
-#include "platform/printable.h"
 #include "platform/web/webtouch.h"
 #include "shell/arguments.h"
 #include "shell/session.h"
@@ -48,15 +48,37 @@ void readControls(const char* path) {
     setJoystickMapping(controls);
 }
 
+// The page's own command line, as it makes it: AIRPLANE --record FLIGHT [--controls FILE], or
+// --play FLIGHT. (Not the desktop's parser: its checks and messages are for people typing, and the
+// page's program has no room for them.)
+DesktopArguments pageArguments(int argc, char** argv) {
+    DesktopArguments args;
+    int i = 1;
+    if (i < argc && std::strcmp(argv[i], "--play") != 0) {
+        args.hasAirplane = true;
+        args.airplane = argv[i++];
+    }
+    for (; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        const char* value = argv[i + 1];
+        if (option == "--play") {
+            args.hasPlay = true;
+            args.playFile = value;
+        } else if (option == "--record") {
+            args.hasRecord = true;
+            args.recordFile = value;
+        } else if (option == "--controls") {
+            args.hasControls = true;
+            args.controlsFile = value;
+        }
+    }
+    return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    DesktopArguments args;
-    std::string error;
-    if (!parseDesktopArguments(argc, argv, args, error)) {
-        std::fprintf(stderr, "aerovant: %s\n", printableText(error).c_str());
-        std::exit(2);
-    }
+    DesktopArguments args = pageArguments(argc, argv);
     if (args.hasControls) readControls(args.controlsFile.c_str());
     std::exit(runSession(args, argv[0], SessionOptions{false, touchBeforePass, nullptr}));
 }

@@ -7,8 +7,8 @@
 'use strict';
 
 const cacheName = 'aerovant-@AEROVANT_CACHE_VERSION@';
-const files = ['./', 'index.html', 'page.js', 'page.css', 'aerovant.js', 'aerovant.wasm', 'aerovant.data',
-    'manifest.webmanifest', 'aerovant.png'];
+const files = ['./', 'index.html', 'page.js', 'controls.js', 'page.css', 'aerovant.js', 'aerovant.wasm',
+    'aerovant.data', 'manifest.webmanifest', 'aerovant.png'];
 
 self.addEventListener('install', event => {
     event.waitUntil(caches.open(cacheName).then(cache => cache.addAll(files)).then(() => self.skipWaiting()));

@@ -46,7 +46,8 @@ add_custom_command(OUTPUT ${AEROVANT_SITE_DIR}/aerovant.png
   COMMENT "Drawing the icon")
 
 # The service worker, its cache named after the files it keeps: rewritten whenever one changes.
-set(AEROVANT_PAGE_FILES ${AEROVANT_SITE_DIR}/index.html ${AEROVANT_SITE_DIR}/page.js ${AEROVANT_SITE_DIR}/page.css
+set(AEROVANT_PAGE_FILES ${AEROVANT_SITE_DIR}/index.html ${AEROVANT_SITE_DIR}/page.js
+  ${AEROVANT_SITE_DIR}/controls.js ${AEROVANT_SITE_DIR}/page.css
   ${AEROVANT_SITE_DIR}/manifest.webmanifest ${AEROVANT_SITE_DIR}/aerovant.png)
 add_custom_command(OUTPUT ${AEROVANT_SITE_DIR}/sw.js
   COMMAND ${CMAKE_COMMAND} -DFOLDER=${AEROVANT_SITE_DIR} -DTEMPLATE=${AEROVANT_WEB_DIR}/sw.js
