@@ -151,7 +151,7 @@ test('flight keys never reach the airplane list; the focus goes back to the pict
     assert.equal(p.url(), session.base + '?plane=default');
     // A click on a button leaves the keys with the picture.
     await p.click('#save');
-    assert.equal(await p.evaluate(() => document.activeElement.id), 'display');
+    await p.waitForFunction(() => document.activeElement.id === 'display');
 });
 
 test('the status line tells of Caps Lock; it is in the full-screen element, beside the picture and never over it', async t => {

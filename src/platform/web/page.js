@@ -250,7 +250,11 @@
         // pop-up, the same one included: that choice comes as a click without a press of its own
         // (the press that opens the list comes first). Closed with Esc, the list gives the focus
         // back with the next key.
-        for (const button of controls.querySelectorAll('button')) button.addEventListener('click', () => display.focus());
+        // (A button that opens something of its own, the controls panel, keeps the focus it gives.)
+        const backAfterClick = button => setTimeout(() => {
+            if (document.activeElement === button || document.activeElement === document.body) display.focus();
+        });
+        for (const button of controls.querySelectorAll('button')) button.addEventListener('click', () => backAfterClick(button));
         let opening = false;
         picker.addEventListener('mousedown', () => { opening = true; });
         picker.addEventListener('click', () => {
