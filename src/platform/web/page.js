@@ -80,7 +80,12 @@
             }
             if (url === null || url.origin !== location.origin) startError = 'A flight is played from this site only: ' + shown(flightLink);
             else flightUrl = url.href;
-            argument = url ? decodeURIComponent(url.pathname.split('/').pop()) : flightLink;
+            argument = url ? url.pathname.split('/').pop() : flightLink;
+            try {
+                argument = decodeURIComponent(argument);
+            } catch {
+                // not an escaped name: shown as it is
+            }
         } else {
             argument = watched;
             flightText = keptInSession(watchKey, watched);
