@@ -1,17 +1,29 @@
 // hangar.cpp -- looks a bare airplane name up in the hangar installed beside the executable.
 #include "shell/hangar.h"
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "platform/executable.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Relative to the directory of the executable, as cmake --install and the Debian package lay it out.
+// Relative to the directory of the executable, as cmake --install and the Debian package lay it out
+// (the Windows zip: planes\ beside aerovant.exe).
+#ifdef _WIN32
+constexpr const char* hangarFromExecutable = "planes";
+#else
 constexpr const char* hangarFromExecutable = "../share/aerovant/planes";
+#endif
+
+// A name with a directory in it (or a drive, on Windows) is a path, never an airplane's name.
+bool namesDirectory(const char* name) {
+    const fs::path path(name);
+    return path.has_parent_path() || path.has_root_name();
+}
 
 bool exists(const fs::path& path) {
     std::error_code ignored;
@@ -28,9 +40,9 @@ std::string found;   // the hangar path handed back; kept for the caller
 }  // namespace
 
 char* findInHangar(char* name) {
-    if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr || exists(name)) return name;
+    if (name == nullptr || name[0] == '\0' || namesDirectory(name) || exists(name)) return name;
     std::error_code error;
-    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    const fs::path executable = executablePath(error);
     if (error) return name;
     const fs::path hangar = executable.parent_path() / hangarFromExecutable;
     for (const std::string& candidate : {std::string(name), std::string(name) + ".txt"}) {
