@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/executable.h"
+#include "platform/pathtext.h"
 
 namespace {
 
@@ -21,13 +22,13 @@ constexpr const char* hangarFromExecutable = "../share/aerovant/planes";
 
 // A name with a directory in it (or a drive, on Windows) is a path, never an airplane's name.
 bool namesDirectory(const char* name) {
-    const fs::path path(name);
+    const fs::path path = pathFromText(name);
     return path.has_parent_path() || path.has_root_name();
 }
 
-bool exists(const fs::path& path) {
+bool exists(const std::string& name) {
     std::error_code ignored;
-    return fs::exists(path, ignored);
+    return fs::exists(pathFromText(name), ignored);
 }
 
 bool isRegularFile(const fs::path& path) {
@@ -48,9 +49,9 @@ char* findInHangar(char* name) {
     for (const std::string& candidate : {std::string(name), std::string(name) + ".txt"}) {
         // "." and ".." are no airplane names; only a regular file in the hangar counts.
         if (candidate == "." || candidate == "..") continue;
-        const fs::path path = hangar / candidate;
+        const fs::path path = hangar / pathFromText(candidate);
         if (isRegularFile(path)) {
-            found = path.lexically_normal().string();
+            found = textFromPath(path.lexically_normal());
             return found.data();
         }
     }

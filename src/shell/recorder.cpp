@@ -23,6 +23,7 @@
 #include "flight/state.h"
 #include "platform/console.h"
 #include "platform/outputfile.h"
+#include "platform/pathtext.h"
 
 namespace {
 
@@ -294,7 +295,7 @@ bool parsePassMark(const std::string& text, long& pass) {
 std::vector<std::string> tempFiles;
 void removeTempFiles() {
     std::error_code ignored;
-    for (const std::string& path : tempFiles) std::filesystem::remove(path, ignored);
+    for (const std::string& path : tempFiles) std::filesystem::remove(pathFromText(path), ignored);
 }
 
 }  // namespace
@@ -514,7 +515,7 @@ bool parseRecording(const std::string& text, Recording& out, std::string& error)
 bool readRecording(const std::string& path, Recording& out, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     std::error_code ignored;
-    if (!in || std::filesystem::is_directory(path, ignored)) {
+    if (!in || std::filesystem::is_directory(pathFromText(path), ignored)) {
         error = "cannot read the recording '" + path + "'";
         return false;
     }
@@ -533,7 +534,7 @@ bool airplaneForReplay(const Recording& recording, std::string& path, std::strin
     std::error_code noTempDir;
     std::filesystem::path dir = std::filesystem::temp_directory_path(noTempDir);
     if (noTempDir) dir = "/tmp";
-    std::string pattern = (dir / "aerovant-airplane-XXXXXX").string();
+    std::string pattern = textFromPath(dir / "aerovant-airplane-XXXXXX");
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
         error = "cannot create a temporary airplane file: " + std::string(std::strerror(errno));

@@ -9,7 +9,6 @@
 // mouse events give nothing.
 #include "platform/terminal.h"
 
-#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -154,6 +153,7 @@ std::uint8_t terminalReadKey() {
         --heldCount;
         return byte;
     }
-    unsigned char byte;
-    return _read(0, &byte, 1) == 1 ? byte : escapeKey;
+    std::uint8_t byte;
+    DWORD got = 0;
+    return ReadFile(handle, &byte, 1, &got, nullptr) && got == 1 ? byte : escapeKey;
 }

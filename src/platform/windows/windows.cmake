@@ -1,6 +1,7 @@
 # windows.cmake -- the Windows zip: cpack in the build folder writes aerovant-VERSION-windows-x86_64.zip
 # with both programs (static: no DLLs), planes\, README.txt and the licences of the libraries inside.
 set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGING_INSTALL_PREFIX "")
 set(CPACK_PACKAGE_FILE_NAME aerovant-${CPACK_PACKAGE_VERSION}-windows-x86_64)
 set(CPACK_STRIP_FILES ON)
 
