@@ -31,6 +31,7 @@
 #include "describe.h"
 #include "platform/headless/headless.h"
 #include "platform/outputfile.h"
+#include "platform/pathtext.h"
 #include "platform/stdstreams.h"
 #include "plot.h"
 #include "replayscript.h"
@@ -221,8 +222,8 @@ bool openTrace() {
 // check (an airplane file named DIR/frame-000000.png must not be overwritten before it is read).
 void addPictureOutputs(std::vector<FileUse>& files) {
     std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(options.pngDir, ignored)) {
-        const std::string name = entry.path().filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(pathFromText(options.pngDir), ignored)) {
+        const std::string name = textFromPath(entry.path().filename());
         long frame = -1;
         if (name == "title.png") {
             frame = 0;
@@ -232,7 +233,7 @@ void addPictureOutputs(std::vector<FileUse>& files) {
             continue;
         }
         if (frame < 0 || frame >= options.frames || frame % options.every != 0) continue;
-        files.push_back(FileUse{"--png", entry.path().string(), true});
+        files.push_back(FileUse{"--png", textFromPath(entry.path()), true});
     }
 }
 
@@ -272,7 +273,7 @@ int main(int argc, char** argv) {
     }
     if (options.hasPng) {
         std::error_code made;
-        std::filesystem::create_directories(options.pngDir, made);
+        std::filesystem::create_directories(pathFromText(options.pngDir), made);
         if (made) return usageError("cannot create the directory '" + options.pngDir + "' for --png: " + made.message());
         pngPath.reserve(options.pngDir.size() + 64);
         pngPath = options.pngDir;
