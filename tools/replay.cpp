@@ -27,6 +27,7 @@
 #include <string>
 
 #include "filecheck.h"
+#include "numbertext.h"
 #include "flight/state.h"
 #include "describe.h"
 #include "platform/console.h"
@@ -148,14 +149,25 @@ const char traceHeader[] =
 
 // Floats with 9 and doubles with 17 significant digits: every value reads back exactly.
 void writeTraceRow(long pass) {
-    const int written = std::fprintf(trace,
-                 "%ld,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.17g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,"
-                 "%.17g,%.17g,%.17g,%.17g,%.17g,%d,%d,%d,%d,%d\n",
-                 pass, position.x, position.y, position.z, velocity.x, velocity.y, velocity.z, speed,
-                 noseAxis.x, noseAxis.y, noseAxis.z, rightAxis.x, rightAxis.y, rightAxis.z, upAxis.x,
-                 upAxis.y, upAxis.z, throttle, aileron, elevator, zoom, dragFactor, crashed, airborne,
-                 horizonY, viewFromBelow, noseFarther);
-    if (written < 0 || std::ferror(trace)) traceFailed(errno, false);
+    const struct {
+        double value;
+        int digits;
+    } numbers[] = {
+        {position.x, 9}, {position.y, 9}, {position.z, 9}, {velocity.x, 9}, {velocity.y, 9}, {velocity.z, 9},
+        {speed, 17}, {noseAxis.x, 9}, {noseAxis.y, 9}, {noseAxis.z, 9}, {rightAxis.x, 9}, {rightAxis.y, 9},
+        {rightAxis.z, 9}, {upAxis.x, 9}, {upAxis.y, 9}, {upAxis.z, 9}, {throttle, 17}, {aileron, 17},
+        {elevator, 17}, {zoom, 17}, {dragFactor, 17},
+    };
+    char row[1024];   // 21 numbers of at most 24 characters, five small integers
+    int length = std::snprintf(row, sizeof row, "%ld", pass);
+    for (const auto& number : numbers) {
+        row[length++] = ',';
+        length += formatNumber(row + length, sizeof row - length, number.value, number.digits);
+    }
+    length += std::snprintf(row + length, sizeof row - length, ",%d,%d,%d,%d,%d\n", crashed, airborne, horizonY,
+                            viewFromBelow, noseFarther);
+    if (std::fwrite(row, 1, length, trace) != static_cast<std::size_t>(length) || std::ferror(trace))
+        traceFailed(errno, false);
 }
 
 void afterView(long pass) {

@@ -2,7 +2,6 @@
 // against its check values.
 #include "shell/recorder.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "controls/joystick.h"
 #include "flight/state.h"
 #include "platform/console.h"
+#include "platform/fileid.h"
 #include "platform/outputfile.h"
 #include "platform/pathtext.h"
 
@@ -313,9 +313,9 @@ bool startRecording(const char* path, const char* airplaneFile, const char* show
                     bool timeTitle, std::string& error) {
     if (writer.file != nullptr) finishRecording();
     // Creating the recording truncates it: it must not be the airplane file (by any name or link).
-    struct stat recordingInfo, airplaneInfo;
-    if (airplaneFile != nullptr && stat(path, &recordingInfo) == 0 && stat(airplaneFile, &airplaneInfo) == 0 &&
-        recordingInfo.st_dev == airplaneInfo.st_dev && recordingInfo.st_ino == airplaneInfo.st_ino) {
+    FileIdentity recordingFile, airplaneFileId;
+    if (airplaneFile != nullptr && fileIdentity(path, recordingFile) && fileIdentity(airplaneFile, airplaneFileId) &&
+        recordingFile == airplaneFileId) {
         error = std::string("the recording '") + path + "' is the airplane file '" + airplaneFile + "'";
         return false;
     }

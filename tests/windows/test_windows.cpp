@@ -16,6 +16,7 @@
 #include "flight/filtered.h"
 #include "flight/real.h"
 #include "platform/executable.h"
+#include "platform/fileid.h"
 #include "platform/outputfile.h"
 #include "platform/pathtext.h"
 #include "platform/terminal.h"
@@ -73,6 +74,21 @@ TEST(WindowsFiles, WrittenAndReadByteForByte) {
     for (int c; (c = std::fgetc(in)) != EOF;) read += static_cast<char>(c);
     std::fclose(in);
     EXPECT_EQ(read, bytes);   // the CR and the Ctrl-Z too
+}
+
+// Two files are two files (the C library's stat gives every file the inode 0 here), and one file
+// under two spellings is one.
+TEST(WindowsFiles, IdentityTellsFilesApart) {
+    ScratchFolder scratch;
+    const std::string folder = textFromPath(scratch.path);
+    for (const char* name : {"\\one.csv", "\\two.csv"}) std::fclose(std::fopen((folder + name).c_str(), "wb"));
+    FileIdentity one, two, again;
+    ASSERT_TRUE(fileIdentity((folder + "\\one.csv").c_str(), one));
+    ASSERT_TRUE(fileIdentity((folder + "\\two.csv").c_str(), two));
+    ASSERT_TRUE(fileIdentity((folder + "/./ONE.CSV").c_str(), again));
+    EXPECT_FALSE(one == two);
+    EXPECT_TRUE(one == again);
+    EXPECT_FALSE(fileIdentity((folder + "\\three.csv").c_str(), again));
 }
 
 // The manifest makes UTF-8 the code page: a UTF-8 name given to the C library is the file's name.

@@ -5,8 +5,19 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "")
 set(CPACK_PACKAGE_FILE_NAME aerovant-${CPACK_PACKAGE_VERSION}-windows-x86_64)
 set(CPACK_STRIP_FILES ON)
 
-# README.txt with Windows line ends, for every editor that opens it.
+# README.txt with Windows line ends, for every editor that opens it, and the keys from their one list.
 set(VERSION ${CPACK_PACKAGE_VERSION})
+file(STRINGS ${CMAKE_SOURCE_DIR}/docs/keys.txt AEROVANT_KEY_LINES REGEX "^[^#]")
+set(KEYS "")
+foreach(line IN LISTS AEROVANT_KEY_LINES)
+  if(line MATCHES "^([^ ]+) +[^ ]+ +[^ ]+ +(.*)$")
+    string(LENGTH "${CMAKE_MATCH_1}" width)
+    math(EXPR padding "11 - ${width}")
+    string(REPEAT " " ${padding} spaces)
+    string(APPEND KEYS "  ${CMAKE_MATCH_1}${spaces}${CMAKE_MATCH_2}\n")
+  endif()
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/keys.txt)
 configure_file(${CMAKE_SOURCE_DIR}/docs/windows/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
 
