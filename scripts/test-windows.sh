@@ -33,6 +33,7 @@ lap "built $zip ($(stat -c %s "$zip") bytes)"
 
 # One wine prefix, made on the first run and kept beside the libraries; no Mono or Gecko installer.
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo "${wine%/*}/wineserver")
 export WINEPREFIX=${prefix%/*}/wineprefix-$("$wine" --version | tr -c 'a-zA-Z0-9.\n' _) WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 [ -d "$WINEPREFIX" ] || { "$wine" cmd /c exit >/dev/null 2>&1 || true; }
@@ -41,7 +42,7 @@ xserver="" manager=""
 cleanup() {
     [ -n "$manager" ] && kill "$manager" 2>/dev/null
     [ -n "$xserver" ] && kill "$xserver" 2>/dev/null
-    "${wine%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true
+    "$wineserver" -k 2>/dev/null || true
     [ -n "${AEROVANT_KEEP:-}" ] && cp "$scratch"/*.png "$AEROVANT_KEEP"/ 2>/dev/null
     rm -rf "$scratch"
 }
@@ -120,6 +121,9 @@ scripts/compare-flights.sh build-test/aerovant-replay "$replay" "$wine"
 lap "flights identical"
 
 # The window: the title screen, a few keys of flight, q. The airplane by its name, from the hangar.
+# A wine session started without a display has no window driver: a new one for the window.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w
 mkfifo "$scratch/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xserver=$!
