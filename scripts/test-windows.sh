@@ -95,7 +95,9 @@ golden() {   # NAME ARGS...
 }
 golden default-flight --frames 600 --keys "y @0 s @100 2222222 @118 88 @150 + @170 - @200 8 @250 44 @256 5 @330 66 \
 @336 5 @380 x888 @480 8s @500 i @510 s @540 q"
-golden glider "$(winpath "$root/tests/golden/glider.plane")" --frames 700 --keys "@0 22 @120 44 @124 5 @150 \\0H A \
+mkdir -p "$scratch/my planes"
+cp tests/golden/glider.plane "$scratch/my planes/glider.plane"
+golden glider "$(winpath "$scratch/my planes/glider.plane")" --frames 700 --keys "@0 22 @120 44 @124 5 @150 \\0H A \
 @200 66 @204 5 @260 zzzz @420 x @440 i @441 22 @470 + @500 \\e"
 golden joystick "$(winpath "$root/tests/golden/joystick.plane")" --frames 600 --keys "@205 8 @480 i @500 j @510 j @530 q" \
     --joystick "50,50,60,1,1 @0 50,50,0,1,1 @100 50,70,0,1,1 @112 50,62,0,1,1 @150 50,62,0,0,1 @152 50,62,0,1,1 \
@@ -120,7 +122,8 @@ done <tests/hangar/flights.txt
 scripts/compare-flights.sh build-test/aerovant-replay "$replay" "$wine"
 lap "flights identical"
 
-# The window: the title screen, a few keys of flight, q. The airplane by its name, from the hangar.
+# The window, started as README.txt says, without an airplane: the prompt on the console answered y
+# (from a pipe here), the title screen, a few keys of flight, q.
 # A wine session started without a display has no window driver: a new one for the window.
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w
@@ -131,7 +134,7 @@ read -r -t 20 display <"$scratch/display" || { echo "windows: Xvfb did not start
 export DISPLAY=:$display
 openbox >/dev/null 2>&1 &
 manager=$!
-"$wine" "$top/aerovant.exe" glider >"$scratch/window.txt" 2>&1 &
+(sleep 1; printf y) | "$wine" "$top/aerovant.exe" >"$scratch/window.txt" 2>&1 &
 program=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Aerovant$') || true
 window=${window%%$'\n'*}
@@ -158,6 +161,7 @@ if kill -0 "$program" 2>/dev/null; then
     exit 1
 fi
 wait "$program" || { echo "windows: the program ended with status $?:"; cat "$scratch/window.txt"; exit 1; }
+grep -q "Use default airplane? (y/n)" "$scratch/window.txt" || { echo "windows: no prompt:"; cat "$scratch/window.txt"; exit 1; }
 awk -v t="$title" -v s="$sky" 'BEGIN { exit !(t > 0.2 && s > 0.5) }' ||
     { echo "windows: the window was $title dark grey on the title screen, $sky light grey in flight"; exit 1; }
 lap "the window flew under wine ($title dark grey on the title screen, $sky light grey in flight) and quit with status 0"
