@@ -10,6 +10,7 @@
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 #include "platform/raster.h"
+#include "test_random.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ constexpr int rounds = 800;
 constexpr int rounds = 8000;
 #endif
 
-struct Rng {
-    std::uint64_t s;
-    std::uint32_t next() {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<std::uint32_t>(s >> 33);
-    }
+struct Shapes : Random {
     // Mostly on and around the screen, now and then far off it.
     int coordinate(int size) {
         return next() % 10 == 0 ? static_cast<std::int16_t>(next()) : static_cast<int>(next() % (2 * size)) - size / 2;
@@ -43,7 +39,7 @@ bool shownPageIsBlank(int page) {
 
 TEST(DirtyClear, LeavesNothingOfAnyShape) {
     restoreProgramStart();
-    Rng r{2024};
+    Shapes r{{2024}};
     setcolor(15);
     setfillstyle(solidFill, 4);
     settextjustify(1, 1);
