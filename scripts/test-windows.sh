@@ -134,7 +134,7 @@ read -r -t 20 display <"$scratch/display" || { echo "windows: Xvfb did not start
 export DISPLAY=:$display
 openbox >/dev/null 2>&1 &
 manager=$!
-(sleep 1; printf y) | "$wine" "$top/aerovant.exe" >"$scratch/window.txt" 2>&1 &
+(sleep 1; printf y) | AEROVANT_STATS=$(winpath "$scratch/stats.txt") "$wine" "$top/aerovant.exe" >"$scratch/window.txt" 2>&1 &
 program=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Aerovant$') || true
 window=${window%%$'\n'*}
@@ -165,3 +165,4 @@ grep -q "Use default airplane? (y/n)" "$scratch/window.txt" || { echo "windows: 
 awk -v t="$title" -v s="$sky" 'BEGIN { exit !(t > 0.2 && s > 0.5) }' ||
     { echo "windows: the window was $title dark grey on the title screen, $sky light grey in flight"; exit 1; }
 lap "the window flew under wine ($title dark grey on the title screen, $sky light grey in flight) and quit with status 0"
+echo "windows: the window's presentation: $(tr '\n' ' ' <"$scratch/stats.txt")"
