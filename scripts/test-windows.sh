@@ -23,7 +23,7 @@ lap() { echo "windows: $1 ($((SECONDS - start)) s)"; }
 prefix=$(JOBS=$jobs scripts/windows-deps.sh)
 lap "libraries in $prefix"
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+    -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_TESTING=ON >/dev/null
 cmake --build build-windows -j "$jobs"
 (cd build-windows && cpack -G ZIP >/dev/null)
 zip=$(ls build-windows/aerovant-*-windows-x86_64.zip)
@@ -56,6 +56,16 @@ top=$(ls -d "$unpacked"/aerovant-*)
 for file in aerovant.exe aerovant-replay.exe README.txt licenses/SDL2.txt licenses/libpng.txt licenses/zlib.txt \
     planes/default.txt planes/glider.txt; do
     [ -f "$top/$file" ] || { echo "windows: the zip lacks $file"; exit 1; }
+done
+# Static programs: every DLL they load comes with Windows itself.
+for program in "$top"/*.exe; do
+    for dll in $(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ { print $3 }'); do
+        case ${dll,,} in
+        kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | shell32.dll | ole32.dll | oleaut32.dll | imm32.dll | \
+            version.dll | winmm.dll | setupapi.dll | msvcrt.dll) ;;
+        *) echo "windows: ${program##*/} needs $dll, which Windows does not bring"; exit 1 ;;
+        esac
+    done
 done
 replay=$top/aerovant-replay.exe
 # A Windows path of a file here: drive Z: is the root of the Linux file system under wine.
