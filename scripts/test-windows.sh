@@ -73,7 +73,7 @@ winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 
 # The unit tests, then the console's own keys on a pseudo-terminal (wine gives a program a console
 # only there).
-"$wine" build-windows/tests/aerovant_windows_tests.exe --gtest_brief=1 --gtest_filter=-WindowsConsole.KeysTypedOnTheConsole
+"$wine" build-windows/tests/aerovant_windows_tests.exe --gtest_brief=1 --gtest_filter=-WindowsConsole.*
 python3 - "$wine" build-windows/tests/aerovant_windows_tests.exe "$scratch/console.txt" <<'PY'
 import os, pty, sys
 wine, tests, log = sys.argv[1:]
@@ -91,7 +91,7 @@ while True:
         break
 status = os.waitpid(pid, 0)[1]
 text = open(log).read()
-if status != 0 or "[  PASSED  ] 2 tests" not in text:
+if status != 0 or "[  PASSED  ] 3 tests" not in text:
     sys.exit("windows: the console tests failed on a pseudo-terminal:\n" + text)
 PY
 lap "unit tests passed under wine"

@@ -19,6 +19,7 @@
 #include "platform/fileid.h"
 #include "platform/outputfile.h"
 #include "platform/pathtext.h"
+#include "platform/stdstreams.h"
 #include "platform/terminal.h"
 #include "shell/hangar.h"
 
@@ -190,6 +191,13 @@ TEST(WindowsConsole, KeysTypedOnTheConsole) {
     SetConsoleMode(console, savedMode);
     SetStdHandle(STD_INPUT_HANDLE, saved);
     CloseHandle(console);
+}
+
+// On a console the program's UTF-8 text shows as such.
+TEST(WindowsConsole, ShowsUtf8) {
+    if (GetConsoleOutputCP() == 0) GTEST_SKIP() << "no console";
+    openClosedStandardStreams();
+    EXPECT_EQ(GetConsoleOutputCP(), static_cast<UINT>(CP_UTF8));
 }
 
 // Standard input from a pipe: its bytes as they are (CR too), then Esc once the writer has gone.

@@ -1,11 +1,22 @@
-// stdstreams.cpp (Windows) -- fills missing standard streams with NUL and puts all three in binary
-// mode. (putStandardOutput is the shared one, platform/stdstreams.cpp.)
+// stdstreams.cpp (Windows) -- fills missing standard streams with NUL, puts all three in binary mode
+// and shows UTF-8 on the console. (putStandardOutput is the shared one, platform/stdstreams.cpp.)
 #include "platform/stdstreams.h"
 
 #include <fcntl.h>
 #include <io.h>
 
+#include <windows.h>
+
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+UINT consoleCodePage = 0;   // the console's output code page before the program; 0: no console
+
+void restoreConsoleCodePage() { SetConsoleOutputCP(consoleCodePage); }
+
+}  // namespace
 
 void openClosedStandardStreams() {
     std::FILE* const streams[] = {stdin, stdout, stderr};
@@ -19,4 +30,9 @@ void openClosedStandardStreams() {
         // ends, and a file piped in keeps its CR bytes.
         _setmode(fd, _O_BINARY);
     }
+    // The program's text is UTF-8 (file names as typed): the console shows it as such while the
+    // program runs, and gets its own code page back at the end.
+    consoleCodePage = GetConsoleOutputCP();
+    if (consoleCodePage != 0 && consoleCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+        std::atexit(restoreConsoleCodePage);
 }
