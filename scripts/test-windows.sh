@@ -144,7 +144,9 @@ read -r -t 20 display <"$scratch/display" || { echo "windows: Xvfb did not start
 export DISPLAY=:$display
 openbox >/dev/null 2>&1 &
 manager=$!
-(sleep 1; printf y) | AEROVANT_STATS=$(winpath "$scratch/stats.txt") "$wine" "$top/aerovant.exe" >"$scratch/window.txt" 2>&1 &
+export AEROVANT_STATS
+AEROVANT_STATS=$(winpath "$scratch/stats.txt")
+(sleep 1; printf y) | "$wine" "$top/aerovant.exe" >"$scratch/window.txt" 2>&1 &
 program=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Aerovant$') || true
 window=${window%%$'\n'*}
@@ -171,8 +173,10 @@ if kill -0 "$program" 2>/dev/null; then
     exit 1
 fi
 wait "$program" || { echo "windows: the program ended with status $?:"; cat "$scratch/window.txt"; exit 1; }
-grep -q "Use default airplane? (y/n)" "$scratch/window.txt" || { echo "windows: no prompt:"; cat "$scratch/window.txt"; exit 1; }
+grep -q "Use default airplane? (y/n)" "$scratch/window.txt" ||
+    { echo "windows: no prompt:"; cat "$scratch/window.txt"; exit 1; }
 awk -v t="$title" -v s="$sky" 'BEGIN { exit !(t > 0.2 && s > 0.5) }' ||
     { echo "windows: the window was $title dark grey on the title screen, $sky light grey in flight"; exit 1; }
-lap "the window flew under wine ($title dark grey on the title screen, $sky light grey in flight) and quit with status 0"
+lap "the window flew under wine ($title dark grey on the title screen, $sky light grey in flight)," \
+    "quit with status 0"
 echo "windows: the window's presentation: $(tr '\n' ' ' <"$scratch/stats.txt")"

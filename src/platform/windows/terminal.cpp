@@ -30,8 +30,9 @@ constexpr const char* plainKeys[0x59] = {
     "Quote", "Backquote", "ShiftLeft", "Backslash", "KeyZ", "KeyX", "KeyC", "KeyV", "KeyB", "KeyN",
     "KeyM", "Comma", "Period", "Slash", "ShiftRight", "NumpadMultiply", "AltLeft", "Space", "CapsLock", "F1",
     "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "Pause",
-    "ScrollLock", "Numpad7", "Numpad8", "Numpad9", "NumpadSubtract", "Numpad4", "Numpad5", "Numpad6", "NumpadAdd", "Numpad1",
-    "Numpad2", "Numpad3", "Numpad0", "NumpadDecimal", nullptr, nullptr, "IntlBackslash", "F11", "F12",
+    "ScrollLock", "Numpad7", "Numpad8", "Numpad9", "NumpadSubtract", "Numpad4", "Numpad5", "Numpad6",
+    "NumpadAdd", "Numpad1", "Numpad2", "Numpad3", "Numpad0", "NumpadDecimal", nullptr, nullptr,
+    "IntlBackslash", "F11", "F12",
 };
 struct EnhancedKey {
     WORD scanCode;
@@ -96,8 +97,8 @@ bool isConsole(HANDLE handle) {
 class RawConsole {
 public:
     explicit RawConsole(HANDLE handle) : handle_(handle) {
-        active_ = GetConsoleMode(handle_, &saved_) != 0 &&
-                  SetConsoleMode(handle_, saved_ & ~DWORD{ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT}) != 0;
+        constexpr DWORD cooked = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
+        active_ = GetConsoleMode(handle_, &saved_) != 0 && SetConsoleMode(handle_, saved_ & ~cooked) != 0;
     }
     ~RawConsole() {
         if (active_) SetConsoleMode(handle_, saved_);
