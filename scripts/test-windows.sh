@@ -177,6 +177,6 @@ grep -q "Use default airplane? (y/n)" "$scratch/window.txt" ||
     { echo "windows: no prompt:"; cat "$scratch/window.txt"; exit 1; }
 awk -v t="$title" -v s="$sky" 'BEGIN { exit !(t > 0.2 && s > 0.5) }' ||
     { echo "windows: the window was $title dark grey on the title screen, $sky light grey in flight"; exit 1; }
-lap "the window flew under wine ($title dark grey on the title screen, $sky light grey in flight)," \
-    "quit with status 0"
+pictures="$title dark grey on the title screen, $sky light grey in flight"
+lap "the window flew under wine ($pictures) and quit with status 0"
 echo "windows: the window's presentation: $(tr '\n' ' ' <"$scratch/stats.txt")"
