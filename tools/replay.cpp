@@ -78,6 +78,8 @@ void discardTrace() {
 }
 
 bool finished = false;
+std::string plotTitle;   // --plot's heading: the airplane file as the user named it
+const char* const noAirplaneTitle = "no airplane file (the default airplane)";
 bool endedWell = true;   // every --flight check agreed, the recording and the plot were written; else status 1
 
 void applyJoystick(const JoystickReading& r) {
@@ -195,7 +197,7 @@ void finish() {
     if (!finishRecording()) endedWell = false;
     if (options.hasFlight && !finishChecking(passesDone, options.framesGiven ? options.frames : -1, "aerovant-replay"))
         endedWell = false;
-    if (options.hasPlot && !writePlot(options.plotFile.c_str(), options.airplaneFile.c_str())) {
+    if (options.hasPlot && !writePlot(options.plotFile.c_str(), plotTitle.c_str())) {
         std::fprintf(stderr, "aerovant-replay: cannot write the plot '%s'\n", options.plotFile.c_str());
         endedWell = false;
     }
@@ -269,6 +271,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    // The plot is headed with the airplane file as named here (a recording's own name is taken below).
+    plotTitle = options.hasAirplaneFile ? options.airplaneFile : noAirplaneTitle;
     // `aerovant-replay glider` flies the shipped glider when no file of that name is here.
     if (options.hasAirplaneFile) {
         options.airplaneFile = findInHangar(options.airplaneFile.data());
@@ -344,7 +348,9 @@ int main(int argc, char** argv) {
         options.keys = recording.keys;   // the joystick readings are played in the program's own terms
         startPlayback(recording);
         options.hasAirplaneFile = !airplane.empty();
-        options.airplaneFile = airplane;
+        options.airplaneFile = airplane;   // a temporary copy of the recorded file
+        plotTitle = recording.airplaneName.empty() ? noAirplaneTitle : recording.airplaneName;
+        if (recording.airplaneMissing && !recording.airplaneName.empty()) plotTitle += " (missing: the default airplane)";
         const long passes = recordedPasses(recording);
         if (!options.framesGiven || options.frames > passes) options.frames = passes > 0 ? passes : 1;
         startChecking(recording);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "airplane/airplanefile.h"
 #include "platform/stdstreams.h"
 #include "shell/arguments.h"
 #include "shell/hangar.h"
@@ -35,6 +36,12 @@ int main(int argc, char** argv) {
         }
         frameHooks = FrameHooks{recordBeforePass, nullptr, recordAfterPass};
     }
+
+    // No file to read: the program asks whether to fly the default airplane; standard error tells first
+    // which airplanes are shipped.
+    std::FILE* const airplane = args.hasAirplane ? openAirplaneFile(args.airplane.c_str()) : nullptr;
+    if (airplane != nullptr) std::fclose(airplane);
+    else std::fputs(hangarHint, stderr);
 
     // The program sees its own name and the airplane file only.
     char* programArgv[] = {argv[0], args.hasAirplane ? args.airplane.data() : nullptr, nullptr};
