@@ -1,26 +1,40 @@
-// filecheck.cpp -- one file-identity comparison of every output with every other file named.
+// filecheck.cpp -- every output compared with every other file named: by the file's identity (device
+// and inode, on Windows volume and file index) where the file exists, and by its resolved name too
+// (two outputs naming a file not written yet).
 #include "filecheck.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/fileid.h"
+#include "platform/pathtext.h"
+#include "platform/printable.h"
 
 bool checkFileUses(const std::vector<FileUse>& files, std::string& error) {
     struct Identity {
         const FileUse* use;
+        bool exists;
         FileIdentity file;
+        std::string resolved;   // the absolute name with links and dot segments resolved as far as it exists
     };
-    std::vector<Identity> existing;
+    std::vector<Identity> named;
     for (const FileUse& use : files) {
-        FileIdentity file;
-        if (fileIdentity(use.path.c_str(), file)) existing.push_back(Identity{&use, file});
+        Identity id{&use, false, {}, std::string()};
+        id.exists = fileIdentity(use.path.c_str(), id.file);
+        std::error_code failed;
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(pathFromText(use.path), failed), failed);
+        if (!failed) id.resolved = textFromPath(resolved);
+        named.push_back(id);
     }
-    for (std::size_t a = 0; a < existing.size(); ++a) {
-        for (std::size_t b = a + 1; b < existing.size(); ++b) {
-            const Identity& x = existing[a];
-            const Identity& y = existing[b];
+    for (std::size_t a = 0; a < named.size(); ++a) {
+        for (std::size_t b = a + 1; b < named.size(); ++b) {
+            const Identity& x = named[a];
+            const Identity& y = named[b];
             if (!x.use->output && !y.use->output) continue;   // reading one file twice is harmless
-            if (x.file != y.file) continue;
-            error = y.use->what + " '" + y.use->path + "' is the same file as " + x.use->what + " '" +
-                    x.use->path + "'";
+            const bool sameFile = x.exists && y.exists ? x.file == y.file : !x.resolved.empty() && x.resolved == y.resolved;
+            if (!sameFile) continue;
+            error = y.use->what + " '" + printableText(y.use->path) + "' is the same file as " + x.use->what + " '" +
+                    printableText(x.use->path) + "'";
             return false;
         }
     }

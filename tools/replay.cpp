@@ -14,6 +14,7 @@
 // --record writes a flight recording with the recorder the window uses; --flight turns a recording
 // into the same key and joystick scripts, flies its own airplane and checks every check value.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,10 +35,12 @@
 #include "platform/headless/headless.h"
 #include "platform/outputfile.h"
 #include "platform/pathtext.h"
+#include "platform/printable.h"
 #include "platform/stdstreams.h"
 #include "plot.h"
 #include "replayargs.h"
 #include "shell/hangar.h"
+#include "shell/pilotcontrols.h"
 #include "shell/program.h"
 #include "shell/recorder.h"
 #include "view/projection.h"
@@ -49,6 +52,7 @@ using Clock = std::chrono::steady_clock;
 ReplayOptions options;
 std::size_t nextKeyGroup = 0;        // first key group not yet typed
 std::size_t nextJoystickChange = 0;  // first joystick change not yet applied
+std::size_t nextDeviceChange = 0;    // first device change not yet applied
 bool loopStarted = false;            // pass 0 has begun: page shows are frames, not the title
 long passesDone = 0;
 Clock::time_point loopStart, loopEnd;
@@ -69,7 +73,7 @@ void discardTrace() {
 // The trace cannot be written (a full disk, /dev/full): say so, drop the partial file and end with 1.
 // From the atexit handler (inExitHandler) exit may not be called again; _Exit ends at once.
 [[noreturn]] void traceFailed(int error, bool inExitHandler) {
-    std::fprintf(stderr, "aerovant-replay: cannot write the trace '%s': %s\n", options.traceFile.c_str(),
+    std::fprintf(stderr, "aerovant-replay: cannot write the trace '%s': %s\n", printableText(options.traceFile).c_str(),
                  std::strerror(error));
     discardTrace();
     if (!inExitHandler) std::exit(1);
@@ -93,7 +97,7 @@ void writePicture(const char* name) {
     pngPath += name;
     if (!writePagePng(pngPath.c_str(), shownPageIndices(), shownPagePalette())) {
         const int error = errno;
-        std::fprintf(stderr, "aerovant-replay: cannot write %s: %s\n", pngPath.c_str(),
+        std::fprintf(stderr, "aerovant-replay: cannot write %s: %s\n", printableText(pngPath).c_str(),
                      error != 0 ? std::strerror(error) : "error");
         discardTrace();
         std::exit(1);
@@ -141,6 +145,9 @@ void beforePass(long pass) {
     for (; nextJoystickChange < changes.size() && changes[nextJoystickChange].frame <= pass;
          ++nextJoystickChange)
         applyJoystick(changes[nextJoystickChange].reading);
+    const auto& device = options.device.changes;
+    for (; nextDeviceChange < device.size() && device[nextDeviceChange].frame <= pass; ++nextDeviceChange)
+        setHeadlessDevice(device[nextDeviceChange].present ? &device[nextDeviceChange].raw : nullptr);
     playbackBeforePass(pass);
     recordBeforePass(pass);
 }
@@ -198,7 +205,7 @@ void finish() {
     if (options.hasFlight && !finishChecking(passesDone, options.framesGiven ? options.frames : -1, "aerovant-replay"))
         endedWell = false;
     if (options.hasPlot && !writePlot(options.plotFile.c_str(), plotTitle.c_str())) {
-        std::fprintf(stderr, "aerovant-replay: cannot write the plot '%s'\n", options.plotFile.c_str());
+        std::fprintf(stderr, "aerovant-replay: cannot write the plot '%s'\n", printableText(options.plotFile).c_str());
         endedWell = false;
     }
     if (options.stats) {
@@ -213,7 +220,7 @@ void finish() {
         trace = nullptr;
         if (std::fclose(closing) != 0) {
             std::fprintf(stderr, "aerovant-replay: cannot write the trace '%s': %s\n",
-                         options.traceFile.c_str(), std::strerror(errno));
+                         printableText(options.traceFile).c_str(), std::strerror(errno));
             if (traceIsRegularFile) std::remove(options.traceFile.c_str());
             std::fflush(nullptr);
             std::_Exit(1);
@@ -254,7 +261,7 @@ void addPictureOutputs(std::vector<FileUse>& files) {
 
 // Refuses the run before anything is written: status 2, as for any bad argument.
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "aerovant-replay: %s\n\n%s", message.c_str(), replayUsage);
+    std::fprintf(stderr, "aerovant-replay: %s\n\n%s", printableText(message).c_str(), replayUsage);
     return 2;
 }
 
@@ -262,6 +269,8 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
+    // A reader that goes away (a pipe into head) is a write error to report, not a silent death.
+    signal(SIGPIPE, SIG_IGN);
     std::string error;
     if (!parseReplayArguments(argc, argv, options, error)) return usageError(error);
     if (options.help) {
@@ -286,7 +295,12 @@ int main(int argc, char** argv) {
             return 2;
         }
         resetHeadless();
-        return describeAirplane(options.airplaneFile.data());
+        const int described = describeAirplane(options.airplaneFile.data());
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "aerovant-replay: cannot write to standard output: %s\n", std::strerror(errno));
+            return 1;
+        }
+        return described;
     }
     if (options.hasPng) {
         std::error_code made;
@@ -298,11 +312,13 @@ int main(int argc, char** argv) {
         addPictureOutputs(options.files);
     }
     if (!checkFileUses(options.files, error)) return usageError(error);
+    JoystickMapping mapping;   // the tool reads no controls file but the one it is given
+    if (options.hasControls && !readPilotControls("aerovant-replay", options.controlsFile.c_str(), mapping)) return 2;
     if (options.hasPlot) {
         // Written at the end: fail early. The probe does not wait (a FIFO without a reader is refused).
         std::FILE* const probe = openOutputFile(options.plotFile.c_str(), nullptr);
         if (probe == nullptr) {
-            std::fprintf(stderr, "aerovant-replay: cannot write plot file '%s'\n\n%s", options.plotFile.c_str(),
+            std::fprintf(stderr, "aerovant-replay: cannot write plot file '%s'\n\n%s", printableText(options.plotFile).c_str(),
                          replayUsage);
             return 2;
         }
@@ -342,9 +358,11 @@ int main(int argc, char** argv) {
     if (options.hasFlight) {
         std::string airplane;
         if (!readRecording(options.flightFile, recording, error) || !airplaneForReplay(recording, airplane, error)) {
-            std::fprintf(stderr, "aerovant-replay: %s\n", error.c_str());
+            std::fprintf(stderr, "aerovant-replay: %s\n", printableText(error).c_str());
             return 2;
         }
+        const std::string cut = cutLineNote(recording, options.flightFile);
+        if (!cut.empty()) std::fprintf(stderr, "aerovant-replay: %s\n", cut.c_str());
         options.keys = recording.keys;   // the joystick readings are played in the program's own terms
         startPlayback(recording);
         options.hasAirplaneFile = !airplane.empty();
@@ -359,12 +377,14 @@ int main(int argc, char** argv) {
         !startRecording(options.recordFile.c_str(), options.hasAirplaneFile ? options.airplaneFile.c_str() : nullptr,
                         options.hasFlight && !recording.airplaneName.empty() ? recording.airplaneName.c_str() : nullptr,
                         false, false, error)) {
-        std::fprintf(stderr, "aerovant-replay: %s\n", error.c_str());
+        std::fprintf(stderr, "aerovant-replay: %s\n", printableText(error).c_str());
         return 2;
     }
 
     resetHeadless();
     if (options.hasJoystick) applyJoystick(options.joystick.initial);
+    setJoystickMapping(mapping);
+    if (options.device.initial.present) setHeadlessDevice(&options.device.initial.raw);
     typeScriptKeys(options.keys.beforeStart, "before the start");
     onPageShown = titleShown;
     frameHooks = FrameHooks{beforePass, afterView, afterDraw};
