@@ -4,7 +4,6 @@
 #include "shell/recorder.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
