@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 
 #include "flight/filtered.h"
 #include "flight/real.h"
+#include "platform/controlsfile.h"
 #include "platform/executable.h"
 #include "platform/fileid.h"
 #include "platform/outputfile.h"
@@ -90,6 +92,43 @@ TEST(WindowsFiles, IdentityTellsFilesApart) {
     EXPECT_FALSE(one == two);
     EXPECT_TRUE(one == again);
     EXPECT_FALSE(fileIdentity((folder + "\\three.csv").c_str(), again));
+}
+
+// The controls file: in the user's application data, made with its folders, and replaced when it is
+// saved again (rename alone keeps the old file on Windows).
+TEST(WindowsFiles, ControlsFileSavedTwice) {
+    const std::string path = defaultControlsPath();
+    const char* appData = std::getenv("APPDATA");
+    ASSERT_NE(appData, nullptr);
+    EXPECT_EQ(path, std::string(appData) + "\\aerovant\\controls.txt");
+
+    ScratchFolder scratch;
+    const std::string file = textFromPath(scratch.path) + "\\new folder\\controls.txt";
+    std::string error;
+    ASSERT_TRUE(writeControlsFile(file, "first\n", error)) << error;
+    ASSERT_TRUE(writeControlsFile(file, "second\n", error)) << error;
+    EXPECT_EQ(readBytes(pathFromText(file)), "second\n");
+    EXPECT_FALSE(fs::exists(pathFromText(file + ".new")));
+}
+
+// The POSIX names the shared code uses, as posix.h gives them: a stream over bytes in memory, and
+// signals where the C library has them.
+TEST(WindowsPosix, MemoryStreamAndSignals) {
+    std::string bytes = "0.005\r\n\x1a" "256\n";
+    std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "r");
+    ASSERT_NE(stream, nullptr);
+    std::string read;
+    for (int c; (c = std::fgetc(stream)) != EOF;) read += static_cast<char>(c);
+    std::fclose(stream);
+    EXPECT_EQ(read, bytes);
+
+    struct sigaction ignore {}, previous {}, again {};
+    ignore.sa_handler = SIG_IGN;
+    EXPECT_EQ(sigaction(SIGHUP, &ignore, nullptr), -1);
+    ASSERT_EQ(sigaction(SIGTERM, &ignore, &previous), 0);
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &again), 0);
+    EXPECT_EQ(again.sa_handler, SIG_IGN);
+    sigaction(SIGTERM, &previous, nullptr);
 }
 
 // The manifest makes UTF-8 the code page: a UTF-8 name given to the C library is the file's name.
