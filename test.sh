@@ -33,3 +33,4 @@ stage arm scripts/test-arm.sh
 stage fuzz bash scripts/test-fuzz.sh
 stage package scripts/test-package.sh
 stage web bash scripts/test-web.sh
+stage windows bash scripts/test-windows.sh

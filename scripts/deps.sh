@@ -33,6 +33,12 @@ need_arm64_architecture() {
     $sudo apt-get update -qq
 }
 
+# The Windows build (scripts/test-windows.sh): the cross compiler, wine, the keyring and tools that
+# fetch and unpack Debian's source packages of the libraries, and a window manager for the window
+# under Xvfb.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev bzip2 xz-utils
+    debian-archive-keyring xvfb xdotool openbox imagemagick python3)
+
 # The browser build and its tests (scripts/test-web.sh, scripts/web.sh). npm is a package of its own
 # only where the system's nodejs does not bring it.
 WEB_PACKAGES=(emscripten chromium nodejs)

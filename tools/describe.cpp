@@ -22,6 +22,7 @@
 #include "flight/state.h"
 #include "platform/graphics.h"
 #include "platform/printable.h"
+#include "numbertext.h"
 
 namespace {
 
@@ -57,11 +58,11 @@ std::string shown(const char* text) {
 
 std::string number(double value) {
     char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
+    formatNumber(text, sizeof text, value, 17);
     // The shortest form that reads back the same value.
     for (int digits = 1; digits <= 17; ++digits) {
         char shorter[40];
-        std::snprintf(shorter, sizeof shorter, "%.*g", digits, value);
+        formatNumber(shorter, sizeof shorter, value, digits);
         if (std::strtod(shorter, nullptr) == value || std::isnan(value)) return shorter;
     }
     return text;

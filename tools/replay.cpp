@@ -28,11 +28,13 @@
 #include <string>
 
 #include "filecheck.h"
+#include "numbertext.h"
 #include "flight/state.h"
 #include "describe.h"
 #include "platform/console.h"
 #include "platform/headless/headless.h"
 #include "platform/outputfile.h"
+#include "platform/pathtext.h"
 #include "platform/printable.h"
 #include "platform/stdstreams.h"
 #include "plot.h"
@@ -156,14 +158,25 @@ const char traceHeader[] =
 
 // Floats with 9 and doubles with 17 significant digits: every value reads back exactly.
 void writeTraceRow(long pass) {
-    const int written = std::fprintf(trace,
-                 "%ld,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.17g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,"
-                 "%.17g,%.17g,%.17g,%.17g,%.17g,%d,%d,%d,%d,%d\n",
-                 pass, position.x, position.y, position.z, velocity.x, velocity.y, velocity.z, speed,
-                 noseAxis.x, noseAxis.y, noseAxis.z, rightAxis.x, rightAxis.y, rightAxis.z, upAxis.x,
-                 upAxis.y, upAxis.z, throttle, aileron, elevator, zoom, dragFactor, crashed, airborne,
-                 horizonY, viewFromBelow, noseFarther);
-    if (written < 0 || std::ferror(trace)) traceFailed(errno, false);
+    const struct {
+        double value;
+        int digits;
+    } numbers[] = {
+        {position.x, 9}, {position.y, 9}, {position.z, 9}, {velocity.x, 9}, {velocity.y, 9}, {velocity.z, 9},
+        {speed, 17}, {noseAxis.x, 9}, {noseAxis.y, 9}, {noseAxis.z, 9}, {rightAxis.x, 9}, {rightAxis.y, 9},
+        {rightAxis.z, 9}, {upAxis.x, 9}, {upAxis.y, 9}, {upAxis.z, 9}, {throttle, 17}, {aileron, 17},
+        {elevator, 17}, {zoom, 17}, {dragFactor, 17},
+    };
+    char row[1024];   // 21 numbers of at most 24 characters, five small integers
+    int length = std::snprintf(row, sizeof row, "%ld", pass);
+    for (const auto& number : numbers) {
+        row[length++] = ',';
+        length += formatNumber(row + length, sizeof row - length, number.value, number.digits);
+    }
+    length += std::snprintf(row + length, sizeof row - length, ",%d,%d,%d,%d,%d\n", crashed, airborne, horizonY,
+                            viewFromBelow, noseFarther);
+    if (std::fwrite(row, 1, length, trace) != static_cast<std::size_t>(length) || std::ferror(trace))
+        traceFailed(errno, false);
 }
 
 void afterView(long pass) {
@@ -231,8 +244,8 @@ bool openTrace() {
 // check (an airplane file named DIR/frame-000000.png must not be overwritten before it is read).
 void addPictureOutputs(std::vector<FileUse>& files) {
     std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(options.pngDir, ignored)) {
-        const std::string name = entry.path().filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(pathFromText(options.pngDir), ignored)) {
+        const std::string name = textFromPath(entry.path().filename());
         long frame = -1;
         if (name == "title.png") {
             frame = 0;
@@ -242,7 +255,7 @@ void addPictureOutputs(std::vector<FileUse>& files) {
             continue;
         }
         if (frame < 0 || frame >= options.frames || frame % options.every != 0) continue;
-        files.push_back(FileUse{"--png", entry.path().string(), true});
+        files.push_back(FileUse{"--png", textFromPath(entry.path()), true});
     }
 }
 
@@ -291,7 +304,7 @@ int main(int argc, char** argv) {
     }
     if (options.hasPng) {
         std::error_code made;
-        std::filesystem::create_directories(options.pngDir, made);
+        std::filesystem::create_directories(pathFromText(options.pngDir), made);
         if (made) return usageError("cannot create the directory '" + options.pngDir + "' for --png: " + made.message());
         pngPath.reserve(options.pngDir.size() + 64);
         pngPath = options.pngDir;

@@ -114,7 +114,12 @@ std::FILE* openRegularFile(const char* name, bool report) {
     if (airplaneFromMemory != nullptr) {
         // fmemopen takes no empty buffer everywhere: an empty airplane reads as /dev/null.
         const std::string& bytes = *airplaneFromMemory;
-        return bytes.empty() ? std::fopen("/dev/null", "r")
+#ifdef _WIN32
+        constexpr const char* emptyFile = "NUL";
+#else
+        constexpr const char* emptyFile = "/dev/null";
+#endif
+        return bytes.empty() ? std::fopen(emptyFile, "r")
                              : fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
     }
     // A FIFO is told apart before the open too, where an open does not honour O_NONBLOCK.

@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -282,6 +286,13 @@ const char* defaultControlsPath() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
     int length = -1;
+#ifdef _WIN32
+    // Windows: the user's application data (%APPDATA%\aerovant\controls.txt).
+    const char* appData = std::getenv("APPDATA");
+    if (appData != nullptr && appData[0] != '\0' && (config == nullptr || config[0] == '\0'))
+        length = std::snprintf(path, sizeof path, "%s\\aerovant\\controls.txt", appData);
+    else
+#endif
     if (config != nullptr && config[0] != '\0')
         length = std::snprintf(path, sizeof path, "%s/aerovant/controls.txt", config);
     else if (home != nullptr && home[0] != '\0')
@@ -292,7 +303,13 @@ const char* defaultControlsPath() {
 
 bool writeControlsFile(const std::string& path, const std::string& text, std::string& error) {
     // The directories on the way, as mkdir -p; one that cannot be made shows in the open below.
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+#ifdef _WIN32
+    constexpr const char* separators = "/\\";
+#else
+    constexpr const char* separators = "/";
+#endif
+    for (std::size_t slash = path.find_first_of(separators, 1); slash != std::string::npos;
+         slash = path.find_first_of(separators, slash + 1))
         mkdir(path.substr(0, slash).c_str(), 0777);
     const std::string temporary = path + ".new";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -309,7 +326,17 @@ bool writeControlsFile(const std::string& path, const std::string& text, std::st
     }
     const int writeError = done == text.size() ? 0 : errno != 0 ? errno : EIO;
     const bool closed = close(fd) == 0;
-    if (writeError != 0 || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+#ifdef _WIN32
+    // rename keeps an existing file on Windows; MoveFileEx replaces it, as rename does elsewhere.
+    const auto replace = [](const char* from, const char* to) {
+        if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return 0;
+        errno = EACCES;
+        return -1;
+    };
+#else
+    const auto replace = [](const char* from, const char* to) { return std::rename(from, to); };
+#endif
+    if (writeError != 0 || !closed || replace(temporary.c_str(), path.c_str()) != 0) {
         error = "cannot write '" + path + "': " + std::strerror(writeError != 0 ? writeError : errno);
         std::remove(temporary.c_str());
         return false;

@@ -47,7 +47,12 @@ constexpr RowMask wholeRow = static_cast<RowMask>((1u << piecesPerRow) - 1);
 // a clear stops depending on how the small pages happened to be placed.
 constexpr std::size_t hugePageBytes = std::size_t{2} << 20;
 static_assert(pageCount * pageSize <= hugePageBytes, "both pages fit one huge page");
-alignas(hugePageBytes) std::uint8_t pageStore[hugePageBytes];
+#ifdef _WIN32
+constexpr std::size_t pageStoreAlignment = 4096;   // a Windows object file aligns to 8 KB at most
+#else
+constexpr std::size_t pageStoreAlignment = hugePageBytes;
+#endif
+alignas(pageStoreAlignment) std::uint8_t pageStore[hugePageBytes];
 std::uint8_t (*const pages)[pageSize] = reinterpret_cast<std::uint8_t (*)[pageSize]>(pageStore);
 RowMask dirtyRows[pageCount][screenHeight];
 // The marked rows of each page lie in firstDirty .. lastDirty (first > last: none).

@@ -1,10 +1,11 @@
 // stdstreams.cpp -- fills closed standard descriptors with /dev/null; checked writes to standard output.
 #include "platform/stdstreams.h"
 
+#include <cstdio>
+
+#ifndef _WIN32   // the Windows side: platform/windows/stdstreams.cpp
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 void openClosedStandardStreams() {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -18,6 +19,7 @@ void openClosedStandardStreams() {
         }
     }
 }
+#endif
 
 bool putStandardOutput(const char* text) {
     const bool written = std::fputs(text, stdout) >= 0;

@@ -1,21 +1,34 @@
 // hangar.cpp -- looks a bare airplane name up in the hangar installed beside the executable.
 #include "shell/hangar.h"
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "platform/executable.h"
+#include "platform/pathtext.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Relative to the directory of the executable, as cmake --install and the Debian package lay it out.
+// Relative to the directory of the executable, as cmake --install and the Debian package lay it out
+// (the Windows zip: planes\ beside aerovant.exe).
+#ifdef _WIN32
+constexpr const char* hangarFromExecutable = "planes";
+#else
 constexpr const char* hangarFromExecutable = "../share/aerovant/planes";
+#endif
 
-bool exists(const fs::path& path) {
+// A name with a directory in it (or a drive, on Windows) is a path, never an airplane's name.
+bool namesDirectory(const char* name) {
+    const fs::path path = pathFromText(name);
+    return path.has_parent_path() || path.has_root_name();
+}
+
+bool exists(const std::string& name) {
     std::error_code ignored;
-    return fs::exists(path, ignored);
+    return fs::exists(pathFromText(name), ignored);
 }
 
 bool isRegularFile(const fs::path& path) {
@@ -32,17 +45,17 @@ const char* const hangarHint =
     "name, as `aerovant trainer` (from the source tree: ./run.sh planes/trainer.txt)\n";
 
 char* findInHangar(char* name) {
-    if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr || exists(name)) return name;
+    if (name == nullptr || name[0] == '\0' || namesDirectory(name) || exists(name)) return name;
     std::error_code error;
-    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    const fs::path executable = executablePath(error);
     if (error) return name;
     const fs::path hangar = executable.parent_path() / hangarFromExecutable;
     for (const std::string& candidate : {std::string(name), std::string(name) + ".txt"}) {
         // "." and ".." are no airplane names; only a regular file in the hangar counts.
         if (candidate == "." || candidate == "..") continue;
-        const fs::path path = hangar / candidate;
+        const fs::path path = hangar / pathFromText(candidate);
         if (isRegularFile(path)) {
-            found = path.lexically_normal().string();
+            found = textFromPath(path.lexically_normal());
             return found.data();
         }
     }

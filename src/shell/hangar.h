@@ -2,9 +2,10 @@
 #pragma once
 
 // The airplane file to open for name (argv[1]): name itself when a file of that name exists from the
-// current directory, when it holds a '/', or when no shipped airplane has that name; otherwise the
-// hangar's file, looked up beside the running executable in ../share/aerovant/planes as name and as
-// name.txt, so that `aerovant glider` works from an installed, unpacked or moved tree. Null stays null.
+// current directory, when it holds a directory ('/'; on Windows also '\' or a drive letter), or when
+// no shipped airplane has that name; otherwise the hangar's file, looked up beside the running
+// executable in ../share/aerovant/planes (on Windows in planes\ beside it) as name and as name.txt,
+// so that `aerovant glider` works from an installed, unpacked or moved tree. Null stays null.
 // The returned text lives until the next call. Called by both programs' main before the program starts.
 char* findInHangar(char* name);
 

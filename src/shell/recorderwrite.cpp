@@ -4,7 +4,6 @@
 #include "shell/recorder.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "airplane/airplanefile.h"
 #include "controls/joystick.h"
 #include "platform/console.h"
+#include "platform/fileid.h"
 #include "platform/outputfile.h"
 #include "platform/printable.h"
 #include "platform/suddenend.h"
@@ -239,9 +239,9 @@ bool startRecording(const char* path, const char* airplaneFile, const char* show
                     bool timeTitle, std::string& error) {
     if (writer.fd >= 0) finishRecording();
     // Creating the recording truncates it: it must not be the airplane file (by any name or link).
-    struct stat recordingInfo, airplaneInfo;
-    if (airplaneFile != nullptr && airplaneFromMemory == nullptr && stat(path, &recordingInfo) == 0 && stat(airplaneFile, &airplaneInfo) == 0 &&
-        recordingInfo.st_dev == airplaneInfo.st_dev && recordingInfo.st_ino == airplaneInfo.st_ino) {
+    FileIdentity recordingFile, airplaneFileId;
+    if (airplaneFile != nullptr && airplaneFromMemory == nullptr && fileIdentity(path, recordingFile) &&
+        fileIdentity(airplaneFile, airplaneFileId) && recordingFile == airplaneFileId) {
         error = "the recording '" + printableText(path) + "' is the airplane file '" + printableText(airplaneFile) + "'";
         return false;
     }

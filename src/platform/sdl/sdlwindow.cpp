@@ -12,7 +12,9 @@
 // "Aerovant", followed by the program's status or the backend's own (paused, Caps Lock on).
 // SDL is shut down by closeDevice only: a display that is lost ends the program at once, with a
 // message and status 1, without running any teardown on the dead connection.
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -70,6 +72,7 @@ double toSeconds(Uint64 counts) {
 // The drivers that show a window a user can see, unless the user named one. SDL would otherwise fall
 // back to its invisible "offscreen" driver and pretend to succeed on a machine without a display.
 void chooseVideoDrivers() {
+#ifndef _WIN32   // Windows has the one driver
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if (chosen != nullptr && *chosen != '\0') return;
     std::string drivers = "x11";
@@ -80,6 +83,7 @@ void chooseVideoDrivers() {
     // over the screen where the user expects the message that there is no display. A console user
     // asks for it with SDL_VIDEODRIVER=kmsdrm.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+#endif
 }
 
 // "software", "accelerated", or the choice by what the machine has.
@@ -92,6 +96,7 @@ bool chooseAccelerated() {
     return openGlOnGpu();
 }
 
+#ifndef _WIN32
 // Xlib calls this when the connection to the X server is lost, and would exit through the
 // program's teardown otherwise, which then waits on the dead connection.
 int displayLost(void*) {
@@ -112,6 +117,9 @@ void catchLostDisplay() {
     if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(displayLost);
     dlclose(xlib);
 }
+#else
+void catchLostDisplay() {}
+#endif
 
 void writeStats() {
     const char* path = std::getenv("AEROVANT_STATS");

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# test-windows.sh -- the 64-bit Windows build, cross-compiled with mingw-w64 and tested under wine:
+# builds the libraries once (scripts/windows-deps.sh), both programs, the Windows unit tests and the
+# zip; runs the unit tests under wine (the console's keys on a pseudo-terminal); replays the golden
+# flights, the hangar's flights and the long flights with the zip's aerovant-replay.exe and compares
+# traces and pictures byte for byte with the native build and the committed goldens; then flies the
+# zip's aerovant.exe in a window on Xvfb with openbox and quits it with q.
+#   JOBS   parallel compile jobs (default: nproc)
+# Skipped (status 0, with the reason) only on a machine that is not x86-64, where wine64 cannot run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+if [ "$(uname -m)" != x86_64 ]; then
+    echo "windows: skipped: wine64 runs Windows programs on an x86-64 machine only (this one is $(uname -m))"
+    exit 0
+fi
+. scripts/deps.sh
+need_packages "${WINDOWS_PACKAGES[@]}"
+jobs=${JOBS:-$(nproc)}
+start=$SECONDS
+lap() { echo "windows: $1 ($((SECONDS - start)) s)"; }
+
+prefix=$(JOBS=$jobs scripts/windows-deps.sh)
+lap "libraries in $prefix"
+cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_TESTING=ON >/dev/null
+cmake --build build-windows -j "$jobs"
+(cd build-windows && cpack -G ZIP >/dev/null)
+zip=$(ls build-windows/aerovant-*-windows-x86_64.zip)
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-test -j "$jobs" --target aerovant-replay
+lap "built $zip ($(stat -c %s "$zip") bytes)"
+
+# One wine prefix, made on the first run and kept beside the libraries; no Mono or Gecko installer.
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo "${wine%/*}/wineserver")
+export WINEPREFIX=${prefix%/*}/wineprefix-$("$wine" --version | tr -c 'a-zA-Z0-9.\n' _) WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+[ -d "$WINEPREFIX" ] || { "$wine" cmd /c exit >/dev/null 2>&1 || true; }
+scratch=$(mktemp -d)
+xserver="" manager=""
+cleanup() {
+    [ -n "$manager" ] && kill "$manager" 2>/dev/null
+    [ -n "$xserver" ] && kill "$xserver" 2>/dev/null
+    "$wineserver" -k 2>/dev/null || true
+    [ -n "${AEROVANT_KEEP:-}" ] && cp "$scratch"/*.png "$AEROVANT_KEEP"/ 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# The zip unpacked where a user might put it: a folder name with a space and letters beyond ASCII.
+unpacked="$scratch/Aerovant Fl$(printf '\303\274')gel"
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$root/$zip")
+top=$(ls -d "$unpacked"/aerovant-*)
+for file in aerovant.exe aerovant-replay.exe README.txt licenses/SDL2.txt licenses/libpng.txt licenses/zlib.txt \
+    planes/default.txt planes/glider.txt; do
+    [ -f "$top/$file" ] || { echo "windows: the zip lacks $file"; exit 1; }
+done
+# Static programs: every DLL they load comes with Windows itself.
+for program in "$top"/*.exe; do
+    for dll in $(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ { print $3 }'); do
+        case ${dll,,} in
+        kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | shell32.dll | ole32.dll | oleaut32.dll | imm32.dll | \
+            version.dll | winmm.dll | setupapi.dll | msvcrt.dll) ;;
+        *) echo "windows: ${program##*/} needs $dll, which Windows does not bring"; exit 1 ;;
+        esac
+    done
+done
+replay=$top/aerovant-replay.exe
+# A Windows path of a file here: drive Z: is the root of the Linux file system under wine.
+winpath() { local p=$1; echo "Z:${p//\//\\}"; }
+
+# The unit tests, then the console's own keys on a pseudo-terminal (wine gives a program a console
+# only there).
+"$wine" build-windows/tests/aerovant_windows_tests.exe --gtest_brief=1 --gtest_filter=-WindowsConsole.*
+python3 - "$wine" build-windows/tests/aerovant_windows_tests.exe "$scratch/console.txt" <<'PY'
+import os, pty, sys
+wine, tests, log = sys.argv[1:]
+pid, fd = pty.fork()
+if pid == 0:
+    out = os.open(log, os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+    os.dup2(out, 1)
+    os.dup2(out, 2)
+    os.execv(wine, [wine, tests, "--gtest_filter=WindowsConsole.*"])
+while True:
+    try:
+        if not os.read(fd, 1024):
+            break
+    except OSError:
+        break
+status = os.waitpid(pid, 0)[1]
+text = open(log).read()
+if status != 0 or "[  PASSED  ] 3 tests" not in text:
+    sys.exit("windows: the console tests failed on a pseudo-terminal:\n" + text)
+PY
+lap "unit tests passed under wine"
+
+# The golden flights (the arguments of tests/test_replay_golden.cpp) against the committed traces.
+golden() {   # NAME ARGS...
+    local name=$1
+    shift
+    "$wine" "$replay" "$@" --trace "$(winpath "$scratch/golden-$name.csv")" >/dev/null
+    cmp "$scratch/golden-$name.csv" "tests/golden/$name.csv" || { echo "windows: golden flight $name differs"; exit 1; }
+}
+golden default-flight --frames 600 --keys "y @0 s @100 2222222 @118 88 @150 + @170 - @200 8 @250 44 @256 5 @330 66 \
+@336 5 @380 x888 @480 8s @500 i @510 s @540 q"
+mkdir -p "$scratch/my planes"
+cp tests/golden/glider.plane "$scratch/my planes/glider.plane"
+golden glider "$(winpath "$scratch/my planes/glider.plane")" --frames 700 --keys "@0 22 @120 44 @124 5 @150 \\0H A \
+@200 66 @204 5 @260 zzzz @420 x @440 i @441 22 @470 + @500 \\e"
+golden joystick "$(winpath "$root/tests/golden/joystick.plane")" --frames 600 --keys "@205 8 @480 i @500 j @510 j @530 q" \
+    --joystick "50,50,60,1,1 @0 50,50,0,1,1 @100 50,70,0,1,1 @112 50,62,0,1,1 @150 50,62,0,0,1 @152 50,62,0,1,1 \
+@200 50,58,0,1,1 @250 46,58,0,1,1 @256 50,58,0,1,1 @330 54,58,0,1,1 @336 50,58,0,1,1 @360 50,58,0,0,0 \
+@361 50,58,0,1,1 @380 50,30,60,1,1 @420 off @490 50,50,30,1,1 @505 50,50,60,1,1"
+lap "golden flights identical"
+
+# The hangar's flights, each airplane by its bare name (looked up in the zip's planes\), with Windows
+# paths for the outputs, against the native tool flying the same files.
+while read -r file frames keys; do
+    case $file in '#'* | '') continue ;; esac
+    name=${file%.txt}
+    mkdir -p "$scratch/$name-native" "$scratch/$name-windows"
+    build-test/aerovant-replay "planes/$file" --frames "$frames" --keys "$keys" --trace "$scratch/$name-native/trace.csv" \
+        --png "$scratch/$name-native" --every 300 >/dev/null
+    "$wine" "$replay" "$name" --frames "$frames" --keys "$keys" --trace "$(winpath "$scratch/$name-windows/trace.csv")" \
+        --png "$(winpath "$scratch/$name-windows")" --every 300 >/dev/null
+    diff -r -q "$scratch/$name-native" "$scratch/$name-windows" ||
+        { echo "windows: the hangar's flight of $name differs"; exit 1; }
+    echo "hangar $name: $frames frames, $(ls "$scratch/$name-native" | grep -c png) pictures identical"
+done <tests/hangar/flights.txt
+scripts/compare-flights.sh build-test/aerovant-replay "$replay" "$wine"
+lap "flights identical"
+
+# The window, started as README.txt says, without an airplane: the prompt on the console answered y
+# (from a pipe here), the title screen, a few keys of flight, q.
+# A wine session started without a display has no window driver: a new one for the window.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w
+mkfifo "$scratch/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+xserver=$!
+read -r -t 20 display <"$scratch/display" || { echo "windows: Xvfb did not start"; exit 1; }
+export DISPLAY=:$display
+openbox >/dev/null 2>&1 &
+manager=$!
+export AEROVANT_STATS
+AEROVANT_STATS=$(winpath "$scratch/stats.txt")
+(sleep 1; printf y) | "$wine" "$top/aerovant.exe" >"$scratch/window.txt" 2>&1 &
+program=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Aerovant$') || true
+window=${window%%$'\n'*}
+[ -n "$window" ] || { echo "windows: no window appeared in 60 s"; cat "$scratch/window.txt"; exit 1; }
+[ "$(xdotool getwindowname "$window")" = Aerovant ] || { echo "windows: no window titled Aerovant"; exit 1; }
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+share() {   # PICTURE COLOUR: the share of the window's pixels in that colour
+    import -window "$window" "$scratch/$1.png"
+    convert "$scratch/$1.png" -fill '#123456' -opaque "$2" -fill black +opaque '#123456' -fill white -opaque '#123456' \
+        -format '%[fx:mean]' info:
+}
+sleep 2
+title=$(share title '#555555')   # the title screen's dark grey panel
+for key in space s 2 2 2 a 8 8; do
+    xdotool key "$key"
+    sleep 0.2
+done
+sleep 1
+sky=$(share flight '#AAAAAA')   # the flight's light grey sky and ice
+xdotool key q
+for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
+if kill -0 "$program" 2>/dev/null; then
+    echo "windows: the program did not quit on q"
+    exit 1
+fi
+wait "$program" || { echo "windows: the program ended with status $?:"; cat "$scratch/window.txt"; exit 1; }
+grep -q "Use default airplane? (y/n)" "$scratch/window.txt" ||
+    { echo "windows: no prompt:"; cat "$scratch/window.txt"; exit 1; }
+awk -v t="$title" -v s="$sky" 'BEGIN { exit !(t > 0.2 && s > 0.5) }' ||
+    { echo "windows: the window was $title dark grey on the title screen, $sky light grey in flight"; exit 1; }
+pictures="$title dark grey on the title screen, $sky light grey in flight"
+lap "the window flew under wine ($pictures) and quit with status 0"
+echo "windows: the window's presentation: $(tr '\n' ' ' <"$scratch/stats.txt")"
