@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/device.h"
 
@@ -95,12 +96,14 @@ void drawPageAgain();
 // The status line for the letterbox: shown there in full screen only.
 void setPresentedStatus(const std::string& text, bool fullScreen);
 long presentedRows();
+// The rectangles the last flipPage sent to the window system (for the backend's tests).
+const std::vector<SDL_Rect>& lastSentRects();
 
 // Where the picture and the status go in a window of w x h pixels. The picture is the largest
 // centred 4:3 rectangle; in full screen the status takes the bar left of it, or, where that bar is
 // narrower than ten characters, a strip along the bottom that the picture is fitted above. Outside
 // full screen there is no status area (w 0). statusScale: the largest scale of the font in it (the
-// picture's own whole scale; the strip's is one per 960 screen rows).
+// picture's own whole scale; the strip's one per 768 screen rows).
 struct PresentLayout {
     SDL_Rect picture;
     SDL_Rect statusArea;

@@ -62,6 +62,7 @@ int rowStart[screenHeight + 1];  // the first picture row fed by each page row (
 // What drawPage changed, for flipPage: nothing, some rectangles, or the whole window.
 std::vector<SDL_Rect> changedRects;
 bool changedWhole = false;
+std::vector<SDL_Rect> sentRects;   // what the last flipPage sent (whole: the window's rectangle)
 long rowsConverted = 0;
 
 constexpr int minimumBar = 10 * glyphSize;   // narrower side bars leave the status to a strip
@@ -383,8 +384,8 @@ PresentLayout presentLayout(int w, int h, bool fullScreen) {
         place.statusArea = SDL_Rect{0, 0, place.picture.x, h};   // the bar left of the picture
         return place;
     }
-    // A strip below the picture, one line high at the scale a 480-row screen would give one.
-    const int scale = std::max(1, h / (2 * logicalHeight));
+    // A strip below the picture, one line high, the font at one scale per 768 screen rows.
+    const int scale = std::max(1, h / 768);
     const int strip = (glyphSize + 2 * statusMargin) * scale;
     if (h <= 2 * strip) return place;   // no room for both
     place.picture = fitPicture(w, h - strip);
@@ -474,6 +475,12 @@ void drawPageAgain() {
 
 void flipPage() {
     if (target == nullptr) return;
+    sentRects = changedRects;
+    if (changedWhole) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(target, &w, &h);
+        sentRects.assign(1, SDL_Rect{0, 0, w, h});
+    }
     if (renderer != nullptr) {
         if (changedWhole) SDL_RenderPresent(renderer);
     } else if (changedWhole) {
@@ -487,4 +494,8 @@ void flipPage() {
 
 long presentedRows() {
     return rowsConverted;
+}
+
+const std::vector<SDL_Rect>& lastSentRects() {
+    return sentRects;
 }
