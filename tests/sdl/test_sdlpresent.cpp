@@ -261,5 +261,18 @@ TEST_F(SdlPresentWindow, InFullScreenTheStatusLineIsDrawnOutsideThePicture) {
     const long pictureStart = static_cast<long>(place.picture.y) * surface->pitch;
     const long pictureEnd = static_cast<long>(place.picture.y + place.picture.h) * surface->pitch;
     EXPECT_TRUE(std::equal(before.begin() + pictureStart, before.begin() + pictureEnd, after.begin() + pictureStart));
+    // Caps Lock, the backend's own state, is told there too, at the next look at the keys.
+    const auto stripInk = [&] {
+        int n = 0;
+        for (int y = place.statusArea.y; y < place.statusArea.y + place.statusArea.h; ++y)
+            for (int x = 0; x < surface->w; ++x) n += pixelAt(surface, x, y) == white;
+        return n;
+    };
+    SDL_SetModState(KMOD_CAPS);
+    pumpDeviceKeys(false);
+    EXPECT_GT(stripInk(), 100);
+    SDL_SetModState(KMOD_NONE);
+    pumpDeviceKeys(false);
+    EXPECT_EQ(stripInk(), 0);
     toggleFullScreen();
 }
