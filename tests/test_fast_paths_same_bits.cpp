@@ -76,6 +76,7 @@ Recording fly(const char* plane, std::uint64_t seed, bool fast, ProjectionLanes 
     setDirtyClear(fast);
     setFilteredProjection(fast);
     setProjectionLanes(lanes);
+    setStoreWidth(fast ? widestStores() : StoreWidth::plain);
     resetFilterCounts();
     Recording rec;
     shownHashes = &rec.pictures;
@@ -121,6 +122,7 @@ Recording fly(const char* plane, std::uint64_t seed, bool fast, ProjectionLanes 
     setDirtyClear(true);
     setFilteredProjection(true);
     setProjectionLanes(widestProjectionLanes());
+    setStoreWidth(widestStores());
     return rec;
 }
 

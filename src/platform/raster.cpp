@@ -30,13 +30,106 @@ constexpr std::int64_t flatRunLength = 8;
 // last store overlaps the one before. Longer runs by the C library's memset, called through a pointer:
 // a direct call is expanded by the compiler into a string instruction, whose start-up costs more than
 // a short span and which is slower than the library's own loop for long ones.
+// With AVX2 the long runs are stored 32 bytes at a time, aligned, by the function below.
 typedef std::uint8_t Block __attribute__((vector_size(16)));
 void* (*volatile const librarySet)(void*, int, std::size_t) = std::memset;
 constexpr std::size_t librarySpan = 256;
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define AEROVANT_AVX2_STORES 1
+typedef std::uint8_t WideBlock __attribute__((vector_size(32), aligned(32), may_alias));
+typedef std::uint8_t UnalignedWideBlock __attribute__((vector_size(32), aligned(1), may_alias));
+
+// count >= 64 bytes of one colour: an unaligned store at each end and aligned ones between.
+__attribute__((target("avx2"))) void fillWide(std::uint8_t* out, std::size_t count, std::uint8_t color) {
+    const UnalignedWideBlock colours = UnalignedWideBlock{} + color;
+    std::uint8_t* const end = out + count;
+    *reinterpret_cast<UnalignedWideBlock*>(out) = colours;
+    auto* p = reinterpret_cast<WideBlock*>((reinterpret_cast<std::uintptr_t>(out) + 32) & ~std::uintptr_t{31});
+    for (; reinterpret_cast<std::uint8_t*>(p + 1) <= end; ++p) {
+        *p = colours;
+        __asm__ volatile("" : : "r"(p) : "memory");   // keeps the loop a loop of stores
+    }
+    *reinterpret_cast<UnalignedWideBlock*>(end - 32) = colours;
+}
+
+// Aligned 32-byte stores of zero from begin up to end (both on 64-byte boundaries), 128 bytes a step.
+__attribute__((target("avx2"))) inline void zeroWide(std::uint8_t* begin, std::uint8_t* end) {
+    const WideBlock zero = {};
+    for (auto* out = reinterpret_cast<WideBlock*>(begin); out < reinterpret_cast<WideBlock*>(end); out += 2) {
+        out[0] = zero;
+        out[1] = zero;
+        __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
+    }
+}
+
+// The marked pieces of the rows: each run of marked pieces on a row at once, and rows marked whole
+// one after the other as one block.
+__attribute__((target("avx2"))) void zeroPiecesWide(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
+    constexpr unsigned whole = (1u << (screenWidth / 64)) - 1;
+    for (int y = first; y <= last; ++y) {
+        unsigned mask = masks[y];
+        if (mask == 0) continue;
+        masks[y] = 0;
+        std::uint8_t* row = page + y * screenWidth;
+        if (mask == whole) {
+            int end = y + 1;
+            while (end <= last && masks[end] == whole) masks[end++] = 0;
+            zeroWide(row, page + end * screenWidth);
+            y = end - 1;
+            continue;
+        }
+        while (mask != 0) {
+            const int from = __builtin_ctz(mask);
+            const int count = __builtin_ctz(~(mask >> from));
+            zeroWide(row + from * 64, row + (from + count) * 64);
+            mask &= ~(((1u << count) - 1) << from);
+        }
+    }
+}
+
+StoreWidth chooseStores() {
+    __builtin_cpu_init();   // this may run before the constructors that would do it
+    return __builtin_cpu_supports("avx2") ? StoreWidth::avx2 : StoreWidth::plain;
+}
+#else
+StoreWidth chooseStores() { return StoreWidth::plain; }
+#endif
+
+const StoreWidth widest = chooseStores();
+bool wideStores = widest == StoreWidth::avx2;
+
+// The plain definition: stores of 16 bytes (rather than memset, which the compiler would expand into
+// a string instruction that costs more than the piece or two of a typical run).
+void zeroPiecesPlain(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
+    const Block zero = {};
+    for (int y = first; y <= last; ++y) {
+        unsigned mask = masks[y];
+        if (mask == 0) continue;
+        masks[y] = 0;
+        std::uint8_t* row = page + y * screenWidth;
+        while (mask != 0) {
+            const int piece = __builtin_ctz(mask);
+            mask &= mask - 1;
+            std::uint8_t* out = row + piece * 64;
+            std::memcpy(out, &zero, 16);
+            std::memcpy(out + 16, &zero, 16);
+            std::memcpy(out + 32, &zero, 16);
+            std::memcpy(out + 48, &zero, 16);
+            __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
+        }
+    }
+}
+
 inline void fillSpan(std::uint8_t* out, std::size_t count, std::uint8_t color) {
     const std::uint64_t eight = 0x0101010101010101ull * color;
     if (count >= librarySpan) {
+#ifdef AEROVANT_AVX2_STORES
+        if (wideStores) {
+            fillWide(out, count, color);
+            return;
+        }
+#endif
         librarySet(out, color, count);
     } else if (count >= 16) {
         const Block sixteen = Block{} + color;   // the colour in every byte
@@ -73,6 +166,20 @@ inline Wide ceilDiv(Wide num, Wide den) {
 }
 
 }  // namespace
+
+StoreWidth widestStores() { return widest; }
+void setStoreWidth(StoreWidth width) { wideStores = width == StoreWidth::avx2 && widest == StoreWidth::avx2; }
+StoreWidth storeWidth() { return wideStores ? StoreWidth::avx2 : StoreWidth::plain; }
+
+void rasterZeroPieces(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
+#ifdef AEROVANT_AVX2_STORES
+    if (wideStores) {
+        zeroPiecesWide(page, masks, first, last);
+        return;
+    }
+#endif
+    zeroPiecesPlain(page, masks, first, last);
+}
 
 void rasterClear(std::uint8_t* page, std::uint8_t color) {
     std::memset(page, color, pageSize);

@@ -34,11 +34,24 @@ void noteDisplayClosed();
 // drawn all over. On at program start.
 void setDirtyClear(bool on);
 // Back to the program-start state: both pages 0, page 0 active and shown, colour 15, solid fill 15,
-// background 0, text left/top, text mode (not open, not closed), graphresult 0. Called by
+// background 0, the widest stores, text left/top, text mode (not open, not closed), graphresult 0. Called by
 // resetHeadless and so by every test's restoreProgramStart.
 void resetGraphicsState();
 
 // --- The rasterizer (raster.cpp); each call draws into one page with the colour index given ---
+
+// The stores that fill long spans and clear drawn pieces: 16 bytes at a time and the C library's
+// memset (plain, the definition), or 32 at a time where the processor has AVX2 (x86-64; chosen once
+// at start-up, like the projection's lanes). Either gives the same bytes. The switch is for the tests
+// and the benchmark; a width the processor lacks is clamped to the widest it has.
+#define AEROVANT_STORE_WIDTHS 1   // for the benchmark, which is also built against older trees
+enum class StoreWidth { plain, avx2 };
+StoreWidth widestStores();
+void setStoreWidth(StoreWidth width);
+StoreWidth storeWidth();
+// Zeroes, on rows first .. last of the page, the pieces that each row's mask marks (bit k: bytes
+// 64 k .. 64 k + 63 of the row), with the stores chosen, and sets those masks to 0.
+void rasterZeroPieces(std::uint8_t* page, std::uint16_t* masks, int first, int last);
 
 // Every pixel of the page.
 void rasterClear(std::uint8_t* page, std::uint8_t color);
