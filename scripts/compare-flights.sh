@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # compare-flights.sh -- long scripted flights (take-offs, crashes, resets, a joystick over its whole
 # range, extreme zoom both ways) replayed by two builds of aerovant-replay; their traces and pictures
-# must be identical byte for byte.
+# must be identical byte for byte. Then airplanes with each number at an extreme (infinite, so that the
+# state turns NaN at once, huge or subnormal), whose recordings must also replay exactly on the other
+# build, in both directions.
 #   scripts/compare-flights.sh REFERENCE-TOOL TOOL [EMULATOR ARGS...]
 # The reference is the native x86-64 build; TOOL is the portable or the aarch64 build, run through
 # the emulator when one is given.
@@ -46,6 +48,7 @@ run() {   # NAME TOOL OUT [ARGS...]
 }
 
 status=0
+quiet=
 flight() {   # NAME ARGS...
     local name=$1
     shift
@@ -55,7 +58,7 @@ flight() {   # NAME ARGS...
     run "$name" "$tool" "$scratch/$name-other" "$@"
     if cmp -s "$scratch/$name-reference/trace.csv" "$scratch/$name-other/trace.csv" &&
         diff -r -q "$scratch/$name-reference/png" "$scratch/$name-other/png" >/dev/null; then
-        echo "flight $name: $(($(wc -l <"$scratch/$name-reference/trace.csv") - 1)) passes," \
+        [ -n "$quiet" ] || echo "flight $name: $(($(wc -l <"$scratch/$name-reference/trace.csv") - 1)) passes," \
             "$(ls "$scratch/$name-reference/png" | wc -l) pictures identical"
     else
         echo "flight $name: DIFFERS"
@@ -66,7 +69,44 @@ flight() {   # NAME ARGS...
 }
 extra=("$@")
 
+# A recording made by one build replayed by the other, both ways.
+crossReplay() {   # NAME ARGS...
+    local name=$1 way from to
+    shift
+    for way in reference-other other-reference; do
+        if [ $way = reference-other ]; then from=("$reference"); to=("${extra[@]}" "$tool"); else
+            from=("${extra[@]}" "$tool"); to=("$reference"); fi
+        "${from[@]}" "$@" --record "$scratch/$name-$way.flight" >/dev/null
+        if ! "${to[@]}" --flight "$scratch/$name-$way.flight" >/dev/null 2>"$scratch/$name-$way.log"; then
+            echo "flight $name: the recording does not replay exactly ($way)"
+            cat "$scratch/$name-$way.log"
+            status=1
+        fi
+    done
+}
+
 flight keyboard --frames 1600 --keys "$keyboard"
 flight joystick "$root/tests/golden/joystick.plane" --frames 1500 --keys "$stickKeys" --joystick "$joystick"
 flight glider "$root/tests/golden/glider.plane" --frames 800 --keys "$glider"
+# Each of the seven numbers in turn at an extreme, the others the defaults, with the joystick on: keys,
+# stick readings over the range, a failing reading and resets.
+defaults=(0.005 0.01 0.001 0.01 0.2 0.1 256)
+extremeKeys="y @0 s @20 2222 @60 44 @80 5 @100 66 @120 8888 @150 i @160 s 22 @200 zx @230 j @240 j @260 i @299 q"
+extremeStick="50,50,60,1,1 @10 0,100,0,1,1 @40 100,0,60,0,1 @70 50,50,30,1,0 @90 off @120 20,80,10,1,1"
+extremes=0
+quiet=1
+for line in 1 2 3 4 5 6 7; do
+    for value in 1e309 -1e309 3e38 1e-310; do
+        plane="$scratch/extreme-$line$value.plane"
+        for ((i = 1; i <= 7; i++)); do
+            if ((i == line)); then echo "$value"; else echo "${defaults[i - 1]}"; fi
+        done >"$plane"
+        echo "J" >>"$plane"
+        args=("$plane" --frames 300 --keys "$extremeKeys" --joystick "$extremeStick")
+        flight "extreme-$line$value" "${args[@]}"
+        crossReplay "extreme-$line$value" "${args[@]}"
+        extremes=$((extremes + 1))
+    done
+done
+echo "extreme airplanes: $extremes flights compared, their recordings replayed both ways"
 exit $status

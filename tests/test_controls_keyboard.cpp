@@ -9,6 +9,7 @@
 #include "airplane/setup.h"
 #include "controls/joystick.h"
 #include "controls/keyboard.h"
+#include "controls/zoom.h"
 #include "fixture.h"
 #include "flight/state.h"
 #include "platform/console.h"

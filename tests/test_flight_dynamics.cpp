@@ -2,7 +2,9 @@
 // and what the ice and a crash do to a whole flight.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "airplane/reset.h"
 #include "fixture.h"
@@ -137,6 +139,27 @@ TEST(StepFlight, VelocitySumRoundedOnce) {
     EXPECT_EQ(velocity.y, 0x1.000002p+0f);
     const double doublePartialSums = (static_cast<double>(1.0f) + 0x1p-24f) + 0x1p-60f;
     EXPECT_EQ(static_cast<float>(doublePartialSums), 1.0f);
+}
+
+// The position's sum of two NaNs keeps the one with the larger significand, the positive one of two equal
+// ones, as the x87 does (a float addition would keep the first operand, the old position).
+TEST(StepFlight, NaNPositionSumsFollowTheX87) {
+    const struct {
+        std::uint32_t position, expected;
+    } cases[] = {
+        {0xFFC00000, 0x7FC00000},   // equal significands: the positive one, the new velocity's
+        {0xFFE00000, 0xFFE00000},   // the old position's is larger
+    };
+    for (const auto& c : cases) {
+        restoreProgramStart();
+        prepareAirplane();
+        flyLevel(0.4f, 5);
+        velocity.x = std::bit_cast<float>(std::uint32_t{0x7FC00000});   // the speed is NaN from here on
+        position.x = std::bit_cast<float>(c.position);
+        stepFlight();
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(velocity.x), 0x7FC00000u);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(position.x), c.expected) << std::hex << c.position;
+    }
 }
 
 // The first step of a hand launch turns the nose from +y into the launch velocity (0.1, 0.01, 0)

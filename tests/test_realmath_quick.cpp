@@ -1,13 +1,16 @@
 // test_realmath_quick.cpp -- the quick phase of the view's sine, cosine and arctangent (and of the sine
 // and cosine pair) gives bit for bit the careful evaluation's results, and its rounding tests hand the
-// careful path what they cannot decide. AEROVANT_QUICK_SAMPLES sets the count per function and range.
+// careful path what they cannot decide, and every rounding but the default takes the careful path.
+// AEROVANT_QUICK_SAMPLES sets the count per function and range.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "flight/realmath.h"
 
@@ -177,4 +180,76 @@ TEST(RealMathQuick, FailedRoundingTestTakesTheCarefulPath) {
     realSinCos(0.5, s, c);
     realSinCos(4.7123889, s, c);   // the cosine, 2^-12 of its M, decided by the medium range's phase
     EXPECT_EQ(quickPhaseFallbacks(), before) << "the quick phase decides these again";
+}
+
+// The quick phases' bounds hold in the default rounding alone: in every other setting of either unit
+// (the double unit's rounding and flushing, the x87's rounding) each call gives the careful path's bits,
+// and no argument up to the near table's end reads outside it (the sanitizer build sees that).
+namespace {
+
+struct RoundingSetting {
+    const char* name;
+    void (*apply)(bool on);   // on: the setting; off: back to the program's start
+};
+
+void standardRounding(int mode) { std::fesetround(mode); }
+#define STANDARD(mode) [](bool on) { standardRounding(on ? mode : FE_TONEAREST); }
+
+#if defined(__x86_64__) || defined(__i386__)
+void x87Rounding(std::uint16_t bits) {
+    std::uint16_t control;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    control = static_cast<std::uint16_t>((control & ~0x0C00) | bits);
+    __asm__ volatile("fldcw %0" : : "m"(control));
+}
+void doubleUnitBits(unsigned bits, bool on) {
+    unsigned csr;
+    __asm__ volatile("stmxcsr %0" : "=m"(csr));
+    csr = on ? csr | bits : csr & ~bits;
+    __asm__ volatile("ldmxcsr %0" : : "m"(csr));
+}
+#endif
+
+const RoundingSetting roundingSettings[] = {
+    {"both units upward", STANDARD(FE_UPWARD)},
+    {"both units downward", STANDARD(FE_DOWNWARD)},
+    {"both units toward zero", STANDARD(FE_TOWARDZERO)},
+#if defined(__x86_64__) || defined(__i386__)
+    {"x87 upward", [](bool on) { x87Rounding(on ? 0x0800 : 0); }},
+    {"x87 downward", [](bool on) { x87Rounding(on ? 0x0400 : 0); }},
+    {"x87 toward zero", [](bool on) { x87Rounding(on ? 0x0C00 : 0); }},
+    {"SSE upward", [](bool on) { doubleUnitBits(0x4000, on); }},
+    {"SSE toward zero", [](bool on) { doubleUnitBits(0x6000, on); }},
+    {"SSE flush to zero", [](bool on) { doubleUnitBits(0x8000, on); }},
+    {"SSE denormals are zero", [](bool on) { doubleUnitBits(0x0040, on); }},
+#endif
+};
+
+}  // namespace
+
+TEST(RealMathQuick, OtherRoundingsTakeTheCarefulPath) {
+    // The table's last point and past it, the argument that once read past its end, the near range's
+    // ends, the view's turns, and draws over 0 .. 6.3.
+    std::vector<double> arguments = {6.3, std::nextafter(6.3, 0.0), 6.296875, std::nextafter(6.296875, 7.0),
+                                     6.2977807965787536, 6.2831852, 0x1p-27, std::nextafter(0x1p-27, 0.0),
+                                     0, 1.5707963, 3.1415926, 4.7123889, 6.3 + 0x1p-40};
+    std::mt19937_64 random(25);
+    std::uniform_real_distribution<double> angle(0, 6.3);
+    const long draws = samples() / 20;
+    for (long i = 0; i < draws; ++i) arguments.push_back(angle(random));
+    for (const RoundingSetting& setting : roundingSettings) {
+        long differences = 0;
+        double first = 0;
+        setting.apply(true);
+        for (const double x : arguments) {
+            double s, c;
+            realSinCos(x, s, c);
+            const bool same = sameBits(realSin(x), carefulSin(x)) && sameBits(realCos(x), carefulCos(x)) &&
+                              sameBits(realAtan(x), carefulAtan(x)) && sameBits(s, carefulSin(x)) &&
+                              sameBits(c, carefulCos(x));
+            if (!same && differences++ == 0) first = x;
+        }
+        setting.apply(false);
+        EXPECT_EQ(differences, 0) << setting.name << ": first at " << std::hexfloat << first;
+    }
 }

@@ -301,13 +301,14 @@ namespace twoReadings {
 long pass = -1;
 int readsInPass = 0;
 double elevatorAt40 = 0;
-bool reading(std::int16_t& ax, std::int16_t& ay, std::int16_t& by, std::int16_t& b1, std::int16_t& b2) {
+JoystickReading reading() {
     const bool moved = pass == 40 && readsInPass++ > 0;   // after the calibration of pass 40
-    ax = 50;
-    ay = moved ? 30 : 50;
-    by = moved ? 0 : 60;
-    b1 = b2 = 1;
-    return true;
+    JoystickReading r;
+    r.present = true;
+    r.ax = 50;
+    r.ay = moved ? 30 : 50;
+    r.by = moved ? 0 : 60;
+    return r;
 }
 }  // namespace twoReadings
 

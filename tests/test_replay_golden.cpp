@@ -138,6 +138,41 @@ TEST(ReplayGolden, PicturesMatchTheReferenceBuild) {
     }
 }
 
+// Airplanes with one number infinite, so that the state turns NaN at once (the sign of each NaN is
+// the x87's in every build): the same trace and the same recording in the reference build, and each
+// build's recording replays exactly on the other.
+TEST(ReplayGolden, ExtremeAirplanesMatchTheReferenceBuild) {
+    const char* reference = std::getenv("AEROVANT_REPLAY_REFERENCE");
+    if (reference == nullptr || *reference == '\0') GTEST_SKIP() << "no AEROVANT_REPLAY_REFERENCE";
+    const char* defaults[7] = {"0.005", "0.01", "0.001", "0.01", "0.2", "0.1", "256"};
+    for (int line = 0; line < 7; ++line) {
+        for (const char* value : {"1e309", "-1e309"}) {
+            const std::string name = "line " + std::to_string(line + 1) + " at " + value;
+            ScratchDir scratch;
+            std::string plane;
+            for (int i = 0; i < 7; ++i) plane += std::string(i == line ? value : defaults[i]) + "\n";
+            std::ofstream(scratch / "extreme.plane", std::ios::binary) << plane << "J\n";
+            const std::vector<std::string> flight = {
+                scratch / "extreme.plane", "--frames", "200", "--keys",
+                "y @0 s @20 2222 @60 44 @80 5 @100 66 @120 i @130 s 22 @150 j @160 j @170 i",
+                "--joystick", "50,50,60,1,1 @10 0,100,0,1,1 @40 100,0,60,0,1 @70 off @120 20,80,10,1,1"};
+            std::vector<std::string> tested = flight, referenced = flight;
+            tested.insert(tested.end(), {"--trace", scratch / "tested.csv", "--record", scratch / "tested.flight"});
+            referenced.insert(referenced.end(),
+                              {"--trace", scratch / "reference.csv", "--record", scratch / "reference.flight"});
+            ASSERT_EQ(runReplay(tested, scratch).status, 0) << name;
+            ASSERT_EQ(runCommand({reference}, referenced, scratch).status, 0) << name;
+            EXPECT_EQ(firstDifference(readWholeFile(scratch / "reference.csv"), readWholeFile(scratch / "tested.csv")), "")
+                << name;
+            EXPECT_TRUE(readWholeFile(scratch / "reference.flight") == readWholeFile(scratch / "tested.flight")) << name;
+            const ReplayResult there = runReplay({"--flight", scratch / "reference.flight"}, scratch);
+            EXPECT_EQ(there.status, 0) << name << ": " << there.err;
+            const ReplayResult back = runCommand({reference}, {"--flight", scratch / "tested.flight"}, scratch);
+            EXPECT_EQ(back.status, 0) << name << ": " << back.err;
+        }
+    }
+}
+
 TEST(ReplayGolden, ReportsTheFirstDifferingRowAndColumn) {
     const std::string a = "frame,px,py\n0,1,2\n1,3,4\n";
     EXPECT_EQ(firstDifference(a, a), "");

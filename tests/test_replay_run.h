@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/replayscript.h"
+#include "tools/replayargs.h"
 
 extern char** environ;
 
@@ -147,6 +147,6 @@ inline std::vector<std::vector<std::string>> csvRows(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream lines(text);
     std::string line;
-    while (std::getline(lines, line)) rows.push_back(replayscript::splitAtCommas(line));
+    while (std::getline(lines, line)) rows.push_back(inputscript::splitAtCommas(line));
     return rows;
 }

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/replayscript.h"
+#include "platform/console.h"
+#include "shell/inputscript.h"
+#include "tools/replayargs.h"
 
 using namespace std::string_literals;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "replayscript.h"
+#include "replayargs.h"
 
 // Looks at every file named (ReplayOptions::files, plus what the tool adds) once, before anything is
 // opened for writing: false when an output is the same file as an input or as another output, told

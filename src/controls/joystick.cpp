@@ -2,7 +2,7 @@
 // buttons to zoom.
 #include "controls/joystick.h"
 
-#include "controls/keyboard.h"
+#include "controls/zoom.h"
 #include "flight/state.h"
 #include "platform/joyservice.h"
 
@@ -28,8 +28,8 @@ static std::int16_t difference16(std::int16_t a, std::int16_t b) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(a - b));
 }
 
-void (*joystickTaken)(bool, std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t) = nullptr;
-bool (*joystickPlayed)(std::int16_t&, std::int16_t&, std::int16_t&, std::int16_t&, std::int16_t&) = nullptr;
+void (*joystickTaken)(const JoystickReading&) = nullptr;
+JoystickReading (*joystickPlayed)() = nullptr;
 
 // Switches first, then positions. A failed position read leaves the buttons just read and the
 // earlier counts; the buttons are then not used before the next good reading overwrites them, so a
@@ -50,20 +50,31 @@ static std::int16_t readJoystickService() {
 
 // A played reading, stored as a good service reading would be.
 static std::int16_t readPlayedJoystick() {
-    std::int16_t ax = 0, ay = 0, by = 0, button1 = 0, button2 = 0;
-    if (!joystickPlayed(ax, ay, by, button1, button2)) return -1;
-    joystickButton1 = button1;
-    joystickButton2 = button2;
-    joystickAX = ax;
-    joystickAY = ay;
-    joystickBY = by;
+    const JoystickReading r = joystickPlayed();
+    if (!r.present) return -1;
+    joystickButton1 = r.button1Held ? 0 : 1;
+    joystickButton2 = r.button2Held ? 0 : 1;
+    joystickAX = r.ax;
+    joystickAY = r.ay;
+    joystickBY = r.by;
     return 0;
+}
+
+// The reading now stored, as the taps see it.
+static JoystickReading storedReading() {
+    JoystickReading r;
+    r.present = true;
+    r.ax = joystickAX;
+    r.ay = joystickAY;
+    r.by = joystickBY;
+    r.button1Held = joystickButton1 == 0;
+    r.button2Held = joystickButton2 == 0;
+    return r;
 }
 
 std::int16_t readJoystick() {
     const std::int16_t result = joystickPlayed != nullptr ? readPlayedJoystick() : readJoystickService();
-    if (joystickTaken != nullptr)
-        joystickTaken(result == 0, joystickAX, joystickAY, joystickBY, joystickButton1, joystickButton2);
+    if (joystickTaken != nullptr) joystickTaken(result == 0 ? storedReading() : JoystickReading{});
     return result;
 }
 

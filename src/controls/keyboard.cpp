@@ -1,9 +1,9 @@
-// keyboard.cpp -- the keyboard commands, one byte a frame, and the zoom they share with the joystick.
+// keyboard.cpp -- the keyboard commands, one byte a frame.
 #include "controls/keyboard.h"
 
 #include "airplane/reset.h"
-#include "airplane/scenery.h"
 #include "controls/joystick.h"
+#include "controls/zoom.h"
 #include "flight/state.h"
 #include "platform/console.h"
 #include "view/panel.h"
@@ -12,9 +12,6 @@
 constexpr double controlStep = 0.1;
 constexpr double throttleFullFrom = 0.9;
 constexpr double throttleIdleFrom = 0.1;
-// Zoom factor and home value: float constants, the arithmetic on zoom is in doubles.
-constexpr float zoomFactor = 1.5f;
-constexpr float zoomHome = 256.0f;
 
 // The command bytes. A key without a character code arrives as 0 and then its scan code, which is
 // matched here like any other byte.
@@ -35,16 +32,6 @@ enum : int {
     keyIdle = 'x',
     keyThrottleDown = 'z',
 };
-
-void changeZoom(std::int16_t kind) {
-    switch (kind) {
-    case 0: zoom = zoomHome; break;
-    case 1: zoom = zoom * zoomFactor; break;
-    case 2: zoom = zoom / zoomFactor; break;
-    default: break;
-    }
-    updateMarkerSizes();
-}
 
 // The stick and throttle keys: ignored while crashed. The stick keys compare the value before the
 // step with the bound and then take the whole step, so ten presses of 0.1 (just under 1) allow an

@@ -48,7 +48,7 @@ float velocitySum(float velocityPart, float thrust, float lift, float drag, floa
 float moved(float positionPart, float velocityPart) {
     float out;
     if (filteredStep && provenSum2(positionPart, velocityPart, out)) return out;
-    return static_cast<float>(Extended(positionPart) + velocityPart);
+    return static_cast<float>(x87Operand(positionPart) + velocityPart);
 }
 
 }  // namespace

@@ -12,12 +12,25 @@
 #if defined(AEROVANT_PORTABLE_EXTENDED) || !defined(__LDBL_MANT_DIG__) || __LDBL_MANT_DIG__ != 64
 #define AEROVANT_EXTENDED_IS_NATIVE 0
 #include "flight/extended.h"
+
+constexpr Extended x87Operand(float value) { return Extended(value); }
 #else
 #define AEROVANT_EXTENDED_IS_NATIVE 1
 
 using Extended = long double;
 
 static_assert(sizeof(Extended) >= 10 && __LDBL_MANT_DIG__ == 64, "Extended must be the x87 80-bit format");
+
+// A float loaded into an x87 register that the compiler cannot see through. Where the rounded result
+// of an operation on two floats is stored as a float, the compiler may carry it out in float
+// arithmetic instead: the same value for every finite operand, but of two NaNs an SSE operation keeps
+// the first, where the x87 keeps the one with the larger significand (the positive one of two equal
+// ones), as the software type does. With this operand the operation stays an x87 one.
+inline Extended x87Operand(float value) {
+    Extended loaded = value;
+    __asm__("" : "+t"(loaded));
+    return loaded;
+}
 
 // Truncates toward zero and keeps the low 16 bits as a signed value (so 40000 becomes -25536).
 // A value that is NaN, infinite or outside the 64-bit integer range has no whole part to keep: it

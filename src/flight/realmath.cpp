@@ -1,6 +1,8 @@
 // realmath.cpp -- sine, cosine and arctangent in double-double arithmetic, rounded once to double.
 #include "flight/realmath.h"
 
+#include "flight/filtered.h"
+
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -363,10 +365,13 @@ inline bool quickRounded(const Quick& v, double& result) {
     return up == down;
 }
 
-// sin and cos of 2^-27 <= x <= 6.3 around the nearest table point, both from one lookup.
+// sin and cos of 2^-27 <= x <= 6.3 around the nearest table point, both from one lookup. The bounds
+// hold in the default rounding only, which the callers check first. In any rounding the index stays
+// inside the table: 64 x rounded upward from above 403 would be 404, one past its end.
 inline void quickSinCosNear(double x, Quick& sine, Quick& cosine) {
     constexpr double shift = 0x1.8p52;   // adding it leaves 64 x's nearest integer in the last place
-    const double steps = (x * nearSteps + shift) - shift;
+    const double nearest = (x * nearSteps + shift) - shift;
+    const double steps = nearest < nearPoints - 1 ? nearest : nearPoints - 1;
     const SinCos& t = nearTable[static_cast<int>(steps)];
     const double d = x - steps * (1.0 / nearSteps);
     double dh, dl, sh, sl, ch, cl;
@@ -503,7 +508,10 @@ double carefulArctanOf(double x) {
 
 }  // namespace
 
+// The quick phases' bounds are derived for the default rounding (to nearest, no flushing); in any other
+// mode every call takes the careful path.
 double realSin(double x) {
+    if (!defaultRounding()) return carefulSinOrCos(x, false);
     const double magnitude = std::fabs(x);
     if (!inNearRange(magnitude)) return sinOrCosOtherwise(x, false);
     Quick sine, cosine;
@@ -513,6 +521,7 @@ double realSin(double x) {
 }
 
 double realCos(double x) {
+    if (!defaultRounding()) return carefulSinOrCos(x, true);
     const double magnitude = std::fabs(x);
     if (!inNearRange(magnitude)) return sinOrCosOtherwise(x, true);
     Quick sine, cosine;
@@ -522,6 +531,11 @@ double realCos(double x) {
 }
 
 void realSinCos(double x, double& sine, double& cosine) {
+    if (!defaultRounding()) {
+        sine = carefulSinOrCos(x, false);
+        cosine = carefulSinOrCos(x, true);
+        return;
+    }
     const double magnitude = std::fabs(x);
     if (!inNearRange(magnitude)) {
         sine = sinOrCosOtherwise(x, false);
@@ -537,7 +551,7 @@ void realSinCos(double x, double& sine, double& cosine) {
 
 double realAtan(double x) {
     const double magnitude = std::fabs(x);
-    if (magnitude >= 0x1p-27 && magnitude <= 0x1p60) {
+    if (defaultRounding() && magnitude >= 0x1p-27 && magnitude <= 0x1p60) {
         double result;
         if (quickRounded(quickArctan(magnitude), result)) return withSignOf(result, x);
         fallbacks.fetch_add(1, std::memory_order_relaxed);

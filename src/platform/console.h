@@ -7,7 +7,11 @@
 // Callers: the airplane file prompt, the title screen, the keyboard commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+// The keys typed ahead that the queue holds; a key typed while it is full is dropped.
+constexpr std::size_t keyQueueCapacity = 4096;
 
 // Non-zero when a key is waiting; never waits, consumes nothing.
 int kbhit();

@@ -26,8 +26,7 @@ bool textKeyWaiting();
 std::uint8_t readTextKey();
 
 // Provided by console.cpp for the backends: the queue of typed bytes, oldest first. It holds
-// keyQueueCapacity bytes; a byte queued while it is full is dropped.
-constexpr std::size_t keyQueueCapacity = 4096;
+// keyQueueCapacity bytes (console.h); a byte queued while it is full is dropped.
 void queueKey(std::uint8_t byte);
 bool keyQueued();
 std::size_t queuedKeyCount();   // bytes waiting, at most keyQueueCapacity

@@ -185,17 +185,7 @@ void keyTakenTap(int byte) {
     }
 }
 
-void joystickTakenTap(bool read, std::int16_t ax, std::int16_t ay, std::int16_t by, std::int16_t button1,
-                      std::int16_t button2) {
-    JoystickReading r;
-    if (read) {
-        r.present = true;
-        r.ax = ax;
-        r.ay = ay;
-        r.by = by;
-        r.button1Held = button1 == 0;
-        r.button2Held = button2 == 0;
-    }
+void joystickTakenTap(const JoystickReading& r) {
     // A later reading of the same pass ('j' calibrates, then the stick is read) is written only when
     // the stick moved in between.
     if (writer.readingPass == writer.pass && writer.pass >= 0) {
@@ -579,20 +569,12 @@ struct Playback {
 };
 Playback playback;
 
-bool playedReading(std::int16_t& ax, std::int16_t& ay, std::int16_t& by, std::int16_t& button1,
-                   std::int16_t& button2) {
+JoystickReading playedReading() {
     const auto& later = playback.recording->laterReadings;
     if (playback.readInPass && playback.nextLater < later.size() && later[playback.nextLater].frame == playback.pass)
         playback.reading = later[playback.nextLater++].reading;
     playback.readInPass = true;
-    const JoystickReading& r = playback.reading;
-    if (!r.present) return false;
-    ax = r.ax;
-    ay = r.ay;
-    by = r.by;
-    button1 = r.button1Held ? 0 : 1;
-    button2 = r.button2Held ? 0 : 1;
-    return true;
+    return playback.reading;
 }
 
 }  // namespace

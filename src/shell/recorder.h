@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/replayscript.h"
+#include "shell/inputscript.h"
 
 // The hash of the flight state that check and end lines hold.
 std::uint64_t flightStateHash();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/console.h"
 #include "shell/recorder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

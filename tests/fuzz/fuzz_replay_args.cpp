@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/replayscript.h"
+#include "platform/console.h"
+#include "tools/replayargs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> args = {"aerovant-replay"};

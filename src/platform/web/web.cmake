@@ -5,7 +5,7 @@
 # The program suspends in its blocking calls (a page shown, a key awaited) and the browser runs on.
 set(AEROVANT_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
 set(AEROVANT_WEB_PURE ${AEROVANT_WEB_DIR}/webpacing.cpp ${AEROVANT_WEB_DIR}/webkeymap.cpp ${AEROVANT_WEB_DIR}/webgamepad.cpp)
-add_executable(aerovant ${AEROVANT_WEB_DIR}/webmain.cpp ${AEROVANT_WEB_PURE}
+add_executable(aerovant ${CMAKE_SOURCE_DIR}/src/shell/webmain.cpp ${AEROVANT_WEB_PURE}
   ${AEROVANT_WEB_DIR}/webdevice.cpp ${AEROVANT_WEB_DIR}/webjoystick.cpp)
 target_include_directories(aerovant PRIVATE src)
 target_link_libraries(aerovant PRIVATE aerovant_core)
