@@ -3,8 +3,10 @@
 //
 // The program's blocking calls stay blocking: built with asyncify, a wait for the next animation
 // frame or for a key suspends the program and lets the browser run until the frame or the key comes.
-// A shown page is converted through its palette at once and painted at the animation frame that
-// takes it (webpacing.h), so that the picture appears at the browser's "retrace". The page's script
+// A shown page is converted through its palette and painted at once, and then waits for the
+// animation frame of the next tick (webpacing.h): the program resumes in that frame's callback, so the
+// next pass reads its keys, runs and paints within the one frame, and the picture appears at the
+// browser's "retrace" right after the keys that made it. The page's script
 // (page.js) owns the canvas and the text console; this file calls it through Module.aerovant.
 //
 // Keys are taken from the display element (#display) of the page, whether graphics or text is shown;
@@ -117,9 +119,9 @@ void showPage(const std::uint8_t* indices, const Rgb palette[16]) {
     for (int i = 0; i < 16; ++i)
         colours[i] = 0xFF000000u | std::uint32_t{palette[i].b} << 16 | std::uint32_t{palette[i].g} << 8 | palette[i].r;
     for (int i = 0; i < pageSize; ++i) picture[i] = colours[indices[i] & 15];
+    paintPicture(picture, screenWidth, screenHeight, static_cast<int>(pacer.pages), static_cast<int>(pacer.missedTicks));
     while (!takeRetrace(pacer, nextAnimationFrame())) {
     }
-    paintPicture(picture, screenWidth, screenHeight, static_cast<int>(pacer.pages), static_cast<int>(pacer.missedTicks));
     if (paused) {
         while (paused) nextKey();
         restartRetraces(pacer);
