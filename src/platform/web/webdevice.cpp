@@ -119,7 +119,8 @@ void showPage(const std::uint8_t* indices, const Rgb palette[16]) {
     for (int i = 0; i < 16; ++i)
         colours[i] = 0xFF000000u | std::uint32_t{palette[i].b} << 16 | std::uint32_t{palette[i].g} << 8 | palette[i].r;
     for (int i = 0; i < pageSize; ++i) picture[i] = colours[indices[i] & 15];
-    paintPicture(picture, screenWidth, screenHeight, static_cast<int>(pacer.pages), static_cast<int>(pacer.missedTicks));
+    // This page counts among the pages shown: it takes its retrace right after.
+    paintPicture(picture, screenWidth, screenHeight, static_cast<int>(pacer.pages + 1), static_cast<int>(pacer.missedTicks));
     while (!takeRetrace(pacer, nextAnimationFrame())) {
     }
     if (paused) {
