@@ -98,8 +98,9 @@ TEST(DirtyClear, TheWidestStoresDrawAndClearWhatThePlainOnesDo) {
             setfillstyle(solidFill, static_cast<int>(n % 15) + 1);
             Rng r{static_cast<std::uint64_t>(n) + 77};
             drawRandomShapes(r, 0);
-            // A long span of its own: every start column and length from 256 on.
-            bar(static_cast<int>(r.next() % 128), 100, 383 + static_cast<int>(r.next() % 257), 101);
+            // Long spans of their own: any start column, any length from 64 on.
+            const int left = static_cast<int>(r.next() % 128);
+            bar(left, 100, left + 63 + static_cast<int>(r.next() % 449), 101);
             setvisualpage(0);
             std::memcpy(width == StoreWidth::plain ? plain.data() : wide.data(), shownPageIndices(), pageSize);
         }

@@ -97,6 +97,7 @@ StoreWidth chooseStores() { return StoreWidth::plain; }
 #endif
 
 const StoreWidth widest = chooseStores();
+constexpr std::size_t wideSpan = 64;   // from this length on a span takes the wide stores, where chosen
 bool wideStores = widest == StoreWidth::avx2;
 
 // The plain definition: stores of 16 bytes (rather than memset, which the compiler would expand into
@@ -123,13 +124,13 @@ void zeroPiecesPlain(std::uint8_t* page, std::uint16_t* masks, int first, int la
 
 inline void fillSpan(std::uint8_t* out, std::size_t count, std::uint8_t color) {
     const std::uint64_t eight = 0x0101010101010101ull * color;
-    if (count >= librarySpan) {
 #ifdef AEROVANT_AVX2_STORES
-        if (wideStores) {
-            fillWide(out, count, color);
-            return;
-        }
+    if (wideStores && count >= wideSpan) {
+        fillWide(out, count, color);
+        return;
+    }
 #endif
+    if (count >= librarySpan) {
         librarySet(out, color, count);
     } else if (count >= 16) {
         const Block sixteen = Block{} + color;   // the colour in every byte
