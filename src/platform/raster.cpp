@@ -32,6 +32,7 @@ constexpr std::int64_t flatRunLength = 8;
 // a short span and which is slower than the library's own loop for long ones.
 // With AVX2 the long runs are stored 32 bytes at a time, aligned, by the function below.
 typedef std::uint8_t Block __attribute__((vector_size(16)));
+typedef std::uint8_t AlignedBlock __attribute__((vector_size(16), aligned(16), may_alias));
 void* (*volatile const librarySet)(void*, int, std::size_t) = std::memset;
 constexpr std::size_t librarySpan = 256;
 
@@ -103,7 +104,7 @@ bool wideStores = widest == StoreWidth::avx2;
 // The plain definition: stores of 16 bytes (rather than memset, which the compiler would expand into
 // a string instruction that costs more than the piece or two of a typical run).
 void zeroPiecesPlain(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
-    const Block zero = {};
+    const AlignedBlock zero = {};
     for (int y = first; y <= last; ++y) {
         unsigned mask = masks[y];
         if (mask == 0) continue;
@@ -112,11 +113,11 @@ void zeroPiecesPlain(std::uint8_t* page, std::uint16_t* masks, int first, int la
         while (mask != 0) {
             const int piece = __builtin_ctz(mask);
             mask &= mask - 1;
-            std::uint8_t* out = row + piece * 64;
-            std::memcpy(out, &zero, 16);
-            std::memcpy(out + 16, &zero, 16);
-            std::memcpy(out + 32, &zero, 16);
-            std::memcpy(out + 48, &zero, 16);
+            auto* out = reinterpret_cast<AlignedBlock*>(row + piece * 64);
+            out[0] = zero;
+            out[1] = zero;
+            out[2] = zero;
+            out[3] = zero;
             __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
         }
     }
