@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# hangar-plots.sh [BUILD-DIR] -- redraws docs/plot-NAME.svg, the README's picture of each shipped
-# airplane's scripted flight (tests/hangar/flights.txt), with the replay tool of BUILD-DIR (build).
+# hangar-plots.sh [BUILD-DIR] -- redraws docs/plot-NAME.svg, the picture in docs/airplane-files.md of
+# each shipped airplane's scripted flight (tests/hangar/flights.txt), with the replay tool of BUILD-DIR
+# (build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tool=${1:-build}/aerovant-replay

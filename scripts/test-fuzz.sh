@@ -5,7 +5,7 @@
 # dictionary, then soaks extreme airplanes. Any crash, sanitizer report, leak or memory growth fails it.
 #
 #   scripts/test-fuzz.sh                 about 2-3 minutes on 2 cores
-#   FUZZ_SECONDS=3600 SOAK_PASSES=300000 scripts/test-fuzz.sh   a longer campaign (README)
+#   FUZZ_SECONDS=3600 SOAK_PASSES=300000 scripts/test-fuzz.sh   a longer campaign (docs/fuzzing.md)
 #
 # New inputs found go to build-fuzz/corpus/ (kept between runs); a crashing input is written to
 # build-fuzz/artifacts/ and belongs, once fixed, in tests/fuzz/regressions/TARGET/.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # test-web.sh -- the browser stage: builds build-web/, checks the program's .wasm size, replays the
-# golden flights and every test of the replay tool with the WebAssembly tool under Node against the native
-# build (traces bit for bit, pictures pixel for pixel), runs the Chromium tests (screenshots in
-# build-web/test-artifacts/) and measures the CPU while flying against a still page.
+# golden flights and pictures and every test of the replay tool with the WebAssembly tool under Node
+# against the native build (traces bit for bit, pictures pixel for pixel), runs the Chromium tests
+# (screenshots in build-web/test-artifacts/) and measures the CPU while flying against a still page.
 # Uses build-test/ of the release stage for the native reference, building it if it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +21,7 @@ if [ ! -x build-test/tests/aerovant_tests ] || [ ! -x build-test/aerovant-replay
 fi
 AEROVANT_REPLAY_RUNNER=/usr/bin/node AEROVANT_REPLAY_TOOL="$PWD/build-web/aerovant-replay.js" \
 AEROVANT_REPLAY_REFERENCE="$PWD/build-test/aerovant-replay" \
-    build-test/tests/aerovant_tests --gtest_filter='Replay*:Hangar*' --gtest_brief=1
+    build-test/tests/aerovant_tests --gtest_filter='Replay*:Hangar*:GoldenPictures*' --gtest_brief=1
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 AEROVANT_WEB_DIR="$PWD/build-web" AEROVANT_WEB_ARTIFACTS="$PWD/build-web/test-artifacts" \

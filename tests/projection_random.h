@@ -1,4 +1,4 @@
-// projection_random.h -- random camera poses and scene points for the tests of the filtered projection.
+// projection_random.h -- random camera poses and scene points for the tests of the view's fast path.
 #pragma once
 
 #include <cmath>

@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 #include "platform/raster.h"
+#include "test_random.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ constexpr int rounds = 800;
 constexpr int rounds = 8000;
 #endif
 
-struct Rng {
-    std::uint64_t s;
-    std::uint32_t next() {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<std::uint32_t>(s >> 33);
-    }
+struct Shapes : Random {
     // Mostly on and around the screen, now and then far off it.
     int coordinate(int size) {
         return next() % 10 == 0 ? static_cast<std::int16_t>(next()) : static_cast<int>(next() % (2 * size)) - size / 2;
@@ -44,7 +40,7 @@ bool shownPageIsBlank(int page) {
 }
 
 // One to three random shapes of any kind on the page; returns the kind of the last.
-int drawRandomShapes(Rng& r, int page) {
+int drawRandomShapes(Shapes& r, int page) {
     const int shapes = 1 + static_cast<int>(r.next() % 3);
     int kind = 0;
     for (int k = 0; k < shapes; ++k) {
@@ -72,7 +68,7 @@ int drawRandomShapes(Rng& r, int page) {
 
 TEST(DirtyClear, LeavesNothingOfAnyShape) {
     restoreProgramStart();
-    Rng r{2024};
+    Shapes r{{2024}};
     setcolor(15);
     setfillstyle(solidFill, 4);
     settextjustify(1, 1);
@@ -96,7 +92,7 @@ TEST(DirtyClear, TheWidestStoresDrawAndClearWhatThePlainOnesDo) {
             setStoreWidth(width);
             setcolor(15);
             setfillstyle(solidFill, static_cast<int>(n % 15) + 1);
-            Rng r{static_cast<std::uint64_t>(n) + 77};
+            Shapes r{{static_cast<std::uint64_t>(n) + 77}};
             drawRandomShapes(r, 0);
             // Long spans of their own: any start column, any length from 64 on.
             const int left = static_cast<int>(r.next() % 128);
@@ -108,11 +104,11 @@ TEST(DirtyClear, TheWidestStoresDrawAndClearWhatThePlainOnesDo) {
         ASSERT_EQ(plain, wide) << "round " << n;
     }
     // Clearing: a page of non-zero bytes, random masks; what each leaves must be the same.
-    Rng r{99};
+    Shapes r{{99}};
     std::vector<std::uint8_t> pages[2];
     for (int k = 0; k < 2; ++k) {
         setStoreWidth(k == 0 ? StoreWidth::plain : StoreWidth::avx2);
-        Rng same = r;
+        Shapes same = r;
         std::vector<std::uint8_t> page(pageSize, 0xA5);
         std::uint16_t masks[screenHeight];
         for (int y = 0; y < screenHeight; ++y) {

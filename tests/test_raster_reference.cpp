@@ -1,6 +1,7 @@
 // test_raster_reference.cpp -- the rasterizer's lines and polygon fills against plain reference
-// versions (a pixel-by-pixel walk, a division per edge and row, memset per span) over random shapes,
-// near the screen and far off it: every pixel the same.
+// versions (the unclipped line walked pixel by pixel, each pixel tested against the screen; a division
+// per edge and row, memset per span) over random shapes, near the screen and far off it: every pixel
+// the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/raster.h"
+#include "test_random.h"
 
 namespace {
 
@@ -29,6 +31,12 @@ void referenceRow(std::uint8_t* page, std::int64_t y, std::int64_t from, std::in
     std::memset(page + y * screenWidth + from, color, static_cast<std::size_t>(to - from + 1));
 }
 
+// Bresenham's line from end to end, each pixel tested against the screen on its own. The line is
+// walked from its lower end along the major axis: at step i the minor coordinate has moved by
+// f(i) = floor((len + 2 i rise) / (2 len)), carried one step at a time. Steps whose major coordinate
+// is off the screen plot nothing whatever their minor one, so the walk starts at the first step whose
+// major coordinate is on the screen (with f and the error as the walk would have them there) and
+// ends at the last: lines reaching 2^30 pixels off take no longer than others.
 void referenceLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t color) {
     const std::int64_t dx = std::int64_t{x2} - x1;
     const std::int64_t dy = std::int64_t{y2} - y1;
@@ -39,59 +47,21 @@ void referenceLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint
         std::swap(a0, a1);
         std::swap(b0, b1);
     }
-    const std::int64_t aLast = steep ? lastRow : lastColumn;
-    const std::int64_t bLast = steep ? lastColumn : lastRow;
     const std::int64_t len = a1 - a0;
     const std::int64_t rise = b1 >= b0 ? b1 - b0 : b0 - b1;
     const std::int64_t step = b1 >= b0 ? 1 : -1;
-
-    auto plot = [&](std::int64_t a, std::int64_t b) {
-        const std::int64_t x = steep ? b : a, y = steep ? a : b;
-        page[y * screenWidth + x] = color;
-    };
-    if (len == 0) {   // a single point
-        if (a0 >= 0 && a0 <= aLast && b0 >= 0 && b0 <= bLast) plot(a0, b0);
-        return;
-    }
-
-    // Steps on the screen along the major axis.
-    std::int64_t first = std::max<std::int64_t>(0, -a0);
-    std::int64_t last = std::min(len, aLast - a0);
+    const std::int64_t aLast = steep ? lastRow : lastColumn;
+    const std::int64_t first = std::max<std::int64_t>(0, -a0);
+    const std::int64_t last = std::min(len, aLast - a0);
     if (first > last) return;
-    // The range f must keep to for the minor coordinate to stay on the screen.
-    const std::int64_t fLow = step > 0 ? -b0 : b0 - bLast;
-    const std::int64_t fHigh = step > 0 ? bLast - b0 : b0;
-    if (fHigh < 0 || fLow > rise) return;
-    // f(i) >= k  <=>  i >= len (2k - 1) / (2 rise);   f(i) <= m  <=>  i < len (2m + 1) / (2 rise).
-    if (fLow > 0) {
-        const Wide i = ceilDiv(Wide{len} * (2 * Wide{fLow} - 1), 2 * Wide{rise});
-        if (i > last) return;
-        first = std::max(first, static_cast<std::int64_t>(i));
-    }
-    if (fHigh < rise) {
-        const Wide i = ceilDiv(Wide{len} * (2 * Wide{fHigh} + 1), 2 * Wide{rise}) - 1;
-        if (i < first) return;
-        last = std::min(last, static_cast<std::int64_t>(i));
-    }
-
-    if (rise == 0) {   // horizontal or vertical: a run of pixels
-        if (!steep) {
-            std::memset(page + b0 * screenWidth + a0 + first, color, static_cast<std::size_t>(last - first + 1));
-        } else {
-            for (std::int64_t i = first; i <= last; ++i) page[(a0 + i) * screenWidth + b0] = color;
-        }
-        return;
-    }
-    // The Bresenham state at the first step on the screen; from the line's own start it is f 0, error len.
-    std::int64_t f = 0;
-    std::int64_t error = len;
-    if (first > 0) {
-        const Wide start = 2 * Wide{first} * rise + len;
-        f = static_cast<std::int64_t>(start / (2 * Wide{len}));
-        error = static_cast<std::int64_t>(start % (2 * Wide{len}));
-    }
+    const Wide start = 2 * Wide{first} * rise + len;
+    const Wide twiceLen = len == 0 ? 1 : 2 * Wide{len};   // a single point: f stays 0
+    std::int64_t f = static_cast<std::int64_t>(start / twiceLen);
+    std::int64_t error = static_cast<std::int64_t>(start % twiceLen);
     for (std::int64_t i = first; i <= last; ++i) {
-        plot(a0 + i, b0 + step * f);
+        const std::int64_t a = a0 + i, b = b0 + step * f;
+        const std::int64_t x = steep ? b : a, y = steep ? a : b;
+        if (x >= 0 && x <= lastColumn && y >= 0 && y <= lastRow) page[y * screenWidth + x] = color;
         error += 2 * rise;
         if (error >= 2 * len) {   // rise <= len: at most one carry per step
             error -= 2 * len;
@@ -129,17 +99,12 @@ void referencePolygonFill(std::uint8_t* page, int numpoints, const ScreenPoint* 
     }
 }
 
-struct Rng {
-    std::uint64_t s;
-    std::uint32_t next() {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<std::uint32_t>(s >> 33);
-    }
+struct Shapes : Random {
     // Mostly on and around the screen; now and then anywhere in the 16-bit range or beyond.
     int coordinate(int size) {
         switch (next() % 8) {
         case 0: return static_cast<std::int16_t>(next());
-        case 1: return static_cast<int>(next()) - (1 << 30);
+        case 1: return static_cast<int>(next() >> 33) - (1 << 30);
         default: return static_cast<int>(next() % (3 * size)) - size;
         }
     }
@@ -154,7 +119,7 @@ constexpr int shapes = 40000;
 
 TEST(RasterReference, LinesAndPolygonsMatchThePlainVersions) {
     std::vector<std::uint8_t> fast(pageSize, 0), plain(pageSize, 0);
-    Rng r{12345};
+    Shapes r{{12345}};
     for (int n = 0; n < shapes; ++n) {
         const auto color = static_cast<std::uint8_t>(1 + n % 15);
         if (n % 2 == 0) {
@@ -190,7 +155,7 @@ TEST(RasterReference, LinesAndPolygonsMatchThePlainVersions) {
 // beyond.
 TEST(RasterReference, SpecialCasesMatchThePlainVersions) {
     std::vector<std::uint8_t> fast(pageSize, 0), plain(pageSize, 0);
-    Rng r{777};
+    Random r{777};
     // Near one of the screen's borders or corners, or on it, or far off.
     auto near = [&](int size) {
         switch (r.next() % 6) {

@@ -14,6 +14,7 @@
 #include "view/camera.h"
 #include "view/frame.h"
 #include "view/projection.h"
+#include "view/projectpoint.h"
 
 namespace {
 

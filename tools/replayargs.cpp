@@ -253,7 +253,8 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
     }
     if (options.hasAirplaneFile)
         options.files.insert(options.files.begin(), FileUse{"the airplane file", options.airplaneFile, false});
-    if (options.hasFlight && (options.hasAirplaneFile || options.hasJoystick || wasSeen("--keys") || wasSeen("--keys-file"))) {
+    if (options.hasFlight &&
+        (options.hasAirplaneFile || options.hasJoystick || wasSeen("--keys") || wasSeen("--keys-file"))) {
         error = "--flight replays the recording's own airplane, keys and joystick: not with an airplane "
                 "file, --keys or --joystick";
         return false;

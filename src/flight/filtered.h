@@ -8,7 +8,7 @@
 // and with this most of a step's operations are never made in it; with the x87's own type the checks
 // cost more than they save, and the double path is off unless a test turns it on. The derivations
 // are in filtered.cpp. The checks (rounding mode, keeping a float or a double) serve the view's
-// double path too (view/fastprojection.h).
+// double path too (view/fastpoint.h).
 #pragma once
 
 #include <cstring>

@@ -2,30 +2,8 @@
 // and check values of its state, as a text file that a person can read and edit.
 //
 // The desktop program (--record, --play) and the replay tool (--record, --flight) share this one
-// writer and reader. A recording, line by line; blank lines and lines starting with '#' are ignored:
-//
-//   aerovant-recording 1          always the first line: the format and its version
-//   airplane-file NAME            the airplane file was read from NAME; its lines follow:
-//   airplane 0.005                one line of it without its line end, in order (escaped: \\ and
-//                                 \xHH; a blank at the end of the line is written \x20)
-//   airplane-last TEXT            the file's last line when the file does not end in a line end
-//   airplane-missing [NAME]       instead: the file could not be opened (the prompt's answer follows)
-//   keys y                        a key taken before the flight (the file prompt, the title screen)
-//   joystick 50,50,60,1,1         the start-up calibration's reading
-//   title-seconds 2.50            how long the title screen waited (written by the window)
-//   keys @12 8                    the key taken in pass 12 (passes count from 0)
-//   joystick @30 50,42,60,1,1     a reading unlike the one before, used from pass 30 on; @N off: failed
-//   joystick-later @30 51,42,60,1,1  the later reading of pass 30 (its 'j' calibrated first), when the
-//                                 stick moved in between; in force from then on
-//   check @59 0123456789abcdef    the state hash after pass 59, every 60 passes
-//   end 1235 0123456789abcdef     the flight ended after 1235 passes, with this state hash
-//
-// The keys and joystick lines are the replay tool's --keys and --joystick scripts, cut into lines:
-// all keys lines joined in order are one key script, and the same for the joystick. The state hash
-// is 64-bit FNV-1a over position, velocity, speed, the three axes, the controls, the zoom and the
-// crash, airborne, joystick and quit flags, their bits in that order, least significant byte first,
-// taken right after the pass's page is shown (so a flight stopped from outside, by a replay's frame
-// limit, ends with its quit flag clear, and one that quit by a key with it set).
+// writer and reader. The format, line by line, and the state hash of its check lines are described
+// once, in docs/recordings.md.
 #pragma once
 
 #include <cstdint>

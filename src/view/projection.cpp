@@ -9,13 +9,9 @@
 #include "flight/state.h"
 #include "flight/vec3.h"
 #include "view/camera.h"
-#include "view/fastprojection.h"
+#include "view/fastlanes.h"
+#include "view/projectpoint.h"
 
-// The projection centre: the line of sight lands on row 110, in the upper third of the screen.
-constexpr float centreX = 320.0f;
-constexpr float centreY = 110.0f;
-// Up and down the scale is zoom times 350/480 (to eight digits); negative because rows grow downward.
-constexpr double verticalScale = -0.72916666;
 // The horizon's far point lies this far out on the ice, along x or y.
 constexpr float horizonDistance = 2000.0f;
 // horizonY keeps rows 0..480; anything else means no horizon line.
@@ -30,24 +26,6 @@ std::int16_t horizonY = 0;
 std::int16_t viewFromBelow = 0;
 std::int16_t noseFarther = 0;
 
-// x = c.x / q + 320, y = c.y / q * -0.72916666 + 110 with q = c.z / zoom, truncated toward zero to
-// their low 16 bits (so a coordinate past 32767 wraps around). A point at depth exactly 0, or with a
-// zoom grown to infinity, divides by zero: truncToInt16 turns the infinite or NaN coordinate into
-// -32768, far off the screen, so such a point is simply not seen. A zoom of exactly 0 collapses every
-// point of nonzero depth onto the centre (320, 110).
-void projectToScreen(const Vec3& c, ScreenPoint& out) {
-    const double q = static_cast<double>(Extended{c.z} / zoom);
-    out.x = truncToInt16(Extended{c.x} / q + centreX);
-    out.y = truncToInt16(Extended{c.y} / q * verticalScale + centreY);
-}
-
-// One component of a model point placed in the world: ((mx r + my n) + mz u) + p, in extended
-// precision, rounded once to the float that is stored.
-float placeComponent(const Vec3& m, float right, float nose, float up, float centre) {
-    return static_cast<float>(((Extended{m.x} * right + Extended{m.y} * nose) + Extended{m.z} * up) +
-                              centre);
-}
-
 // The absolute value of a coordinate's whole part, as a 16-bit number (-32768 stays as it is).
 static std::int16_t wholeDistance(float coordinate) {
     const std::int16_t whole = truncToInt16(coordinate);
@@ -55,13 +33,15 @@ static std::int16_t wholeDistance(float coordinate) {
 }
 
 // The points converted together: the scenery, the horizon's far point, the airplane, its shadow.
-constexpr int sceneryFirst = 0, farPointIndex = 12, airplaneFirst = 13, shadowFirst = 26, viewPoints = 34;
+constexpr int sceneryFirst = 0, farPointIndex = 12, airplaneFirst = 13, shadowFirst = 26, viewPointCount = 34;
 
 // Called by the frame loop once per pass, after stepFlight (the axes and position are final) and
 // before drawFrame, which reads everything written here.
 void updateView() {
-    beginFilteredPass();
-    filteredPlacePoints(modelPoints, 13, rightAxis, noseAxis, upAxis, position, worldPoints);
+    // The fast path where it may be taken (its switch, the rounding mode), or the definitions.
+    const bool fast = beginFastProjection();
+    if (fast) fastPlacePoints(modelPoints, 13, rightAxis, noseAxis, upAxis, position, worldPoints);
+    else placePoints(modelPoints, 13, rightAxis, noseAxis, upAxis, position, worldPoints);
 
     // The tail plane's and the wing's corners (model points 5 to 12) straight down onto the ice.
     for (int i = 5; i < 13; ++i) {
@@ -75,8 +55,8 @@ void updateView() {
     viewFromBelow = noseTop > noseBottom && std::sqrt(noseTop) > std::sqrt(noseBottom) ? 1 : 0;
     noseFarther = noseTop > tail && std::sqrt(noseTop) > std::sqrt(tail) ? 1 : 0;
 
-    aimCameraOnce(position, cameraMatrix);
-    useCameraMatrix(cameraMatrix);
+    if (fast) aimCameraOnce(position, cameraMatrix);
+    else aimCamera(position, cameraMatrix);
 
     // The horizon: a far point on the ice along the axis the airplane is farther along (a tie takes
     // y). Its sign does not follow the airplane's, so it may lie behind the eye; it is used all the
@@ -89,15 +69,20 @@ void updateView() {
     // Every point to camera coordinates and on to the screen, as one group. Scenery behind the eye is
     // marked by x = -1 alone; its y keeps the last projected value. No depth test for the horizon, the
     // airplane and its shadow: the frame drawing decides what to draw.
-    Vec3 points[viewPoints];
+    Vec3 points[viewPointCount];
     for (int i = 0; i < 12; ++i) points[sceneryFirst + i] = sceneryPoints[i];
     points[farPointIndex] = farPoint;
     for (int i = 0; i < 13; ++i) points[airplaneFirst + i] = worldPoints[i];
     for (int i = 0; i < 8; ++i) points[shadowFirst + i] = shadowPoints[i];
-    Vec3 camera[viewPoints];
-    ScreenPoint screen[viewPoints];
+    Vec3 camera[viewPointCount];
+    ScreenPoint screen[viewPointCount];
     for (int i = 0; i < 12; ++i) screen[sceneryFirst + i] = sceneryScreen[i];
-    filteredViewGroup(points, viewPoints, 12, camera, screen);
+    if (fast) {
+        useCameraMatrix(cameraMatrix);
+        fastViewPoints(points, viewPointCount, 12, camera, screen);
+    } else {
+        viewPoints(points, viewPointCount, 12, cameraMatrix, camera, screen);
+    }
     for (int i = 0; i < 12; ++i) {
         sceneryScreen[i] = screen[sceneryFirst + i];
         if (camera[sceneryFirst + i].z < 0) sceneryScreen[i].x = -1;

@@ -15,10 +15,6 @@ extern std::int16_t horizonY;           // 0: no horizon line
 extern std::int16_t viewFromBelow;      // 1: the pilot sees the underside
 extern std::int16_t noseFarther;        // 1: the nose is farther from the eye than the tail
 
-// Called once per pass, after stepFlight and before drawFrame.
+// Called once per pass, after stepFlight and before drawFrame. Its arithmetic is that of the
+// definitions (projectpoint.h), or the fast path that gives their bits (fastlanes.h).
 void updateView();
-// One component of a model point placed in the world: ((m.x right + m.y nose) + m.z up) + centre,
-// in extended precision, rounded once to the float that is stored.
-float placeComponent(const Vec3& m, float right, float nose, float up, float centre);
-// Perspective projection of a camera point, centre (320, 110), focal length zoom.
-void projectToScreen(const Vec3& c, ScreenPoint& out);

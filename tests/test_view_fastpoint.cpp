@@ -1,4 +1,4 @@
-// test_view_fastprojection.cpp -- the filtered double projection against the extended path: over
+// test_view_fastpoint.cpp -- the view's fast path, one point at a time, against its definitions: over
 // millions of random points and poses every kept result equals the extended one, and the true
 // distance to the extended value stays inside the bound (camera and screen coordinates, placed model
 // points); an infinite bound sends every point back, a bound made too small is caught by the
@@ -17,7 +17,8 @@
 #include "flight/real.h"
 #include "flight/state.h"
 #include "view/camera.h"
-#include "view/fastprojection.h"
+#include "view/fastlanes.h"
+#include "view/projectpoint.h"
 #include "view/projection.h"
 
 namespace {
@@ -53,16 +54,16 @@ void extendedScreen(const Vec3& c, Extended out[2]) {
 }
 
 struct SweepResult {
-    long mismatches = 0;        // kept results that differ from the extended path's
+    long mismatches = 0;        // kept results that differ from the definition's
     long outsideBound = 0;      // double values farther from the extended ones than their bound
     double largestShare = 0;    // the largest distance as a share of its bound
-    FilterCounts counts = {0, 0};
+    ProjectionCounts counts = {0, 0};
 };
 
 // Random poses (and zooms), random points through both paths.
 SweepResult sweep(std::uint64_t seed) {
     restoreProgramStart();
-    resetFilterCounts();
+    resetProjectionCounts();
     Random r{seed};
     SweepResult result;
     auto measure = [&](double value, double bound, Extended exact) {
@@ -76,11 +77,11 @@ SweepResult sweep(std::uint64_t seed) {
         float m[3][3];
         aimCamera(target, m);
         zoom = r.next() % 4 == 0 ? static_cast<double>(r.wide(-4, 16)) : 1024.0 * std::pow(1.5, r.between(-6, 6));
-        beginFilteredFrame(m);
+        beginFastFrame(m);
         for (int i = 0; i < pointsPerPose; ++i) {
             const Vec3 p = randomPoint(r, target);
             Vec3 fast, exact;
-            filteredWorldToCamera(p, fast);
+            fastWorldToCamera(p, fast);
             worldToCamera(p, m, exact);
             if (std::memcmp(&fast, &exact, sizeof fast) != 0) ++result.mismatches;
             BoundedValue v[3];
@@ -95,7 +96,7 @@ SweepResult sweep(std::uint64_t seed) {
             const float axis[3] = {static_cast<float>(r.between(-1, 1)), static_cast<float>(r.between(-1, 1)),
                                    static_cast<float>(r.between(-1, 1))};
             const float centre = r.next() % 8 == 0 ? r.wide(-20, 40) : target.x;
-            const float placedFast = filteredPlaceComponent(model, axis[0], axis[1], axis[2], centre);
+            const float placedFast = fastPlaceComponent(model, axis[0], axis[1], axis[2], centre);
             const float placedExact = placeComponent(model, axis[0], axis[1], axis[2], centre);
             if (std::memcmp(&placedFast, &placedExact, sizeof placedFast) != 0) ++result.mismatches;
             BoundedValue placed;
@@ -105,7 +106,7 @@ SweepResult sweep(std::uint64_t seed) {
                             centre);
 
             ScreenPoint fastScreen, exactScreen;
-            filteredProjectToScreen(exact, fastScreen);
+            fastProjectToScreen(exact, fastScreen);
             projectToScreen(exact, exactScreen);
             if (fastScreen.x != exactScreen.x || fastScreen.y != exactScreen.y) ++result.mismatches;
             BoundedValue s[2];
@@ -116,12 +117,12 @@ SweepResult sweep(std::uint64_t seed) {
             }
         }
     }
-    result.counts = filterCounts();
+    result.counts = projectionCounts();
     setProjectionBoundScale(1);
     return result;
 }
 
-TEST(FilteredProjection, EqualsTheExtendedPathOverRandomPointsAndPoses) {
+TEST(FastProjection, EqualsTheDefinitionOverRandomPointsAndPoses) {
     const SweepResult r = sweep(0x5eed1234abcdull);
     EXPECT_EQ(r.mismatches, 0);
     EXPECT_EQ(r.outsideBound, 0);
@@ -133,8 +134,8 @@ TEST(FilteredProjection, EqualsTheExtendedPathOverRandomPointsAndPoses) {
                 r.counts.fellBack, r.largestShare);
 }
 
-// An infinite bound lets nothing through, not even the exact cases; the results are the extended path's.
-TEST(FilteredProjection, HugeBoundSendsEveryPointBack) {
+// An infinite bound lets nothing through, not even the exact cases; the results are the definition's.
+TEST(FastProjection, HugeBoundSendsEveryPointBack) {
     setProjectionBoundScale(std::numeric_limits<double>::infinity());
     const SweepResult r = sweep(77);
     EXPECT_EQ(r.mismatches, 0);
@@ -143,14 +144,14 @@ TEST(FilteredProjection, HugeBoundSendsEveryPointBack) {
 }
 
 // A bound made smaller than the true distances: the distance check must notice.
-TEST(FilteredProjection, TooSmallBoundIsCaught) {
+TEST(FastProjection, TooSmallBoundIsCaught) {
     setProjectionBoundScale(1.0 / 16);
     const SweepResult r = sweep(99);
     EXPECT_GT(r.outsideBound, 0);
 }
 
 // Outside the default rounding, and with a matrix the bound does not cover, every point goes back.
-TEST(FilteredProjection, OnlyInTheDefaultRoundingAndForCameraMatrices) {
+TEST(FastProjection, OnlyInTheDefaultRoundingAndForCameraMatrices) {
     restoreProgramStart();
     float m[3][3];
     aimCamera(Vec3{30, 40, 5}, m);
@@ -167,14 +168,14 @@ TEST(FilteredProjection, OnlyInTheDefaultRoundingAndForCameraMatrices) {
     for (const Case& c : cases) {
         float scaled[3][3];
         for (int i = 0; i < 9; ++i) scaled[i / 3][i % 3] = m[i / 3][i % 3] * c.scale;
-        resetFilterCounts();
+        resetProjectionCounts();
         std::fesetround(c.rounding);
-        beginFilteredFrame(scaled);
-        filteredWorldToCamera(p, fast);
+        beginFastFrame(scaled);
+        fastWorldToCamera(p, fast);
         worldToCamera(p, scaled, exact);
         std::fesetround(FE_TONEAREST);
         EXPECT_EQ(std::memcmp(&fast, &exact, sizeof fast), 0) << c.what;
-        EXPECT_EQ(filterCounts().kept, c.rounding == FE_TONEAREST && c.scale == 1 ? 1 : 0) << c.what;
+        EXPECT_EQ(projectionCounts().kept, c.rounding == FE_TONEAREST && c.scale == 1 ? 1 : 0) << c.what;
     }
 }
 
@@ -185,28 +186,28 @@ namespace {
 // Values the interval cannot decide but exactness can: a placed component that sums exactly (to
 // zero, or to a small whole number), and points straight ahead across or up. Each must equal the
 // extended result bit for bit, zero signs included, and keep the double result.
-TEST(FilteredProjection, ExactCasesAreKept) {
+TEST(FastProjection, ExactCasesAreKept) {
     restoreProgramStart();
     float m[3][3];
     aimCamera(Vec3{30, 40, 5}, m);
-    beginFilteredFrame(m);
+    beginFastFrame(m);
     for (const ExactPlacement& p : exactPlacements) {
-        resetFilterCounts();
-        const float fast = filteredPlaceComponent(p.model, p.right, p.nose, p.up, p.centre);
+        resetProjectionCounts();
+        const float fast = fastPlaceComponent(p.model, p.right, p.nose, p.up, p.centre);
         const float exact = placeComponent(p.model, p.right, p.nose, p.up, p.centre);
         EXPECT_EQ(std::memcmp(&fast, &exact, sizeof fast), 0) << fast << " " << exact;
-        EXPECT_EQ(filterCounts().kept, 1);
+        EXPECT_EQ(projectionCounts().kept, 1);
     }
     for (const Vec3 c : {Vec3{0, 3.5f, 12}, Vec3{-0.0f, -7, 40}, Vec3{12.3f, 0, 3}, Vec3{0, -0.0f, 0.25f}}) {
         for (const double z : {256.0, 1024.0, 1e-3}) {
             zoom = z;
-            resetFilterCounts();
+            resetProjectionCounts();
             ScreenPoint fast, exact;
-            filteredProjectToScreen(c, fast);
+            fastProjectToScreen(c, fast);
             projectToScreen(c, exact);
             EXPECT_EQ(fast.x, exact.x);
             EXPECT_EQ(fast.y, exact.y);
-            EXPECT_EQ(filterCounts().kept, 1) << c.x << " " << c.y;
+            EXPECT_EQ(projectionCounts().kept, 1) << c.x << " " << c.y;
         }
     }
 }
@@ -216,7 +217,7 @@ TEST(FilteredProjection, ExactCasesAreKept) {
 namespace {
 
 // The aim is reused only for the very same target and an untouched matrix, in the default rounding.
-TEST(FilteredProjection, AimIsReusedOnlyForTheSameTargetAndMatrix) {
+TEST(FastProjection, AimIsReusedOnlyForTheSameTargetAndMatrix) {
     restoreProgramStart();
     const Vec3 target{30, 40, 5};
     float expected[3][3], moved[3][3], m[3][3];
@@ -236,16 +237,16 @@ TEST(FilteredProjection, AimIsReusedOnlyForTheSameTargetAndMatrix) {
         {"target moved by one unit in the last place", nudged, false, true, moved},
         {"back", target, false, true, expected},
         {"matrix written in between", target, true, true, expected},
-        {"double path off", target, true, false, expected},
+        {"fast path off", target, true, false, expected},
     };
     for (const Step& s : steps) {
         if (s.spoilMatrix) m[1][1] = 7;
-        setFilteredProjection(s.fast);
-        beginFilteredPass();
+        setProjectionPath(s.fast ? widestProjectionPath() : ProjectionPath::definition);
+        beginFastProjection();
         aimCameraOnce(s.target, m);
         EXPECT_EQ(std::memcmp(m, s.result, sizeof m), 0) << s.what;
     }
-    setFilteredProjection(true);
+    setProjectionPath(widestProjectionPath());
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-// test_view_projection_lanes.cpp -- the group functions (placed points, camera points, screen points,
-// camera and screen points at once) of the filtered projection, at every width the
-// build and processor offer (point by point, pairs, quads), against the extended path over millions of
+// test_view_fastlanes.cpp -- the group functions (placed points, camera points, screen points,
+// camera and screen points at once) of the view's fast path, at every width the
+// build and processor offer (point by point, pairs, quads), against the definition over millions of
 // random points and poses: the same bits, and the same kept and fallen-back counts as point by point;
 // with the bound widened to infinity every lane falls back, with a bound made far too small the
-// comparison with the extended path catches the wrong results (and every width still gives the bits of
+// comparison with the definition catches the wrong results (and every width still gives the bits of
 // the point-by-point path, wrong ones included: the lanes compute the same).
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@
 #include "fixture.h"
 #include "projection_random.h"
 #include "view/camera.h"
-#include "view/fastprojection.h"
+#include "view/fastlanes.h"
+#include "view/projectpoint.h"
 #include "view/projection.h"
 
 namespace {
@@ -29,19 +30,20 @@ constexpr int poses = 10000;
 #endif
 constexpr int largestGroup = 150;   // groups of 1 to this many points: every tail, and more than one piece
 
-const char* widthName(ProjectionLanes lanes) {
+const char* widthName(ProjectionPath lanes) {
     switch (lanes) {
-    case ProjectionLanes::single: return "point by point";
-    case ProjectionLanes::pairs: return "pairs";
-    case ProjectionLanes::quads: return "quads";
+    case ProjectionPath::definition: return "definition";
+    case ProjectionPath::pointByPoint: return "point by point";
+    case ProjectionPath::pairs: return "pairs";
+    case ProjectionPath::quads: return "quads";
     }
     return "?";
 }
 
-std::vector<ProjectionLanes> offeredWidths() {
-    std::vector<ProjectionLanes> widths = {ProjectionLanes::single};
-    if (widestProjectionLanes() >= ProjectionLanes::pairs) widths.push_back(ProjectionLanes::pairs);
-    if (widestProjectionLanes() >= ProjectionLanes::quads) widths.push_back(ProjectionLanes::quads);
+std::vector<ProjectionPath> offeredWidths() {
+    std::vector<ProjectionPath> widths = {ProjectionPath::pointByPoint};
+    if (widestProjectionPath() >= ProjectionPath::pairs) widths.push_back(ProjectionPath::pairs);
+    if (widestProjectionPath() >= ProjectionPath::quads) widths.push_back(ProjectionPath::quads);
     return widths;
 }
 
@@ -50,34 +52,34 @@ std::vector<ProjectionLanes> offeredWidths() {
 struct GroupResult {
     std::vector<Vec3> placed, camera, viewCamera;
     std::vector<ScreenPoint> screen, viewScreen;
-    FilterCounts counts;
+    ProjectionCounts counts;
 };
 
-GroupResult runGroup(ProjectionLanes width, const std::vector<Vec3>& model, const Vec3 axes[4],
+GroupResult runGroup(ProjectionPath width, const std::vector<Vec3>& model, const Vec3 axes[4],
                      const std::vector<Vec3>& points, const std::vector<Vec3>& cameraPoints,
                      const std::vector<bool>& wanted, int depthTested) {
-    setProjectionLanes(width);
-    resetFilterCounts();
+    setProjectionPath(width);
+    resetProjectionCounts();
     const int n = static_cast<int>(points.size());
     GroupResult r;
     r.placed.assign(model.size(), Vec3{-7, -7, -7});
     r.camera.assign(n, Vec3{-7, -7, -7});
     r.screen.assign(n, ScreenPoint{-7, -7});   // the points not wanted must keep this
-    filteredPlacePoints(model.data(), static_cast<int>(model.size()), axes[0], axes[1], axes[2], axes[3],
+    fastPlacePoints(model.data(), static_cast<int>(model.size()), axes[0], axes[1], axes[2], axes[3],
                         r.placed.data());
-    filteredWorldToCameraGroup(points.data(), n, r.camera.data());
+    fastWorldToCameraGroup(points.data(), n, r.camera.data());
     bool want[largestGroup];
     for (int i = 0; i < n; ++i) want[i] = wanted[i];
-    filteredProjectToScreenGroup(cameraPoints.data(), n, want, r.screen.data());
+    fastProjectToScreenGroup(cameraPoints.data(), n, want, r.screen.data());
     r.viewCamera.assign(n, Vec3{-7, -7, -7});
     r.viewScreen.assign(n, ScreenPoint{-7, -7});
-    filteredViewGroup(points.data(), n, depthTested, r.viewCamera.data(), r.viewScreen.data());
-    r.counts = filterCounts();
+    fastViewPoints(points.data(), n, depthTested, r.viewCamera.data(), r.viewScreen.data());
+    r.counts = projectionCounts();
     return r;
 }
 
 struct Sweep {
-    long mismatches[3] = {0, 0, 0};   // results of each width unlike the extended path's
+    long mismatches[3] = {0, 0, 0};   // results of each width unlike the definition's
     long unlikeSingle[3] = {0, 0, 0};   // results or counts of each width unlike point by point
     long kept[3] = {0, 0, 0};
     long fellBack[3] = {0, 0, 0};
@@ -88,13 +90,13 @@ Sweep sweep(std::uint64_t seed, double boundScale) {
     setProjectionBoundScale(boundScale);
     Random r{seed};
     Sweep s;
-    const std::vector<ProjectionLanes> widths = offeredWidths();
+    const std::vector<ProjectionPath> widths = offeredWidths();
     for (int pose = 0; pose < poses; ++pose) {
         const Vec3 target = randomTarget(r);
         float m[3][3];
         aimCamera(target, m);
         zoom = r.next() % 4 == 0 ? static_cast<double>(r.wide(-4, 16)) : 1024.0 * std::pow(1.5, r.between(-6, 6));
-        beginFilteredFrame(m);
+        beginFastFrame(m);
         const int n = 1 + static_cast<int>(r.next() % largestGroup);
         std::vector<Vec3> model(1 + r.next() % 40), points(n), cameraPoints(n);
         std::vector<bool> wanted(n);
@@ -161,13 +163,13 @@ Sweep sweep(std::uint64_t seed, double boundScale) {
         }
     }
     setProjectionBoundScale(1);
-    setProjectionLanes(widestProjectionLanes());
+    setProjectionPath(widestProjectionPath());
     return s;
 }
 
-TEST(ProjectionLanes, EveryWidthEqualsTheExtendedPathAndPointByPoint) {
+TEST(FastProjectionLanes, EveryWidthEqualsTheDefinitionAndPointByPoint) {
     const Sweep s = sweep(0x1a2e5eedull, 1);
-    const std::vector<ProjectionLanes> widths = offeredWidths();
+    const std::vector<ProjectionPath> widths = offeredWidths();
     for (std::size_t w = 0; w < widths.size(); ++w) {
         EXPECT_EQ(s.mismatches[w], 0) << widthName(widths[w]);
         EXPECT_EQ(s.unlikeSingle[w], 0) << widthName(widths[w]);
@@ -176,10 +178,10 @@ TEST(ProjectionLanes, EveryWidthEqualsTheExtendedPathAndPointByPoint) {
     }
 }
 
-// An infinite bound sends every lane back, the exact cases too; the results are the extended path's.
-TEST(ProjectionLanes, HugeBoundSendsEveryLaneBack) {
+// An infinite bound sends every lane back, the exact cases too; the results are the definition's.
+TEST(FastProjectionLanes, HugeBoundSendsEveryLaneBack) {
     const Sweep s = sweep(5, std::numeric_limits<double>::infinity());
-    const std::vector<ProjectionLanes> widths = offeredWidths();
+    const std::vector<ProjectionPath> widths = offeredWidths();
     for (std::size_t w = 0; w < widths.size(); ++w) {
         EXPECT_EQ(s.mismatches[w], 0) << widthName(widths[w]);
         EXPECT_EQ(s.kept[w], 0) << widthName(widths[w]);
@@ -187,11 +189,11 @@ TEST(ProjectionLanes, HugeBoundSendsEveryLaneBack) {
     }
 }
 
-// No bound at all keeps double results that are wrong: the comparison with the extended path must
+// No bound at all keeps double results that are wrong: the comparison with the definition must
 // see them, at every width, and every width must still give the point-by-point path's bits.
-TEST(ProjectionLanes, TooSmallBoundIsCaught) {
+TEST(FastProjectionLanes, TooSmallBoundIsCaught) {
     const Sweep s = sweep(11, 0);
-    const std::vector<ProjectionLanes> widths = offeredWidths();
+    const std::vector<ProjectionPath> widths = offeredWidths();
     for (std::size_t w = 0; w < widths.size(); ++w) {
         EXPECT_GT(s.mismatches[w], 0) << widthName(widths[w]);
         EXPECT_EQ(s.unlikeSingle[w], 0) << widthName(widths[w]);
@@ -200,56 +202,56 @@ TEST(ProjectionLanes, TooSmallBoundIsCaught) {
 
 // A placed component that cancels: the double sums lose 2^-30 that the extended ones keep, so without
 // a bound the double result is kept and wrong; with it the component falls back, at every width.
-TEST(ProjectionLanes, CancellingPlacementFallsBack) {
+TEST(FastProjectionLanes, CancellingPlacementFallsBack) {
     restoreProgramStart();
-    beginFilteredPass();
+    beginFastProjection();
     const Vec3 model[1] = {{0x1p30f, 0x1p-30f, -0x1p30f}};
     const Vec3 right{1, 0, 0}, nose{1, 0, 0}, up{1, 0, 0}, centre{0x1p-40f, 0, 0};
     const float exact = placeComponent(model[0], 1, 1, 1, 0x1p-40f);
     for (const double scale : {1.0, 0.0}) {
         setProjectionBoundScale(scale);
-        for (ProjectionLanes width : offeredWidths()) {
-            setProjectionLanes(width);
+        for (ProjectionPath width : offeredWidths()) {
+            setProjectionPath(width);
             Vec3 out[1];
-            filteredPlacePoints(model, 1, right, nose, up, centre, out);
+            fastPlacePoints(model, 1, right, nose, up, centre, out);
             EXPECT_EQ(out[0].x == exact, scale == 1) << widthName(width) << " " << out[0].x << " " << exact;
         }
     }
     setProjectionBoundScale(1);
-    setProjectionLanes(widestProjectionLanes());
+    setProjectionPath(widestProjectionPath());
 }
 
 // Placed components the interval cannot decide but exactness can (sums to zero, or to a small whole
-// number, zero signs included): kept at every width, with the extended path's bits.
-TEST(ProjectionLanes, ExactPlacementsAreKept) {
+// number, zero signs included): kept at every width, with the definition's bits.
+TEST(FastProjectionLanes, ExactPlacementsAreKept) {
     restoreProgramStart();
-    beginFilteredPass();
-    for (ProjectionLanes width : offeredWidths()) {
-        setProjectionLanes(width);
+    beginFastProjection();
+    for (ProjectionPath width : offeredWidths()) {
+        setProjectionPath(width);
         for (const ExactPlacement& p : exactPlacements) {
             const Vec3 model[1] = {p.model};
             const Vec3 right{p.right, p.right, p.right}, nose{p.nose, p.nose, p.nose}, up{p.up, p.up, p.up};
             const Vec3 centre{p.centre, p.centre, p.centre};
-            resetFilterCounts();
+            resetProjectionCounts();
             Vec3 out[1];
-            filteredPlacePoints(model, 1, right, nose, up, centre, out);
+            fastPlacePoints(model, 1, right, nose, up, centre, out);
             const float exact = placeComponent(p.model, p.right, p.nose, p.up, p.centre);
             const Vec3 expected{exact, exact, exact};
             EXPECT_EQ(std::memcmp(&out[0], &expected, sizeof expected), 0) << widthName(width) << " " << out[0].x;
-            EXPECT_EQ(filterCounts().kept, 3) << widthName(width) << " " << exact;
+            EXPECT_EQ(projectionCounts().kept, 3) << widthName(width) << " " << exact;
         }
     }
-    setProjectionLanes(widestProjectionLanes());
+    setProjectionPath(widestProjectionPath());
 }
 
 // The width asked for is clamped to what the build and processor offer.
-TEST(ProjectionLanes, WidthIsClampedToTheWidestOffered) {
-    setProjectionLanes(ProjectionLanes::quads);
-    EXPECT_EQ(projectionLanes(), widestProjectionLanes());
-    setProjectionLanes(ProjectionLanes::single);
-    EXPECT_EQ(projectionLanes(), ProjectionLanes::single);
-    setProjectionLanes(widestProjectionLanes());
-    std::printf("widest: %s\n", widthName(widestProjectionLanes()));
+TEST(FastProjectionLanes, WidthIsClampedToTheWidestOffered) {
+    setProjectionPath(ProjectionPath::quads);
+    EXPECT_EQ(projectionPath(), widestProjectionPath());
+    setProjectionPath(ProjectionPath::pointByPoint);
+    EXPECT_EQ(projectionPath(), ProjectionPath::pointByPoint);
+    setProjectionPath(widestProjectionPath());
+    std::printf("widest: %s\n", widthName(widestProjectionPath()));
 }
 
 }  // namespace
