@@ -106,9 +106,14 @@ void setupQuietly(const char* plane) {
     if (null >= 0) close(null);
 }
 
+bool plainStores = false;   // --stores=plain
+
 // The start-up sequence, as the program makes it.
 void startUp(const char* plane) {
     resetHeadless();
+#ifdef AEROVANT_STORE_WIDTHS
+    if (plainStores) setStoreWidth(StoreWidth::plain);
+#endif
     if (!plane) typeKeys("y");   // the missing-file prompt: fly the default airplane
     setupQuietly(plane);
     typeKeys("\x1b");            // the title's key
@@ -282,9 +287,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--worst-only") == 0) {
             worstOnly = true;
         } else if (std::strcmp(argv[i], "--stores=plain") == 0) {
-#ifdef AEROVANT_STORE_WIDTHS
-            setStoreWidth(StoreWidth::plain);
-#endif
+            plainStores = true;
         } else if (i == 0 || argv[i][0] == '-') {
             benchmarkArgs.push_back(argv[i]);
         }

@@ -80,11 +80,16 @@ __attribute__((target("avx2"))) void zeroPiecesWide(std::uint8_t* page, std::uin
             y = end - 1;
             continue;
         }
-        while (mask != 0) {
-            const int from = __builtin_ctz(mask);
-            const int count = __builtin_ctz(~(mask >> from));
-            zeroWide(row + from * 64, row + (from + count) * 64);
-            mask &= ~(((1u << count) - 1) << from);
+        while (mask != 0) {   // a piece or two, as the plain stores do it
+            const int piece = __builtin_ctz(mask);
+            mask &= mask - 1;
+            auto* out = reinterpret_cast<AlignedBlock*>(row + piece * 64);
+            const AlignedBlock zero16 = {};
+            out[0] = zero16;
+            out[1] = zero16;
+            out[2] = zero16;
+            out[3] = zero16;
+            __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
         }
     }
 }
@@ -98,7 +103,7 @@ StoreWidth chooseStores() { return StoreWidth::plain; }
 #endif
 
 const StoreWidth widest = chooseStores();
-constexpr std::size_t wideSpan = 64;   // from this length on a span takes the wide stores, where chosen
+constexpr std::size_t wideSpan = 256;   // from this length on a span takes the wide stores, where chosen
 bool wideStores = widest == StoreWidth::avx2;
 
 // The plain definition: stores of 16 bytes (rather than memset, which the compiler would expand into
