@@ -91,7 +91,9 @@ done
 # --- Replay frames per second ------------------------------------------------------------------
 fps_of() {   # LABEL BEFORE-REPLAY AFTER-REPLAY
     local label=$1
-    STAT=max bench/compare_fps.sh "$2" "$3" "$runs" "${planes[@]/#/planes/}" 2>/dev/null | while read -r line; do
+    local files=()
+    for plane in "${planes[@]}"; do files+=("planes/$plane.txt"); done
+    STAT=max bench/compare_fps.sh "$2" "$3" "$runs" "${files[@]}" 2>/dev/null | while read -r line; do
         plane=${line%%:*}
         plane=${plane##*/}
         plane=${plane%.txt}

@@ -94,6 +94,8 @@ __attribute__((target("avx2"))) void zeroPiecesWide(std::uint8_t* page, std::uin
     }
 }
 
+constexpr std::size_t wideSpan = 256;   // from this length on a span takes the wide stores, where chosen
+
 StoreWidth chooseStores() {
     __builtin_cpu_init();   // this may run before the constructors that would do it
     return __builtin_cpu_supports("avx2") ? StoreWidth::avx2 : StoreWidth::plain;
@@ -103,7 +105,6 @@ StoreWidth chooseStores() { return StoreWidth::plain; }
 #endif
 
 const StoreWidth widest = chooseStores();
-constexpr std::size_t wideSpan = 256;   // from this length on a span takes the wide stores, where chosen
 bool wideStores = widest == StoreWidth::avx2;
 
 // The plain definition: stores of 16 bytes (rather than memset, which the compiler would expand into
