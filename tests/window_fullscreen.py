@@ -4,7 +4,9 @@
 #
 #   window_fullscreen.py AEROVANT AEROVANT-REPLAY
 #
-# Checks, at two passes where the play pauses (in the air, and after the crash):
+# Checks, on the software and the accelerated present path (where GL is only software, as under Xvfb,
+# the accelerated one still runs on it when asked for), at two passes where the play pauses (in the
+# air, and after the crash):
 #   - the window fills the screen, and every pixel of its 4:3 picture is the page the headless replay
 #     wrote for that pass (the picture is never drawn over);
 #   - the bar beside the picture is black in the air, and after the crash carries the status line in
@@ -64,12 +66,50 @@ def look(server, window, pictures, p, what):
         return -1
     page = r.png_rgb(os.path.join(pictures, "frame-%06d.png" % p))
     wrong = r.differing_pixels((width, height), pixels, page)
-    w.check(wrong == 0, "%s: the picture is the replay's pass %d (%d pixels differ)" % (what, p, wrong))
+    # The accelerated path leaves the scaling to GL, whose nearest texel at 2.25 x 3.09 differs from
+    # the nearest-pixel rule at a few pixel edges (as it always has); the software path is exact.
+    limit = 0 if what.startswith("software") else PICTURE_W * HEIGHT // 1000
+    w.check(wrong <= limit, "%s: the picture is the replay's pass %d (%d pixels differ, at most %d)"
+            % (what, p, wrong, limit))
     left, white = bar_colours(pixels, 0, PICTURE_X)
     right, _ = bar_colours(pixels, PICTURE_X + PICTURE_W, WIDTH)
     w.check(left <= {b"\x00\x00\x00", b"\xff\xff\xff"}, "%s: the left bar holds only black and white" % what)
     w.check(right == {b"\x00\x00\x00"}, "%s: the right bar is black" % what)
     return white
+
+
+def watch(server, env, aerovant, flight, pictures, work, present):
+    """The crash flight played in full screen on one present path; the checks say which."""
+    process, log = None, None
+    try:
+        process, log = w.start([aerovant, "--play", flight, "--pause-at", str(AIR), "--pause-at", str(CRASHED)],
+                               work, env, "play-" + present)
+        window = find_managed_window(server.x, "Aerovant", 20)
+        if not w.check(window is not None, present + ": the window appears"):
+            return
+        w.focus(server, window)
+        w.send_keys(server, "F11")
+        if not w.check(w.wait_for_title(server, window, "Aerovant (paused at pass %d)" % AIR, 30),
+                       present + ": pauses in the air at pass %d" % AIR):
+            return
+        time.sleep(0.5)
+        w.check(look(server, window, pictures, AIR, present + ", in the air") == 0, present + ", in the air: no status beside the picture")
+        w.send_keys(server, "space")
+        if not w.check(w.wait_for_title(server, window, "Aerovant (paused at pass %d)" % CRASHED, 30),
+                       present + ": pauses after the crash at pass %d" % CRASHED):
+            return
+        time.sleep(0.5)
+        lit = look(server, window, pictures, CRASHED, present + ", crashed")
+        w.check(lit > 100, present + ", crashed: the status stands beside the picture (%d white pixels)" % lit)
+        w.send_keys(server, "space")
+        status, out = w.finish(process, log, 60)
+        process = None
+        w.check(status == 0 and "replays exactly" in out, present + ": the play runs to its end and agrees (%r) %s"
+                % (status, out.strip()[-200:]))
+    finally:
+        if process is not None:
+            process.kill()
+            process.wait()
 
 
 def main():
@@ -95,37 +135,11 @@ def main():
         env = dict(w.base_environment(work), DISPLAY=server.name)
         wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
-        process = None
         try:
             time.sleep(0.5)
-            process, log = w.start([aerovant, "--play", flight, "--pause-at", str(AIR), "--pause-at", str(CRASHED)],
-                                   work, env, "play")
-            window = find_managed_window(server.x, "Aerovant", 20)
-            if not w.check(window is not None, "the window appears"):
-                return 1
-            w.focus(server, window)
-            w.send_keys(server, "F11")
-            if not w.check(w.wait_for_title(server, window, "Aerovant (paused at pass %d)" % AIR, 30),
-                           "pauses in the air at pass %d" % AIR):
-                return 1
-            time.sleep(0.5)
-            w.check(look(server, window, pictures, AIR, "in the air") == 0, "in the air: no status beside the picture")
-            w.send_keys(server, "space")
-            if not w.check(w.wait_for_title(server, window, "Aerovant (paused at pass %d)" % CRASHED, 30),
-                           "pauses after the crash at pass %d" % CRASHED):
-                return 1
-            time.sleep(0.5)
-            lit = look(server, window, pictures, CRASHED, "crashed")
-            w.check(lit > 100, "crashed: the status stands beside the picture (%d white pixels)" % lit)
-            w.send_keys(server, "space")
-            status, out = w.finish(process, log, 60)
-            process = None
-            w.check(status == 0 and "replays exactly" in out, "the play runs to its end and agrees (%r) %s"
-                    % (status, out.strip()[-200:]))
+            for present in ("software", "accelerated"):
+                watch(server, dict(env, AEROVANT_PRESENT=present), aerovant, flight, pictures, work, present)
         finally:
-            if process is not None:
-                process.kill()
-                process.wait()
             wm.terminate()
             wm.wait()
             server.stop()

@@ -348,9 +348,22 @@ void drawAccelerated(const std::uint8_t* indices, const Rgb palette[16]) {
     }
     windowValid = true;
     if (!changed) return;
+    // The picture through the renderer's 640 x 480 logical size where it fills the window's 4:3 (the
+    // renderer's own letterbox samples the texture closest to the nearest-pixel rule), else at its
+    // place above the strip; the status in window pixels.
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderSetLogicalSize(renderer, 0, 0);
+    SDL_RenderSetViewport(renderer, nullptr);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &layout.picture);
+    const SDL_Rect full = fitPicture(w, h);
+    if (std::memcmp(&full, &layout.picture, sizeof full) == 0) {
+        SDL_RenderSetLogicalSize(renderer, logicalWidth, logicalHeight);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderSetLogicalSize(renderer, 0, 0);
+        SDL_RenderSetViewport(renderer, nullptr);
+    } else {
+        SDL_RenderCopy(renderer, texture, nullptr, &layout.picture);
+    }
     if (statusTexture != nullptr) SDL_RenderCopy(renderer, statusTexture, nullptr, &area);
     changedWhole = true;
 }
