@@ -244,7 +244,8 @@ void clearDrawn() {
     const int first = firstDirty[activePage], last = lastDirty[activePage];
     firstDirty[activePage] = screenHeight;
     lastDirty[activePage] = -1;
-    rasterZeroPieces(active(), dirtyRows[activePage], first, last);
+    if (storeWidth() == StoreWidth::avx2) rasterZeroPiecesWide(active(), dirtyRows[activePage], first, last);
+    else zeroPiecesPlain(active(), dirtyRows[activePage], first, last);
 }
 
 }  // namespace

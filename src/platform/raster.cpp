@@ -30,10 +30,11 @@ constexpr std::int64_t flatRunLength = 8;
 // last store overlaps the one before. Longer runs by the C library's memset, called through a pointer:
 // a direct call is expanded by the compiler into a string instruction, whose start-up costs more than
 // a short span and which is slower than the library's own loop for long ones.
-// With AVX2 the long runs are stored 32 bytes at a time, aligned, by the function below.
+// With AVX2 the long runs are stored 32 bytes at a time, aligned, by fillWide below, called through
+// the same pointer (chosen at start-up and by setStoreWidth).
 typedef std::uint8_t Block __attribute__((vector_size(16)));
-typedef std::uint8_t AlignedBlock __attribute__((vector_size(16), aligned(16), may_alias));
 void* (*volatile const librarySet)(void*, int, std::size_t) = std::memset;
+void* (*volatile longSpanSet)(void*, int, std::size_t) = std::memset;
 constexpr std::size_t librarySpan = 256;
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -41,9 +42,11 @@ constexpr std::size_t librarySpan = 256;
 typedef std::uint8_t WideBlock __attribute__((vector_size(32), aligned(32), may_alias));
 typedef std::uint8_t UnalignedWideBlock __attribute__((vector_size(32), aligned(1), may_alias));
 
-// count >= 64 bytes of one colour: an unaligned store at each end and aligned ones between.
-__attribute__((target("avx2"))) void fillWide(std::uint8_t* out, std::size_t count, std::uint8_t color) {
-    const UnalignedWideBlock colours = UnalignedWideBlock{} + color;
+// count >= 32 bytes of one colour, as memset takes them: an unaligned store at each end and aligned
+// ones between.
+__attribute__((target("avx2"))) void* fillWide(void* start, int value, std::size_t count) {
+    auto* out = static_cast<std::uint8_t*>(start);
+    const UnalignedWideBlock colours = UnalignedWideBlock{} + static_cast<std::uint8_t>(value);
     std::uint8_t* const end = out + count;
     *reinterpret_cast<UnalignedWideBlock*>(out) = colours;
     auto* p = reinterpret_cast<WideBlock*>((reinterpret_cast<std::uintptr_t>(out) + 32) & ~std::uintptr_t{31});
@@ -52,6 +55,7 @@ __attribute__((target("avx2"))) void fillWide(std::uint8_t* out, std::size_t cou
         __asm__ volatile("" : : "r"(p) : "memory");   // keeps the loop a loop of stores
     }
     *reinterpret_cast<UnalignedWideBlock*>(end - 32) = colours;
+    return start;
 }
 
 // Aligned 32-byte stores of zero from begin up to end (both on 64-byte boundaries), 128 bytes a step.
@@ -80,21 +84,9 @@ __attribute__((target("avx2"))) void zeroPiecesWide(std::uint8_t* page, std::uin
             y = end - 1;
             continue;
         }
-        while (mask != 0) {   // a piece or two, as the plain stores do it
-            const int piece = __builtin_ctz(mask);
-            mask &= mask - 1;
-            auto* out = reinterpret_cast<AlignedBlock*>(row + piece * 64);
-            const AlignedBlock zero16 = {};
-            out[0] = zero16;
-            out[1] = zero16;
-            out[2] = zero16;
-            out[3] = zero16;
-            __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
-        }
+        zeroRowPieces(row, mask);   // a piece or two, as the plain stores do it
     }
 }
-
-constexpr std::size_t wideSpan = 256;   // from this length on a span takes the wide stores, where chosen
 
 StoreWidth chooseStores() {
     __builtin_cpu_init();   // this may run before the constructors that would do it
@@ -105,40 +97,12 @@ StoreWidth chooseStores() { return StoreWidth::plain; }
 #endif
 
 const StoreWidth widest = chooseStores();
-bool wideStores = widest == StoreWidth::avx2;
-
-// The plain definition: stores of 16 bytes (rather than memset, which the compiler would expand into
-// a string instruction that costs more than the piece or two of a typical run).
-void zeroPiecesPlain(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
-    const AlignedBlock zero = {};
-    for (int y = first; y <= last; ++y) {
-        unsigned mask = masks[y];
-        if (mask == 0) continue;
-        masks[y] = 0;
-        std::uint8_t* row = page + y * screenWidth;
-        while (mask != 0) {
-            const int piece = __builtin_ctz(mask);
-            mask &= mask - 1;
-            auto* out = reinterpret_cast<AlignedBlock*>(row + piece * 64);
-            out[0] = zero;
-            out[1] = zero;
-            out[2] = zero;
-            out[3] = zero;
-            __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
-        }
-    }
-}
+bool wideStores = false;
 
 inline void fillSpan(std::uint8_t* out, std::size_t count, std::uint8_t color) {
     const std::uint64_t eight = 0x0101010101010101ull * color;
-#ifdef AEROVANT_AVX2_STORES
-    if (wideStores && count >= wideSpan) {
-        fillWide(out, count, color);
-        return;
-    }
-#endif
     if (count >= librarySpan) {
-        librarySet(out, color, count);
+        longSpanSet(out, color, count);
     } else if (count >= 16) {
         const Block sixteen = Block{} + color;   // the colour in every byte
         for (std::size_t i = 0; i + 16 < count; i += 16) {
@@ -176,17 +140,33 @@ inline Wide ceilDiv(Wide num, Wide den) {
 }  // namespace
 
 StoreWidth widestStores() { return widest; }
-void setStoreWidth(StoreWidth width) { wideStores = width == StoreWidth::avx2 && widest == StoreWidth::avx2; }
+void setStoreWidth(StoreWidth width) {
+    wideStores = width == StoreWidth::avx2 && widest == StoreWidth::avx2;
+#ifdef AEROVANT_AVX2_STORES
+    longSpanSet = wideStores ? fillWide : librarySet;
+#endif
+}
 StoreWidth storeWidth() { return wideStores ? StoreWidth::avx2 : StoreWidth::plain; }
 
-void rasterZeroPieces(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
+// The store width the program starts with.
+[[maybe_unused]] const bool storesChosen = [] {
+    setStoreWidth(widest);
+    return true;
+}();
+
+void rasterZeroPiecesWide(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
 #ifdef AEROVANT_AVX2_STORES
-    if (wideStores) {
+    if (widest == StoreWidth::avx2) {
         zeroPiecesWide(page, masks, first, last);
         return;
     }
 #endif
     zeroPiecesPlain(page, masks, first, last);
+}
+
+void rasterZeroPieces(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
+    if (wideStores) rasterZeroPiecesWide(page, masks, first, last);
+    else zeroPiecesPlain(page, masks, first, last);
 }
 
 void rasterClear(std::uint8_t* page, std::uint8_t color) {

@@ -50,8 +50,37 @@ StoreWidth widestStores();
 void setStoreWidth(StoreWidth width);
 StoreWidth storeWidth();
 // Zeroes, on rows first .. last of the page, the pieces that each row's mask marks (bit k: bytes
-// 64 k .. 64 k + 63 of the row), with the stores chosen, and sets those masks to 0.
+// 64 k .. 64 k + 63 of the row), and sets those masks to 0: rasterZeroPieces with the stores chosen,
+// zeroPiecesPlain with the plain ones (inline: cleardevice's own loop), rasterZeroPiecesWide with
+// AVX2 (only where widestStores() has it).
 void rasterZeroPieces(std::uint8_t* page, std::uint16_t* masks, int first, int last);
+void rasterZeroPiecesWide(std::uint8_t* page, std::uint16_t* masks, int first, int last);
+// The pieces of one row that the mask marks, by stores of 16 bytes (a vector register wherever the
+// processor has one), rather than memset, which the compiler would expand into a string instruction
+// that costs more than the piece or two of a typical run.
+inline void zeroRowPieces(std::uint8_t* row, unsigned mask) {
+    typedef std::uint8_t Block __attribute__((vector_size(16), aligned(16), may_alias));
+    const Block zero = {};
+    while (mask != 0) {
+        const int piece = __builtin_ctz(mask);
+        mask &= mask - 1;
+        Block* out = reinterpret_cast<Block*>(row + piece * 64);
+        out[0] = zero;
+        out[1] = zero;
+        out[2] = zero;
+        out[3] = zero;
+        __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
+    }
+}
+inline void zeroPiecesPlain(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
+    for (int y = first; y <= last; ++y) {
+        const unsigned mask = masks[y];
+        if (mask == 0) continue;
+        masks[y] = 0;
+        zeroRowPieces(page + y * screenWidth, mask);
+    }
+}
+
 
 // Every pixel of the page.
 void rasterClear(std::uint8_t* page, std::uint8_t color);
