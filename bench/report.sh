@@ -14,8 +14,8 @@
 # the machine at the start and the end, then the table (Markdown):
 #   - pass / page clear per airplane (aerovant-bench: the whole pass against a full memset of the page);
 #   - the page clears: memset, the whole dirty page with the plain stores and with the widest (AVX2);
-#   - the worst frames of the benchmark's zoomed flights, per airplane: median, p99, p99.9 and max of
-#     the pass, in page clears;
+#   - the worst frames per airplane, of the benchmark's flight at the home zoom and of its zoomed
+#     flights: median, p99, p99.9 and max of the pass, in page clears;
 #   - replay frames per second (30,000-frame flights): native, portable, WebAssembly under Node;
 #   - the window at 933 x 700 under Xvfb (bench/window/bench_window.sh): CPU flying, CPU of the bare
 #     full present of a still page, and their ratio;
@@ -71,8 +71,10 @@ bench_figures() {   # BENCH PLANE [OPTIONS]
     pinned "$bench" "planes/$plane.txt" "$@" 2>/dev/null | awk '
         /manual_time/ { name = $0; sub(/\/iterations.*/, "", name); gsub(/ /, "_", name)
                         line = $0; sub(/.*manual_time +/, "", line); split(line, f, " "); print name, f[1] }
-        /^worst frame, zoomed flights:/ { n = split($0, w, " "); print "zoomed_median", w[n - 5]; print "zoomed_p99", w[n - 4]
-                                          print "zoomed_p999", w[n - 3]; print "zoomed_max", w[n - 2] }'
+        /^worst frame, (home zoom|zoomed flights):/ {
+            flight = $0 ~ /home zoom/ ? "home" : "zoomed"; n = split($0, w, " ")
+            print flight "_median", w[n - 5]; print flight "_p99", w[n - 4]; print flight "_p999", w[n - 3]
+            print flight "_max", w[n - 2] }'
 }
 for plane in "${planes[@]}"; do
     log "aerovant-bench, $plane"
@@ -82,7 +84,7 @@ for plane in "${planes[@]}"; do
         bench_figures "$after_tree/build-report/bench/aerovant-bench" "$plane" --stores=plain >>"$work/bench-plain-$plane"
     done
     for side in before after plain; do
-        for name in page_clear whole_pass page_clear,_dirty_whole zoomed_median zoomed_p99 zoomed_p999 zoomed_max; do
+        for name in page_clear whole_pass page_clear,_dirty_whole {home,zoomed}_{median,p99,p999,max}; do
             fig[$side,$plane,$name]=$(awk -v n="$name" '$1 == n { print $2 }' "$work/bench-$side-$plane" | best_min)
         done
     done
@@ -161,12 +163,15 @@ echo "| whole pass, default (ns) | ${fig[before,default,whole_pass]} | ${fig[aft
 echo "| page clear by memset, the floor (ns) | ${fig[before,default,page_clear]} | ${fig[after,default,page_clear]} |"
 echo "| whole dirty page cleared, plain 16-byte stores (ns) | ${fig[before,default,page_clear,_dirty_whole]} | ${fig[plain,default,page_clear,_dirty_whole]} |"
 echo "| whole dirty page cleared, widest stores (AVX2 after) (ns) | ${fig[before,default,page_clear,_dirty_whole]} | ${fig[after,default,page_clear,_dirty_whole]} |"
+distribution() {   # SIDE PLANE FLIGHT
+    echo "${fig[$1,$2,$3_median]} / ${fig[$1,$2,$3_p99]} / ${fig[$1,$2,$3_p999]} / ${fig[$1,$2,$3_max]}"
+}
 for plane in "${planes[@]}"; do
-    for stat in median p99 p999 max; do
-        label=$stat
-        [ "$stat" = p999 ] && label=p99.9
-        echo "| worst frame, zoomed flights, $plane: $label (page clears) | ${fig[before,$plane,zoomed_$stat]} |" \
-            "${fig[after,$plane,zoomed_$stat]} |"
+    for flight in home zoomed; do
+        label="home zoom"
+        [ "$flight" = zoomed ] && label="zoomed flights"
+        echo "| worst frame, $label, $plane: median / p99 / p99.9 / max (page clears) |" \
+            "$(distribution before "$plane" "$flight") | $(distribution after "$plane" "$flight") |"
     done
 done
 while read -r label plane before after; do
