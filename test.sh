@@ -22,8 +22,8 @@ native() {
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
     (cd "$dir" && ctest --output-on-failure -j "$jobs")
-    # The hangar's timing tolerance, airplane by airplane, from the passed tests' output.
-    grep -h "timing-shifted flights succeed" "$dir/Testing/Temporary/LastTest.log" || true
+    # The hangar's flights typed at a person's pace, airplane by airplane, from the passed tests' output.
+    grep -h "typed at a person's pace succeed" "$dir/Testing/Temporary/LastTest.log" || true
 }
 
 stage release native build-test -DCMAKE_BUILD_TYPE=Release

@@ -19,7 +19,7 @@ need_packages() {
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev libmpfr-dev python3 python3-xlib xvfb xdotool x11-utils imagemagick clang-14 libclang-rt-14-dev
-    dpkg-dev desktop-file-utils)
+    dpkg-dev desktop-file-utils strace)
 # The aarch64 cross build and its emulator; the :arm64 libraries need the architecture enabled first.
 ARM_PACKAGES=(g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 libgtest-dev:arm64 libstdc++6:arm64)
 

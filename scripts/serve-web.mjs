@@ -44,7 +44,7 @@ export function serveFolder(folder, port = 0) {
 }
 
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-    const [folder = 'build-web', port = '8080'] = process.argv.slice(2);
+    const [folder = 'build-web/site', port = '8080'] = process.argv.slice(2);
     const server = await serveFolder(folder, Number(port));
     console.log(`Aerovant: http://127.0.0.1:${server.address().port}/  (Ctrl-C stops the server)`);
 }

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 . scripts/web-build.sh
 
 wasm_limit=$((150 * 1024))
-wasm_size=$(stat -c %s build-web/aerovant.wasm)
+wasm_size=$(stat -c %s build-web/site/aerovant.wasm)
 echo "aerovant.wasm: $wasm_size bytes (limit $wasm_limit)"
 [ "$wasm_size" -lt "$wasm_limit" ] || { echo "aerovant.wasm is too large"; exit 1; }
 
@@ -24,6 +24,6 @@ AEROVANT_REPLAY_REFERENCE="$PWD/build-test/aerovant-replay" \
     build-test/tests/aerovant_tests --gtest_filter='Replay*:Hangar*:GoldenPictures*' --gtest_brief=1
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-AEROVANT_WEB_DIR="$PWD/build-web" AEROVANT_WEB_ARTIFACTS="$PWD/build-web/test-artifacts" \
+AEROVANT_WEB_DIR="$PWD/build-web/site" AEROVANT_WEB_ARTIFACTS="$PWD/build-web/test-artifacts" \
     node --test tests/web/
 node bench/web/cpu.mjs build-web 5

@@ -4,4 +4,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/web-build.sh
-exec node scripts/serve-web.mjs build-web "${1:-8080}"
+exec node scripts/serve-web.mjs build-web/site "${1:-8080}"

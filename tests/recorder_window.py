@@ -13,12 +13,16 @@
 #     (the play still agrees with every check), and the play ends by itself as recorded;
 #   - q stops watching at once, with status 0;
 #   - closing the window ends a recording properly (Esc, the end line), and it replays exactly;
-#   - a recording without an airplane file plays with the file prompt answered from the recording.
+#   - a recording without an airplane file plays with the file prompt answered from the recording;
+#   - SIGHUP, SIGQUIT, SIGTERM and a lost display end a recorded flight with its end line, and it
+#     replays exactly; a recording into a FIFO whose reader leaves lets the flight go on, status 1;
+#   - --play of a FIFO or a device is refused at once; names in messages are shown escaped.
 # The window helpers (Xvfb, finding the window, its pixels) are the window test's. Exit 77 (skipped)
 # when Xvfb, xdotool, ImageMagick's convert or python3-xlib is missing.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -81,13 +85,25 @@ def command_line(aerovant, work, env):
     bad = os.path.join(work, "bad.flight")
     with open(bad, "w") as f:
         f.write("aerovant-recording 1\nairplane-file a\nkeys @1 \\q\n")
-    for args, status, text in ((["--help"], 0, "usage: aerovant"), (["--version"], 0, "aerovant 1.4"),
+    fifo = os.path.join(work, "play.fifo")
+    os.mkfifo(fifo)
+    for args, status, text in ((["--play", fifo], 2, "cannot read the recording '%s': not a regular file" % fifo),
+                               (["--play", "/dev/zero"], 2, "cannot read the recording '/dev/zero': not a regular file"),
+                               (["--\x1b[2J\x9b"], 2, "unknown option '--\\x1b[2J\\xc2\\x9b'"),
+                               (["--play", "no\x1b]0;x\x07.flight"], 2, "'no\\x1b]0;x\\x07.flight'"),
+                               (["--help"], 0, "usage: aerovant"), (["--version"], 0, "aerovant 1.4"),
                                (["--bogus"], 2, "unknown option '--bogus'"), (["a.txt", "b.txt"], 2, "usage: aerovant"),
                                (["--play", bad], 2, bad + ":3: bad escape"),
                                (["--play", os.path.join(work, "none.flight")], 2, "cannot read the recording")):
-        result = subprocess.run([aerovant] + args, capture_output=True, text=True, env=env, timeout=20)
-        w.check(result.returncode == status and text in result.stdout + result.stderr,
-                "aerovant %s: status %d and %r (got %r)" % (" ".join(args), status, text, result.returncode))
+        try:
+            result = subprocess.run([aerovant] + args, capture_output=True, env=env, timeout=20)
+        except subprocess.TimeoutExpired:
+            w.check(False, "aerovant %r: ends at once" % args)
+            continue
+        out = (result.stdout + result.stderr).decode("utf-8", "replace")
+        w.check(result.returncode == status and text in out and not any(c in out for c in "\x1b\x07\x9b"),
+                "aerovant %r: status %d and %r, no control byte (got %r, %r)" % (args, status, text, result.returncode,
+                                                                                  out[:200]))
 
 
 def unwritable_record(aerovant, airplane, work, env):
@@ -208,6 +224,83 @@ def record_until_closed(server, aerovant, replay_tool, airplane, work, env):
     w.check(status == 0 and "replays exactly" in err, "record-close: the headless replay agrees: %s" % err.strip())
 
 
+def into_recorded_flight(server, aerovant, airplane, work, env, flight, name):
+    """Starts a recording in the window and flies a little; returns the process and its log."""
+    process, log = w.start([aerovant, airplane, "--record", flight], work, env, name)
+    window = w.find_window(server.x, "Aerovant", 20)
+    if window is not None:
+        w.wait_for_picture(server.x, window, w.looks_like_title, 20)
+        w.focus(server, window)
+        w.send_keys(server, "s")
+        w.wait_for_picture(server.x, window, w.looks_like_flight, 20)
+        w.send_keys(server, "2", "2")
+        time.sleep(1.5)
+    return process, log, window
+
+
+def ended_and_replays(replay_tool, work, flight, name):
+    text = open(flight).read() if os.path.exists(flight) else ""
+    w.check(re.search(r"\nend \d+ [0-9a-f]{16}\n\Z", text) is not None,
+            "%s: the recording ends with its end line (%r)" % (name, text[-120:]))
+    status, err = replay(replay_tool, ["--flight", flight], work)
+    w.check(status == 0 and "replays exactly" in err, "%s: the headless replay agrees: %s" % (name, err.strip()))
+
+
+def record_until_signal(server, aerovant, replay_tool, airplane, work, env, sig):
+    """A signal that ends the program (a closed terminal, Ctrl-\\) closes the recording first."""
+    name = "record-" + sig.name
+    flight = os.path.join(work, name + ".flight")
+    process, log, window = into_recorded_flight(server, aerovant, airplane, work, env, flight, name)
+    try:
+        if not w.check(window is not None, "%s: the window appears" % name):
+            return
+        process.send_signal(sig)
+    finally:
+        status, out = w.finish(process, log, 20)
+    w.check(status == -sig, "%s: ends by the signal (status %r) %s" % (name, status, out[-200:]))
+    ended_and_replays(replay_tool, work, flight, name)
+
+
+def record_until_display_lost(aerovant, replay_tool, airplane, work, env_base):
+    """The X server gone: the window ends at once, and the recording has its end line."""
+    name = "record-display-lost"
+    flight = os.path.join(work, name + ".flight")
+    server = w.XServer(work)
+    try:
+        env = dict(env_base, DISPLAY=server.name)
+        process, log, window = into_recorded_flight(server, aerovant, airplane, work, env, flight, name)
+        if w.check(window is not None, "%s: the window appears" % name):
+            server.process.send_signal(signal.SIGKILL)
+            server.process.wait()
+        status, out = w.finish(process, log, 20)
+    finally:
+        server.stop()
+    w.check(status not in (None, 0) and "lost the connection to the display" in out,
+            "%s: ends, non-zero, saying why (status %r) %s" % (name, status, out[-200:]))
+    ended_and_replays(replay_tool, work, flight, name)
+
+
+def record_into_fifo_whose_reader_leaves(server, aerovant, airplane, work, env):
+    """Only the recording fails: the window flies on and says so at the end, status 1."""
+    name = "record-fifo"
+    fifo = os.path.join(work, "record.fifo")
+    os.mkfifo(fifo)
+    reader = subprocess.Popen(["head", "-c", "100", fifo], stdout=subprocess.DEVNULL)
+    time.sleep(0.3)
+    process, log, window = into_recorded_flight(server, aerovant, airplane, work, env, fifo, name)
+    try:
+        if not w.check(window is not None, "%s: the window appears" % name):
+            return
+        reader.wait(timeout=10)
+        time.sleep(1.5)   # a check line is written after the reader left
+        w.check(process.poll() is None, "%s: the window flies on after its recording failed" % name)
+        w.send_keys(server, "q")
+    finally:
+        status, out = w.finish(process, log, 20)
+    w.check(status == 1 and "cannot write the recording" in out and "Broken pipe" in out,
+            "%s: says so at the end, status 1 (status %r) %s" % (name, status, out[-200:]))
+
+
 def play_without_airplane(server, aerovant, replay_tool, work, env):
     """A recording whose airplane was missing: the file prompt's answer comes from the recording, in
     text mode, before the window opens."""
@@ -245,8 +338,12 @@ def main():
                 quit_play(server, aerovant, work, env, flight)
             record_until_closed(server, aerovant, replay_tool, airplane, work, env)
             play_without_airplane(server, aerovant, replay_tool, work, env)
+            for sig in (signal.SIGHUP, signal.SIGQUIT, signal.SIGTERM):
+                record_until_signal(server, aerovant, replay_tool, airplane, work, env, sig)
+            record_into_fifo_whose_reader_leaves(server, aerovant, airplane, work, env)
         finally:
             server.stop()
+        record_until_display_lost(aerovant, replay_tool, airplane, work, w.base_environment(work))
     if w.failures:
         print("%d check(s) failed" % len(w.failures))
         return 1

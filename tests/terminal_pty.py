@@ -3,9 +3,11 @@
 #
 #   terminal_pty.py AEROVANT
 #
-# The prompt reads its key with the terminal raw. For each of TERM, INT, HUP and QUIT sent while it
-# waits, the program must end by that signal and leave the terminal as it found it (`stty -a` after
-# equals before); an answer 'n' must leave it so too. The prompt must show the escape sequences of a
+# The prompt reads its key with the terminal raw. For each signal whose default ends the program
+# (TERM, INT, HUP, QUIT, USR1, USR2, ALRM, XCPU) sent while it waits, the program must end by that
+# signal and leave the terminal as it found it (`stty -a` after equals before); an answer 'n' must
+# leave it so too. SIGPIPE is ignored. Stopped (TSTP, STOP) the terminal is cooked, continued it is
+# raw again. The prompt must show the escape sequences of a
 # hostile file name escaped, and a FIFO named as the airplane file must not block. Exit 77 (skipped) when no pty can be opened.
 import fcntl
 import os
@@ -49,7 +51,50 @@ def read_until(master, wanted, seconds=10):
     return data
 
 
-def at_prompt(program, name):
+# Starts the program as a shell with job control does: in a process group of its own, in the
+# foreground, under a parent in the same session (so a stop signal really stops it). Waits for it
+# and ends as it ended.
+JOB = r"""
+import os, signal, sys
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+    os.tcsetpgrp(0, os.getpgrp())
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execv(sys.argv[1], sys.argv[1:])
+while True:
+    _, status = os.waitpid(pid, os.WUNTRACED | os.WCONTINUED)
+    if os.WIFEXITED(status):
+        sys.exit(os.WEXITSTATUS(status))
+    if os.WIFSIGNALED(status):
+        signal.signal(os.WTERMSIG(status), signal.SIG_DFL)
+        os.kill(os.getpid(), os.WTERMSIG(status))
+"""
+
+
+def state_of(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return "?"
+
+
+def child_of(pid):
+    for _ in range(100):
+        try:
+            with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                children = f.read().split()
+            if children:
+                return int(children[0])
+        except OSError:
+            pass
+        time.sleep(0.05)
+    return None
+
+
+def at_prompt(program, name, as_job=False):
     """Starts the program on a new pty with a missing airplane file; returns it at the prompt."""
     master, slave = os.openpty()
     tty_path = os.ttyname(slave)
@@ -61,7 +106,8 @@ def at_prompt(program, name):
 
     env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
     env["SDL_VIDEODRIVER"] = "dummy"
-    process = subprocess.Popen([program, name], stdin=slave, stdout=slave, stderr=slave, env=env,
+    command = [sys.executable, "-c", JOB, program, name] if as_job else [program, name]
+    process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, env=env,
                                preexec_fn=controlling_terminal, close_fds=True)
     os.close(slave)
     return process, master, tty_path, before
@@ -81,6 +127,7 @@ def main():
         return SKIP
 
     cases = [(signal.SIGTERM, "TERM"), (signal.SIGINT, "INT"), (signal.SIGHUP, "HUP"), (signal.SIGQUIT, "QUIT"),
+             (signal.SIGUSR1, "USR1"), (signal.SIGUSR2, "USR2"), (signal.SIGALRM, "ALRM"), (signal.SIGXCPU, "XCPU"),
              (None, "the answer n")]
     for sig, label in cases:
         process, master, tty_path, before = at_prompt(program, "/no/such/plane.txt")
@@ -109,13 +156,60 @@ def main():
         check(after == before, label + ": stty -a after equals before")
         os.close(master)
 
+    # SIGPIPE is ignored (a write to a closed pipe is an error the program reports): the prompt waits on
+    # in raw mode and the answer still ends it, the terminal cooked again.
+    process, master, tty_path, before = at_prompt(program, "/no/such/plane.txt")
+    read_until(master, PROMPT)
+    time.sleep(0.2)
+    process.send_signal(signal.SIGPIPE)
+    time.sleep(0.3)
+    check(process.poll() is None and "-icanon" in stty(tty_path), "PIPE: ignored, the prompt waits on, raw")
+    os.write(master, b"n")
+    status = process.wait(timeout=10)
+    check(status == 0 and stty(tty_path) == before, "PIPE: the answer n ends it, stty -a as before (status %d)" % status)
+    os.close(master)
+
+    # Stopped at the prompt (SIGTSTP, as from a job control tool), the terminal is cooked while it is
+    # stopped; continued, the prompt is raw again and still takes its answer. After a SIGSTOP, which
+    # cannot be caught, the shell puts the terminal back itself; SIGCONT makes it raw again.
+    for stop, label in ((signal.SIGTSTP, "TSTP"), (signal.SIGSTOP, "STOP")):
+        process, master, tty_path, before = at_prompt(program, "/no/such/plane.txt", as_job=True)
+        read_until(master, PROMPT)
+        time.sleep(0.2)
+        job = child_of(process.pid)
+        check(job is not None, label + ": the program runs as a job")
+        if job is None:
+            process.kill()
+            process.wait()
+            continue
+        os.kill(job, stop)
+        time.sleep(0.3)
+        stopped = state_of(job)
+        check(stopped == "T", label + ": the program is stopped (state %s)" % stopped)
+        if stop == signal.SIGSTOP:
+            subprocess.run(["stty", "sane", "-F", tty_path])
+        check("-icanon" not in stty(tty_path), label + ": the terminal is cooked while it is stopped")
+        os.kill(job, signal.SIGCONT)
+        time.sleep(0.3)
+        check("-icanon" in stty(tty_path), label + ": continued, the terminal is raw again")
+        os.write(master, b"n")
+        try:
+            status = process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            status = process.wait()
+        check(status == 0 and "icanon" in stty(tty_path).replace(";", " ").split(),
+              label + ": the answer n ends it, the terminal cooked (status %d)" % status)
+        os.close(master)
+
     # A name with escape sequences is shown escaped: no ESC byte from the name reaches the terminal.
-    process, master, tty_path, _ = at_prompt(program, "evil\x1b]0;owned\x07\x1b[2J.txt")
+    process, master, tty_path, _ = at_prompt(program, b"evil\x1b]0;owned\x07\x1b[2J\x9b1m\xc2\x9b2m.txt")
     shown = read_until(master, PROMPT)
     os.write(master, b"n")
     process.wait(timeout=10)
-    check(b"evil\\x1b]0;owned\\x07\\x1b[2J.txt" in shown, "the hostile name is shown escaped")
-    check(b"\x1b" not in shown and b"\x07" not in shown, "no control byte of the name is written")
+    check(b"evil\\x1b]0;owned\\x07\\x1b[2J\\x9b1m\\xc2\\x9b2m.txt" in shown, "the hostile name is shown escaped")
+    check(b"\x1b" not in shown and b"\x07" not in shown and b"\x9b" not in shown,
+          "no control byte of the name is written (C1 ones included)")
     os.close(master)
 
     # A FIFO as the airplane file is no airplane file: the prompt comes at once, with the reason,

@@ -22,6 +22,7 @@
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 #include "platform/joyservice.h"
+#include "platform/printable.h"
 #include "platform/raster.h"
 #include "platform/terminal.h"
 
@@ -323,3 +324,19 @@ TEST(HeadlessDisplay, WritesPagesAsRgbPng) {
 }
 
 }  // namespace
+
+// The one escaping of outside text: controls a terminal obeys become \xHH, characters stay.
+TEST(PrintableText, EscapesWhatATerminalObeysAndKeepsCharacters) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"plane.txt", "plane.txt"},
+        {"a\tb\nc\x1b[2J", "a\\x09b\\x0ac\\x1b[2J"},
+        {"del\x7f", "del\\x7f"},
+        {"\xc2\x9b" "1m \xc2\x85", "\\xc2\\x9b1m \\xc2\\x85"},   // C1 controls in UTF-8
+        {"raw\x9b" "2m", "raw\\x9b2m"},                         // the one-byte CSI
+        {"\xc3\xa4 \xc4\x9b \xc2\xa0 \xe2\x80\xae", "\xc3\xa4 \xc4\x9b \xc2\xa0 \xe2\x80\xae"},   // characters, 0x9b inside one
+        {"cut \xc4", "cut \xc4"},                                 // a lone lead byte is no control
+    };
+    for (const auto& c : cases) EXPECT_EQ(printableText(c.text), c.shown) << c.text;
+}

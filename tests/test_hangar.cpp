@@ -1,8 +1,9 @@
 // test_hangar.cpp -- the shipped airplanes flown by their scripted pilots through the aerovant-replay
-// binary: each takes off or is launched, climbs, circles at least once, comes back and lands; the
-// same flights with every key group shifted by up to a quarter second show how forgiving each
-// airplane is (the rate is printed); and what a person needs besides: the glider glides hands off
-// after the throw, and every airplane's zoom shows its bank where it flies.
+// binary: each takes off or is launched, climbs, turns and lands; the same flights typed
+// 40 times by a person (tests/hangar/pilot.h: a reaction before each group, keys 100 to 200 ms apart,
+// every press off by up to 150 ms) show that a person can fly them (the count is printed); the
+// first-flight recipes of docs/first-flights.md are the same keys; and what a person needs besides:
+// the glider glides hands off after the throw, and every airplane's zoom shows its bank where it flies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,9 @@
 
 #include "airplane/setup.h"
 #include "fixture.h"
+#include "hangar/judge.h"
+#include "hangar/pilot.h"
+#include "hangar/recipe.h"
 #include "flight/ground.h"
 #include "flight/state.h"
 #include "platform/graphics.h"
@@ -51,88 +55,8 @@ std::vector<HangarFlight> loadFlights() {
     return flights;
 }
 
-// One trace row: the columns the judge needs.
-struct Row {
-    double x, y, z, vx, vy, vz, zoom;
-    int crashed, airborne;
-};
-
-std::vector<Row> readTrace(const std::string& text) {
-    std::vector<Row> rows;
-    const auto csv = csvRows(text);
-    for (std::size_t i = 1; i < csv.size(); ++i) {
-        const auto& c = csv[i];
-        if (c.size() < 24) continue;
-        auto num = [&](int k) { return std::strtod(c[static_cast<std::size_t>(k)].c_str(), nullptr); };
-        rows.push_back({num(1), num(2), num(3), num(4), num(5), num(6), num(20), std::atoi(c[22].c_str()),
-                        std::atoi(c[23].c_str())});
-    }
-    return rows;
-}
-
-constexpr double climbHeight = 3;        // units above the ice that count as a climb
-constexpr double turnHeight = 1;         // turning is counted above this height only
-constexpr double comeBackDistance = 60;  // the landing point's distance from the pilot, at most
-constexpr double stoppedSpeed = 0.005;   // per pass, at the end
-
-struct Verdict {
-    bool ok = false;
-    std::string why;            // what failed, for the message
-    double turned = 0;          // degrees, while above turnHeight
-    long liftOff = -1;          // first pass above 0.3 units
-    long landing = -1;          // the touch-down after the circle
-    double landingDistance = 0; // from the pilot
-    double medianDistance = 0;  // from the pilot's eye, in flight
-    double maxHeight = 0;
-};
-
-double heightOf(const Row& r) { return r.z - restingHeight; }
-
-// Takes off or is launched, climbs, turns at least 360 degrees, comes back, touches down without a crash
-// and stands still at the end.
-Verdict judge(const std::vector<Row>& rows) {
-    Verdict v;
-    double previousHeading = NAN;
-    std::vector<double> distances;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Row& r = rows[i];
-        const double h = heightOf(r);
-        v.maxHeight = std::max(v.maxHeight, h);
-        if (v.liftOff < 0 && r.airborne && h > 0.3) v.liftOff = static_cast<long>(i);
-        const double level = std::hypot(r.vx, r.vy), total = std::hypot(level, r.vz);
-        const double heading = std::atan2(r.vy, r.vx);
-        // Steep parts (a loop) turn the heading without a turn: only fairly level flight counts.
-        if (r.airborne && h > turnHeight && level > 0.7 * total && !std::isnan(previousHeading)) {
-            double d = heading - previousHeading;
-            while (d > M_PI) d -= 2 * M_PI;
-            while (d < -M_PI) d += 2 * M_PI;
-            v.turned += d * 180 / M_PI;
-        }
-        previousHeading = level > 1e-4 ? heading : NAN;
-        if (v.liftOff >= 0) distances.push_back(std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z));
-        if (i > 0 && rows[i - 1].airborne && !r.airborne && !r.crashed && v.landing < 0 && std::fabs(v.turned) >= 360) {
-            v.landing = static_cast<long>(i);
-            v.landingDistance = std::hypot(r.x, r.y);
-        }
-        if (r.crashed && v.why.empty()) v.why = "crashed in pass " + std::to_string(i);
-    }
-    if (!distances.empty()) {
-        std::nth_element(distances.begin(), distances.begin() + distances.size() / 2, distances.end());
-        v.medianDistance = distances[distances.size() / 2];
-    }
-    if (!v.why.empty()) return v;
-    const Row& last = rows.back();
-    const double lastSpeed = std::sqrt(last.vx * last.vx + last.vy * last.vy + last.vz * last.vz);
-    if (v.liftOff < 0) v.why = "never left the ice";
-    else if (v.maxHeight < climbHeight) v.why = "never climbed to " + std::to_string(climbHeight) + " units";
-    else if (std::fabs(v.turned) < 360) v.why = "turned only " + std::to_string(v.turned) + " degrees";
-    else if (v.landing < 0) v.why = "no touch-down after the circle";
-    else if (v.landingDistance > comeBackDistance) v.why = "touched down " + std::to_string(v.landingDistance) + " units away";
-    else if (last.airborne) v.why = "in the air at the end";
-    else if (lastSpeed > stoppedSpeed) v.why = "still rolling at the end";
-    else v.ok = true;
-    return v;
-}
+using judge::Row;
+using judge::Verdict;
 
 std::vector<Row> replay(const HangarFlight& flight, const std::string& keys) {
     ScratchDir scratch;
@@ -140,27 +64,14 @@ std::vector<Row> replay(const HangarFlight& flight, const std::string& keys) {
                                       "--trace", scratch / "trace.csv"},
                                      scratch);
     EXPECT_EQ(r.status, 0) << r.err;
-    return readTrace(readWholeFile(scratch / "trace.csv"));
+    return judge::readTrace(readWholeFile(scratch / "trace.csv"));
 }
 
-// The script with every @N group moved by its own random amount of -15 to +15 frames (not before 0);
-// groups that pass each other are typed in their new order, as a person's late key would be.
-std::string shifted(const std::string& keys, std::mt19937& random) {
-    KeyScript script;
-    std::string error;
-    EXPECT_TRUE(parseKeyScript(keys, script, error)) << error;
-    std::uniform_int_distribution<int> shift(-15, 15);
-    for (KeyGroup& g : script.groups) g.frame = std::max(0L, g.frame + shift(random));
-    std::stable_sort(script.groups.begin(), script.groups.end(),
-                     [](const KeyGroup& a, const KeyGroup& b) { return a.frame < b.frame; });
-    std::string out = script.beforeStart;   // plain keys only in the hangar's scripts
-    for (const KeyGroup& g : script.groups) out += " @" + std::to_string(g.frame) + " " + g.bytes;
-    return out;
-}
+// The airplane whose rate is told but not required: it says in its file that it is hard.
+bool rateRequired(const std::string& file) { return file != "dart.txt"; }
 
-// Airplanes whose rate is told but not required: the default's numbers are fixed, and the hard one
-// says in its file that it is hard.
-bool rateRequired(const std::string& file) { return file != "default.txt" && file != "dart.txt"; }
+// The seed of the person's random timing; each airplane's 40 flights start from it.
+constexpr std::uint32_t personSeed = 18;
 
 // Test names and messages show the airplane file, not the bytes of the case.
 void PrintTo(const HangarFlight& flight, std::ostream* out) { *out << flight.file; }
@@ -175,21 +86,24 @@ std::string flightName(const ::testing::TestParamInfo<HangarFlight>& info) {
 
 TEST_P(Hangar, ScriptedFlightSucceeds) {
     const HangarFlight& flight = GetParam();
-    const Verdict v = judge(replay(flight, flight.keys));
+    const Verdict v = judge::judge(replay(flight, flight.keys));
     EXPECT_TRUE(v.ok) << flight.file << ": " << v.why;
     std::printf("%s: lift-off pass %ld, highest %.1f units, turned %.0f degrees, touch-down pass %ld at %.1f units "
                 "from the pilot\n",
                 flight.file.c_str(), v.liftOff, v.maxHeight, v.turned, v.landing, v.landingDistance);
 }
 
-TEST_P(Hangar, ToleratesHumanTiming) {
+TEST_P(Hangar, FliesAtAPersonsPace) {
     const HangarFlight& flight = GetParam();
-    std::mt19937 random(12);
+    KeyScript script;
+    std::string error;
+    ASSERT_TRUE(parseKeyScript(flight.keys, script, error)) << error;
+    std::mt19937 random(personSeed);
     int succeeded = 0;
     std::string failures;
     for (int trial = 0; trial < AEROVANT_TOLERANCE_TRIALS; ++trial) {
-        const std::string keys = shifted(flight.keys, random);
-        const Verdict v = judge(replay(flight, keys));
+        const std::string keys = pilot::asScript(script.beforeStart, pilot::typed(script, random));
+        const Verdict v = judge::judge(replay(flight, keys));
         if (v.ok) {
             ++succeeded;
         } else if (failures.size() < 2000) {
@@ -197,11 +111,21 @@ TEST_P(Hangar, ToleratesHumanTiming) {
         }
     }
     const double rate = 100.0 * succeeded / AEROVANT_TOLERANCE_TRIALS;
-    std::printf("%s: %d of %d timing-shifted flights succeed (%.0f %%)%s\n", flight.file.c_str(), succeeded,
-                AEROVANT_TOLERANCE_TRIALS, rate, rateRequired(flight.file) ? "" : ", told only");
+    std::printf("%s: %d of %d flights typed at a person's pace succeed (seed %u)%s\n", flight.file.c_str(), succeeded,
+                AEROVANT_TOLERANCE_TRIALS, static_cast<unsigned>(personSeed), rateRequired(flight.file) ? "" : ", told only");
     if (rateRequired(flight.file)) {
         EXPECT_GE(rate, 90.0) << flight.file << failures;
     }
+}
+
+// The recipe a person reads is the script the hangar flies.
+TEST_P(Hangar, RecipeIsTheScript) {
+    const HangarFlight& flight = GetParam();
+    std::string keys, error;
+    const std::string name = flight.file.substr(0, flight.file.find('.'));
+    ASSERT_TRUE(recipe::scriptOfFile(std::string(AEROVANT_SOURCE_DIR) + "/docs/first-flights.md", name, keys, error))
+        << error;
+    EXPECT_EQ(keys, flight.keys);
 }
 
 // The wing on the screen at the flight's median distance from the pilot's eye: wide enough to read
@@ -210,7 +134,7 @@ TEST_P(Hangar, BankReadableWhereItFlies) {
     const HangarFlight& flight = GetParam();
     if (flight.file == "default.txt") GTEST_SKIP() << "the built-in zoom";
     const std::vector<Row> rows = replay(flight, flight.keys);
-    const Verdict v = judge(rows);
+    const Verdict v = judge::judge(rows);
     restoreProgramStart();
     setupSimulation((planesDir + flight.file).c_str());
     restorecrtmode();
@@ -251,4 +175,49 @@ TEST(HangarFiles, GliderGlidesHandsOffAfterTheThrow) {
         EXPECT_EQ(r.airborne, 1);
         EXPECT_GT(r.z, restingHeight);
     }
+}
+
+// The person types every key of the script, in its order, a reaction after each moment, at a person's
+// pace and never faster than one key in 4 passes, whatever the seed.
+TEST(HangarPilot, TypesEveryKeyAtAPersonsPace) {
+    KeyScript script;
+    std::string error;
+    ASSERT_TRUE(parseKeyScript("@0 s222222 @180 zzzzz @190 4 @3000 x", script, error)) << error;
+    for (std::uint32_t seed : {1u, 2u, 18u, 4000000000u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const std::vector<pilot::Press> presses = pilot::typed(script, random);
+        std::string keys;
+        for (const pilot::Press& p : presses) keys += p.bytes;
+        EXPECT_EQ(keys, "s222222zzzzz4x");
+        for (std::size_t i = 1; i < presses.size(); ++i) EXPECT_GE(presses[i].frame - presses[i - 1].frame, 4);
+        // Reaction 250 ms less 150 ms of jitter: 6 passes at the earliest; 400 ms at the latest.
+        EXPECT_GE(presses[0].frame, 6);
+        EXPECT_LE(presses[0].frame, 24);
+        EXPECT_GE(presses[7].frame, 186);
+        EXPECT_LE(presses[7].frame, 180 + 24);
+        // Seven keys after the first: 0.7 to 1.4 s, give or take the jitter of the first and the last.
+        EXPECT_GE(presses[6].frame - presses[0].frame, 42 - 18);
+        EXPECT_LE(presses[6].frame - presses[0].frame, 84 + 18);
+        EXPECT_GE(presses[13].frame, 3000 + 6);
+    }
+    std::mt19937 a(7), b(7);
+    EXPECT_EQ(pilot::asScript("", pilot::typed(script, a)), pilot::asScript("", pilot::typed(script, b)));
+}
+
+// A recipe's steps read as keys; words that are not keys, counts or joints are refused.
+TEST(HangarRecipe, ReadsStepsAndRefusesOtherWords) {
+    const std::string page = "# First flights\n\n## The trainer: `aerovant trainer`\n\nSome words.\n\n"
+                             "1. **At once**: `s`, then `2` four times. It rolls.\n"
+                             "   More words about `x`.\n"
+                             "2. **At 1 s** (count to one): `z` twice. Slower.\n"
+                             "3. **At 2.5 s**: `4` three times and `5`\n\n"
+                             "## The glider: `aerovant glider`\n\n1. **At once**: `2` twice, slowly. Up.\n";
+    std::string keys, error;
+    ASSERT_TRUE(recipe::scriptOf(page, "trainer", keys, error)) << error;
+    EXPECT_EQ(keys, "@0 s2222 @60 zz @150 4445");
+    EXPECT_FALSE(recipe::scriptOf(page, "glider", keys, error));
+    EXPECT_NE(error.find("slowly"), std::string::npos) << error;
+    EXPECT_FALSE(recipe::scriptOf(page, "sport", keys, error));
+    EXPECT_FALSE(recipe::scriptOf("## `aerovant x`\n1. **At two**: `a`.\n", "x", keys, error));
 }

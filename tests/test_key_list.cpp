@@ -1,6 +1,7 @@
 // test_key_list.cpp -- the flight's keys are listed once, in docs/keys.txt; this checks that list
 // against the keyboard code and against every other place that names the keys: the README's key
-// table, the man page's KEYS section, the browser page's help line and the program fuzzer's dictionary.
+// table, the man page's KEYS section, the browser page's help line, aerovant --help and the program
+// fuzzer's dictionary.
 // A key added to the keyboard but not to the list, or named in one place and not in another, fails.
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "fixture.h"
 #include "flight/state.h"
 #include "platform/headless/headless.h"
+#include "shell/arguments.h"
 
 namespace {
 
@@ -152,6 +154,19 @@ TEST(KeyList, TheWebPageHelpLineNamesTheListedKeys) {
     for (std::string w; each >> w;)
         if (w.size() == 1 || w == "Esc") found.insert(w);
     EXPECT_EQ(joined(found), joined(names(false)));
+}
+
+// aerovant --help's keys: the one-character words of its "Keys in flight" part, Esc and the window's keys.
+TEST(KeyList, TheDesktopHelpNamesTheListedKeys) {
+    const std::string usage = desktopUsage;
+    const std::size_t start = usage.find("Keys in flight");
+    ASSERT_NE(start, std::string::npos);
+    std::string words = std::regex_replace(usage.substr(start + 14), std::regex(R"([,():])"), " ");
+    std::set<std::string> found;
+    std::istringstream each(words);
+    for (std::string w; each >> w;)
+        if ((w.size() == 1 && w != "/") || w == "Esc" || w == "F11" || w == "Alt+Enter") found.insert(w);
+    EXPECT_EQ(joined(found), joined(names(true)));
 }
 
 // The program fuzzer's dictionary holds every listed byte as an entry of its own.

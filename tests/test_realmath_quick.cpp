@@ -241,6 +241,7 @@ TEST(RealMathQuick, OtherRoundingsTakeTheCarefulPath) {
         long differences = 0;
         double first = 0;
         setting.apply(true);
+        checkTrigRounding();   // as the view does once a pass
         for (const double x : arguments) {
             double s, c;
             realSinCos(x, s, c);
@@ -250,6 +251,7 @@ TEST(RealMathQuick, OtherRoundingsTakeTheCarefulPath) {
             if (!same && differences++ == 0) first = x;
         }
         setting.apply(false);
+        checkTrigRounding();
         EXPECT_EQ(differences, 0) << setting.name << ": first at " << std::hexfloat << first;
     }
 }

@@ -4,15 +4,23 @@
 // flight goes, and the desktop program's command line.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "airplane/airplanefile.h"
 #include "fixture.h"
 #include "flight/state.h"
 #include "shell/arguments.h"
@@ -188,6 +196,89 @@ TEST(Recorder, ParseErrorsNameTheLine) {
     EXPECT_EQ(r.keys.groups[0].bytes, "8");
 }
 
+// Pass numbers beyond a day of flight are refused, naming the line: a replay of them would run for
+// ever. A day itself is still read.
+TEST(Recorder, PassNumbersBeyondADayAreRefusedWithTheirLine) {
+    const std::string last = std::to_string(maxRecordedPasses - 1), beyond = std::to_string(maxRecordedPasses);
+    const struct {
+        std::string line;
+        bool read;
+    } cases[] = {
+        {"end " + beyond + " 0123456789abcdef", true},
+        {"end " + std::to_string(maxRecordedPasses + 1) + " 0123456789abcdef", false},
+        {"end 999999999999999999 0123456789abcdef", false},
+        {"end 99999999999999999999999 0123456789abcdef", false},
+        {"keys @" + last + " q", true},
+        {"keys @999999999999999999 q", false},
+        {"keys @3 a @" + beyond + " q", false},
+        {"joystick @" + beyond + " off", false},
+        {"joystick-later @" + beyond + " off", false},
+        {"check @" + last + " 0123456789abcdef", true},
+        {"check @" + beyond + " 0123456789abcdef", false},
+    };
+    for (const auto& c : cases) {
+        Recording r;
+        std::string error;
+        EXPECT_EQ(parseRecording(std::string(header) + "keys y\n" + c.line + "\n", r, error), c.read) << c.line;
+        if (c.read) {
+            EXPECT_LE(recordedPasses(r), maxRecordedPasses) << c.line;
+        } else {
+            EXPECT_EQ(error.rfind("line 5: pass ", 0), 0u) << c.line << ": " << error;
+            EXPECT_NE(error.find("24 hours"), std::string::npos) << error;
+        }
+    }
+}
+
+// What a recording holds is bounded as what the writer writes is: an airplane of at most 64 KiB, a
+// key script of at most 64 MiB, no line of more than 1 MiB (read from a file).
+TEST(Recorder, WhatARecordingHoldsIsBounded) {
+    std::string airplane = "aerovant-recording 1\nairplane-file a.txt\n";
+    for (int line = 0; line < 1100; ++line) airplane += "airplane " + std::string(60, 'x') + "\n";
+    Recording r;
+    std::string error;
+    EXPECT_FALSE(parseRecording(airplane, r, error));
+    EXPECT_NE(error.find("an airplane file longer than 65536 bytes"), std::string::npos) << error;
+
+    ScratchDir scratch;
+    writeFile(scratch / "long.flight", std::string(header) + "# " + std::string(maxRecordingLine, 'x') + "\n");
+    EXPECT_FALSE(readRecording(scratch / "long.flight", r, error));
+    EXPECT_NE(error.find("long.flight:4: a line longer than"), std::string::npos) << error;
+}
+
+// A recording cut inside a line (a full disk, a power loss) loses that line only: the line without a
+// line end is left out and told, and the flight replays as cut short, as far as it was written.
+TEST(Recorder, ALastLineWithoutItsLineEndIsLeftOut) {
+    const std::string flight = std::string(header) + "keys y\nkeys @5 8\nkeys @200 5\ncheck @59 0123456789abcdef\n";
+    const struct {
+        std::string tail;          // what follows the whole lines
+        long passes;               // the replay's length
+    } cases[] = {
+        {"key", 200 + 1},          // a cut word would be an unknown line
+        {"keys @20", 200 + 1},     // a cut pass number would be another pass
+        {"keys @292 5", 200 + 1},  // a whole line but for its line end is cut too
+        {"end 301 0123456789abcdef", 200 + 1},
+        {"\r", 200 + 1},
+    };
+    for (const auto& c : cases) {
+        Recording r;
+        std::string error;
+        ASSERT_TRUE(parseRecording(flight + c.tail, r, error)) << c.tail << ": " << error;
+        EXPECT_EQ(r.cutLine, 8) << c.tail;
+        EXPECT_FALSE(r.hasEnd);
+        ASSERT_EQ(r.keys.groups.size(), 2u) << c.tail;
+        EXPECT_EQ(r.keys.groups.back().frame, 200);
+        EXPECT_EQ(recordedPasses(r), c.passes);
+        EXPECT_NE(cutLineNote(r, "f.flight").find("f.flight:8: the last line has no line end"), std::string::npos)
+            << cutLineNote(r, "f.flight");
+    }
+    Recording whole;
+    std::string error;
+    ASSERT_TRUE(parseRecording(flight + "end 301 0123456789abcdef\n", whole, error)) << error;
+    EXPECT_EQ(whole.cutLine, 0);
+    EXPECT_EQ(cutLineNote(whole, "f.flight"), "");
+    EXPECT_TRUE(whole.hasEnd);
+}
+
 TEST(Recorder, TheToolNamesTheFileAndLineOfABadRecordingAndExitsWithTwo) {
     ScratchDir scratch;
     writeFile(scratch / "bad.flight", std::string(header) + "keys @1 8\nkeys @2 \\q\n");
@@ -230,9 +321,17 @@ TEST(Recorder, TheAirplaneIsKeptByteForByte) {
         EXPECT_FALSE(r.airplaneMissing);
         EXPECT_EQ(r.airplaneName, "my plane.txt");
         EXPECT_EQ(r.airplane, b);
-        std::string path;
-        ASSERT_TRUE(airplaneForReplay(r, path, error)) << error;
-        EXPECT_EQ(readWholeFile(path), b);
+        // The program reads the very bytes, from memory: no file is written for it.
+        std::string name;
+        ASSERT_TRUE(airplaneForReplay(r, name, error)) << error;
+        EXPECT_EQ(name, "my plane.txt");
+        std::FILE* const file = openAirplaneFile(name.c_str());
+        ASSERT_NE(file, nullptr);
+        std::string read(b.size() + 1, '\0');
+        read.resize(std::fread(read.data(), 1, read.size(), file));
+        std::fclose(file);
+        airplaneFromMemory = nullptr;
+        EXPECT_EQ(read, b);
     }
     // Only a regular file is an airplane file: a directory or a FIFO (not opened, so nothing of it is
     // read here) count as missing, as for the program.
@@ -358,6 +457,98 @@ TEST(Recorder, TheProgramsOwnExitEndsTheRecording) {
     r = runReplay({"--flight", scratch / "declined.flight"}, scratch);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("the flight replays exactly"), std::string::npos) << r.err;
+}
+
+// A replay writes no file for the recorded airplane: nothing is left in the temporary directory,
+// however the replay ends (here by SIGTERM in the middle).
+TEST(Recorder, AReplayLeavesNoTemporaryFile) {
+    ScratchDir scratch, temporary;
+    // A day of flight, far longer than the moment the replay is given.
+    const std::string flight = scratch / "long.flight";
+    writeFile(flight, std::string(header) + "keys t\nkeys @2 s\nend " + std::to_string(maxRecordedPasses) + " 0123456789abcdef\n");
+    // The replays started here have the scratch directory as their temporary directory.
+    struct TemporaryDirectory {
+        std::string saved;
+        bool had;
+        explicit TemporaryDirectory(const std::string& path) : had(std::getenv("TMPDIR") != nullptr) {
+            if (had) saved = std::getenv("TMPDIR");
+            setenv("TMPDIR", path.c_str(), 1);
+        }
+        ~TemporaryDirectory() {
+            if (had) setenv("TMPDIR", saved.c_str(), 1);
+            else unsetenv("TMPDIR");
+        }
+    } inScratch(temporary.path().string());
+    const pid_t pid = startReplay({"--flight", flight});
+    ASSERT_GT(pid, 0);
+    usleep(300000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the replay ran to its end before the signal: " << status;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+    ReplayResult part = runReplay({"--flight", flight, "--frames", "10"}, scratch);
+    EXPECT_EQ(part.status, 0) << part.err;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+}
+
+// Every way the program can be ended from outside that leaves it a chance closes the recording: the
+// lines so far and the end line are written, and the recording replays exactly as far as it went.
+TEST(Recorder, ASignalThatEndsTheProgramClosesTheRecording) {
+    for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGABRT}) {
+        SCOPED_TRACE(strsignal(signal));
+        ScratchDir scratch;
+        const std::string flight = scratch / "killed.flight";
+        const pid_t pid = startReplay({defaultPlane, "--keys", "t @2 s @40 2222 @90 4", "--frames", "5000000", "--record", flight});
+        ASSERT_GT(pid, 0);
+        // Well into the flight: some seconds of passes are written.
+        for (int wait = 0; wait < 1500 && readWholeFile(flight).find("\ncheck @299 ") == std::string::npos; ++wait)
+            usleep(20000);
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        const std::string text = readWholeFile(flight);
+        EXPECT_TRUE(std::regex_search(text, std::regex("\ncheck @[0-9]+ [0-9a-f]{16}\n(keys @[0-9]+ .*\n)*end [0-9]+ [0-9a-f]{16}\n$")))
+            << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+        ReplayResult r = runReplay({"--flight", flight}, scratch);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("the flight replays exactly"), std::string::npos) << r.err;
+    }
+}
+
+// The recorder writes whole lines: each write to the recording ends with a line end, so that a write
+// cut short (a full disk) or a crash cuts at most the last line. Seen with strace, where it is there.
+TEST(Recorder, EveryWriteEndsWithALineEnd) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is missing";
+    ScratchDir scratch;
+    // A long airplane file and many keys: more than a stdio buffer between two writes.
+    std::string plane = readWholeFile(defaultPlane);
+    for (int line = 0; line < 400; ++line) plane += "a comment line of the airplane file, number " + std::to_string(line) + "\n";
+    writeFile(scratch / "long.txt", plane);
+    std::string keys = "t @2 s";
+    for (int pass = 3; pass < 600; ++pass) keys += " @" + std::to_string(pass) + (pass % 2 ? " 2" : " 8");
+    writeFile(scratch / "keys.txt", keys);
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=write -s 1000000 -xx -o " + scratch / "strace.log" + " " +
+                                builtReplayShellCommand() + " " + scratch / "long.txt" + " --keys-file " +
+                                scratch / "keys.txt" + " --frames 600 --record " + scratch / "whole.flight";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_NE(readWholeFile(scratch / "whole.flight").find("\nend 600 "), std::string::npos);
+    // The recording's descriptor: the one its first line goes to.
+    std::istringstream log(readWholeFile(scratch / "strace.log"));
+    const std::string first = "\\x61\\x65\\x72\\x6f\\x76\\x61\\x6e\\x74\\x2d\\x72\\x65\\x63";   // "aerovant-rec"
+    std::string line, fd;
+    int writes = 0;
+    while (std::getline(log, line)) {
+        const std::size_t open = line.find("write(");
+        if (open == std::string::npos) continue;
+        const std::string thisFd = line.substr(open + 6, line.find(',', open) - open - 6);
+        if (fd.empty() && line.find("\"" + first) != std::string::npos) fd = thisFd;
+        if (thisFd != fd) continue;
+        ++writes;
+        EXPECT_NE(line.find("\\x0a\", "), std::string::npos) << line.substr(0, 200);
+    }
+    EXPECT_GE(writes, 3);
 }
 
 // The example in docs/ was flown in the window with the keyboard; it keeps replaying exactly.

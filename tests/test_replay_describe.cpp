@@ -88,21 +88,21 @@ TEST(ReplayDescribe, MissingFileOrNoFile) {
     EXPECT_EQ(none.status, 2);
 }
 
-// The picture holds both halves and marks every event of the trace: each landing in green, each crash
-// in red.
+// The picture holds both halves and marks every event of the trace: each landing in green (a landing
+// that bounces along the ice once), each crash in red; it is headed with the airplane file as named.
 TEST(ReplayPlot, MarksTouchDownsAndCrashes) {
     struct PlotCase {
         const char* what;
         std::vector<std::string> args;
-        int leastTouchDowns, crashes;
+        int leastIceContacts, touchDowns, crashes;   // in the trace; marked in the picture
     };
     const PlotCase cases[] = {
-        {"the default airplane loops into the ice", {planesDir + "default.txt", "--keys", "@0 s222222", "--frames", "600"}, 0, 1},
-        {"the trainer's scripted flight lands (and hops along the ice at 0.6 throttle)",
+        {"the default airplane loops into the ice", {planesDir + "default.txt", "--keys", "@0 s222222", "--frames", "600"}, 0, 0, 1},
+        {"the trainer lands at throttle 0.6 and hops along the ice, is reset, hops up and lands again",
          {planesDir + "trainer.txt", "--frames", "3000", "--keys",
-          "@0 s2222 @67 xaaaaaaaa @292 44445 @915 66665 @1107 xaaaaaa @2187 x"},
-         1, 0},
-        {"no flight at all", {planesDir + "default.txt", "--frames", "1"}, 0, 0},
+          "@0 s2222 @60 zz @300 44445 @900 66665 @1080 zz @2400 i @2401 s2222 @2460 zzzz"},
+         20, 2, 0},
+        {"no flight at all", {planesDir + "default.txt", "--frames", "1"}, 0, 0, 0},
     };
     for (const PlotCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,14 +112,10 @@ TEST(ReplayPlot, MarksTouchDownsAndCrashes) {
             args.push_back(a);
         const ReplayResult r = runReplay(args, scratch);
         ASSERT_EQ(r.status, 0) << r.err;
-        int touchDowns = 0, crashes = 0;
+        int contacts = 0;
         const auto rows = csvRows(readWholeFile(scratch / "t.csv"));
-        for (std::size_t i = 2; i < rows.size(); ++i) {
-            if (rows[i - 1][22] == "0" && rows[i][22] == "1") ++crashes;
-            else if (rows[i - 1][23] == "1" && rows[i][23] == "0" && rows[i][22] == "0") ++touchDowns;
-        }
-        EXPECT_GE(touchDowns, c.leastTouchDowns);
-        EXPECT_EQ(crashes, c.crashes);
+        for (std::size_t i = 2; i < rows.size(); ++i) contacts += rows[i - 1][23] == "1" && rows[i][23] == "0";
+        EXPECT_GE(contacts, c.leastIceContacts);
         const std::string svg = readWholeFile(scratch / "flight.svg");
         ASSERT_EQ(svg.rfind("<svg", 0), 0u);
         EXPECT_NE(svg.find("</svg>"), std::string::npos);
@@ -129,13 +125,31 @@ TEST(ReplayPlot, MarksTouchDownsAndCrashes) {
             return n;
         };
         // The legend holds one of each; every event adds its mark on the map.
-        EXPECT_EQ(count("stroke=\"#109010\" stroke-width=\"2\"/>"), touchDowns + 1) << joined(c.args);
-        EXPECT_EQ(count("stroke=\"#d00000\" stroke-width=\"2.5\"/>"), crashes + 1) << joined(c.args);
+        EXPECT_EQ(count("stroke=\"#109010\" stroke-width=\"2\"/>"), c.touchDowns + 1) << joined(c.args);
+        EXPECT_EQ(count("stroke=\"#d00000\" stroke-width=\"2.5\"/>"), c.crashes + 1) << joined(c.args);
         EXPECT_EQ(count("fill=\"#555\"/>"), 4 + 1);   // the four poles and the legend's
+        EXPECT_NE(svg.find("font-size=\"15\">" + c.args[0] + "</text>"), std::string::npos);
+        EXPECT_NE(svg.find("the panel's alt"), std::string::npos);
     }
     ScratchDir scratch;
     const ReplayResult bad = runReplay({planesDir + "default.txt", "--plot", scratch / "no/such/dir/x.svg"}, scratch);
     EXPECT_EQ(bad.status, 2);
+}
+
+// From a recording the plot is headed with the airplane file the recording names, not the temporary
+// copy the replay reads; the scale is the panel's: "alt" 20 is 4 units, "speed" 10 is 0.1 a pass.
+TEST(ReplayPlot, HeadedWithTheRecordedNameInThePanelsUnits) {
+    ScratchDir scratch;
+    const std::string file = planesDir + "trainer.txt";
+    ASSERT_EQ(runReplay({file, "--frames", "1200", "--keys", "@0 s2222 @60 zz", "--record", scratch / "f.flight"}, scratch).status, 0);
+    const ReplayResult r = runReplay({"--flight", scratch / "f.flight", "--plot", scratch / "f.svg"}, scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = readWholeFile(scratch / "f.svg");
+    EXPECT_NE(svg.find("font-size=\"15\">" + file + "</text>"), std::string::npos) << svg.substr(0, 600);
+    // Height ticks: the panel's number, the world units beside it.
+    EXPECT_NE(svg.find(">20 <tspan font-size=\"10\" fill=\"#6b8fd0\">(4)</tspan>"), std::string::npos);
+    // Speed ticks: the panel's number (100 a unit a pass).
+    EXPECT_NE(svg.find(">10 <tspan font-size=\"10\" fill=\"#d98880\">(0.1)</tspan>"), std::string::npos);
 }
 
 namespace {

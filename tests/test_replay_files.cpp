@@ -34,6 +34,7 @@ struct Start {
     long fileSizeLimit = 0;       // > 0: RLIMIT_FSIZE in bytes (writes beyond it fail with EFBIG)
     unsigned timeoutSeconds = 20; // a tool that blocks longer is killed
     std::string standardOutput;   // the file standard output goes to; empty: one in the scratch directory
+    bool underTest = false;       // the tool under test (AEROVANT_REPLAY_TOOL, under Node too), not the one built
 };
 
 // Runs the tool as runReplay does, with the standard descriptors in the scratch directory, plus what
@@ -43,7 +44,8 @@ ReplayResult runTool(const std::vector<std::string>& args, const ScratchDir& scr
     ReplayResult result;
     const std::string outPath = start.standardOutput.empty() ? scratch / ".stdout" : start.standardOutput;
     const std::string errPath = scratch / ".stderr";
-    std::vector<std::string> all = builtProgramCommand(start.tool.empty() ? std::string(AEROVANT_REPLAY) : start.tool);
+    std::vector<std::string> all = start.underTest ? replayCommand()
+                                   : builtProgramCommand(start.tool.empty() ? std::string(AEROVANT_REPLAY) : start.tool);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -147,13 +149,17 @@ TEST(ReplayFiles, AFailedWriteExitsOneAndRemovesThePartialFiles) {
 
 // Standard output that cannot be written is a failure too: the usage text and the file prompt.
 TEST(ReplayFiles, StandardOutputThatCannotBeWrittenExitsOne) {
-    const std::vector<std::vector<std::string>> cases = {{"--help"}, {"--keys", "y", "--frames", "1"}};
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"}, {"--keys", "y", "--frames", "1"}, {gliderPlane, "--describe"}};
     for (const auto& args : cases) {
-        SCOPED_TRACE(args[0]);
+        SCOPED_TRACE(args.back());
         ScratchDir scratch;
         Start toFullDevice;
         toFullDevice.standardOutput = "/dev/full";
-        EXPECT_EQ(runTool(args, scratch, toFullDevice).status, 1);
+        toFullDevice.underTest = true;   // the Node build too
+        const ReplayResult r = runTool(args, scratch, toFullDevice);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(contains(r.err, "cannot write to standard output")) << r.err;
     }
 }
 
@@ -200,6 +206,22 @@ TEST(ReplayFiles, AnOutputThatIsAnInputIsAUsageError) {
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_TRUE(contains(r.err, "is the same file as")) << r.err;
         EXPECT_FALSE(fs::exists(scratch / "fresh/frame-000000.png"));
+    }
+    // Two outputs naming one file that does not exist yet, by the same name or another.
+    for (const std::vector<std::string>& outputs :
+         {std::vector<std::string>{"--trace", "x", "--record", "x"}, {"--plot", "y", "--record", "y"},
+          {"--trace", "sub/../z", "--plot", "./z"}, {"--record", "sub/w", "--trace", "link/w"}}) {
+        SCOPED_TRACE(outputs[1] + " and " + outputs[3]);
+        ScratchDir scratch;
+        fs::create_directory(scratch.path() / "sub");
+        fs::create_directory_symlink("sub", scratch.path() / "link");
+        std::vector<std::string> args = {"--keys", "y", "--frames", "2"};
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        ReplayResult r = runTool(args, scratch);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_TRUE(contains(r.err, "is the same file as")) << r.err;
+        EXPECT_FALSE(fs::exists(scratch.path() / "x") || fs::exists(scratch.path() / "y") ||
+                     fs::exists(scratch.path() / "z") || fs::exists(scratch.path() / "sub/w"));
     }
     // Pictures the run does not write do not clash: frame 1 with --every 2.
     ScratchDir scratch;
@@ -259,6 +281,82 @@ TEST(ReplayFiles, AFifoDoesNotBlock) {
     ReplayResult recording = runTool({"--keys", "y", "--frames", "1", "--record", "fifo"}, scratch, start);
     EXPECT_EQ(recording.status, 2) << recording.err;
     EXPECT_TRUE(contains(recording.err, "cannot write the recording 'fifo'")) << recording.err;
+}
+
+// Only a regular file is a recording or an airplane file, for the tool under test (the Node build
+// too): a FIFO or a device is refused at once, not opened to block or to read for ever.
+TEST(ReplayFiles, AFifoOrADeviceIsNoRecording) {
+    ScratchDir scratch;
+    ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
+    Start start;
+    start.timeoutSeconds = 10;
+    start.underTest = true;
+    for (const char* name : {"fifo", "/dev/zero"}) {
+        SCOPED_TRACE(name);
+        ReplayResult flight = runTool({"--flight", name}, scratch, start);
+        EXPECT_EQ(flight.status, 2) << flight.err;
+        EXPECT_TRUE(contains(flight.err, "cannot read the recording '" + std::string(name) + "': not a regular file"))
+            << flight.err;
+        ReplayResult plane = runTool({name, "--keys", "y", "--frames", "1"}, scratch, start);
+        EXPECT_EQ(plane.status, 0) << plane.err;
+        EXPECT_TRUE(contains(plane.err, std::string(name) + ": not a regular file")) << plane.err;
+    }
+    ReplayResult trace = runTool({"--keys", "y", "--frames", "1", "--trace", "fifo"}, scratch, start);
+    EXPECT_EQ(trace.status, 2) << trace.err;
+    EXPECT_TRUE(contains(trace.err, "cannot write trace file 'fifo'")) << trace.err;
+}
+
+// Outside text in a message reaches the terminal escaped: no control byte of a name, an argument
+// or a script gets through raw (ESC, the UTF-8 C1 CSI, the raw byte 0x9b), in the Node build too.
+TEST(ReplayFiles, MessagesShowOutsideTextEscaped) {
+    const std::string evil = "e\x1b[2J\xc2\x9b" "1m\x9b" "2m\x7f";
+    // Node hands the tool its arguments decoded as UTF-8: the lone 0x9b arrives as U+FFFD.
+    const bool underNode = std::getenv("AEROVANT_REPLAY_RUNNER") != nullptr && *std::getenv("AEROVANT_REPLAY_RUNNER");
+    const std::string shownEvil = std::string("e\\x1b[2J\\xc2\\x9b1m") + (underNode ? "\xef\xbf\xbd" : "\\x9b") + "2m\\x7f";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--" + evil},                                       // an unknown option
+        {"--keys", "y", "--frames", evil},                   // a bad number
+        {"--keys", "\\q" + evil},                            // a key script's bad escape
+        {"--flight", evil},                                  // a recording that cannot be read
+        {"--keys", "y", "--trace", "no-dir/" + evil},        // a trace that cannot be written
+        {"--keys", "y", "--record", "no-dir/" + evil},       // a recording that cannot be written
+        {"--keys", "y", "--png", "plane.txt/" + evil},       // pictures into a file
+        {evil, "--describe"},                                // the airplane file named
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        ScratchDir scratch;
+        writeText(scratch / "plane.txt", "0.005\n");
+        Start start;
+        start.underTest = true;
+        const ReplayResult r = runTool(args, scratch, start);
+        EXPECT_NE(r.status, 0);
+        const std::string all = r.out + r.err;
+        EXPECT_TRUE(contains(all, shownEvil)) << all;
+        EXPECT_EQ(all.find_first_of("\x1b\x7f\x9b"), std::string::npos) << all;
+    }
+}
+
+// A reader that goes away is a write error, not a silent death by SIGPIPE (status 141): the trace
+// into a pipe that head closes ends the run with the error and status 1; a recording into a FIFO
+// whose reader left lets the flight run on to its end and then says so, status 1.
+TEST(ReplayFiles, AReaderThatGoesAwayIsAWriteError) {
+    ScratchDir scratch;
+    const std::string tool = builtReplayShellCommand();
+    const std::string trace = "set -o pipefail; " + tool + " --keys 'y @2 s' --frames 20000 --trace /dev/stdout 2>'" +
+                              scratch / "trace.err" + "' | head -c 1000 >/dev/null";
+    EXPECT_EQ(WEXITSTATUS(std::system(("bash -c \"" + trace + "\"").c_str())), 1);
+    EXPECT_TRUE(contains(readWholeFile(scratch / "trace.err"), "aerovant-replay: cannot write the trace '/dev/stdout': Broken pipe"))
+        << readWholeFile(scratch / "trace.err");
+
+    ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
+    const std::string record = "head -c 100 '" + scratch / "fifo" + "' >/dev/null & sleep 0.2; " + tool +
+                               " --keys 'y @2 s' --frames 3000 --record '" + scratch / "fifo" + "' >/dev/null --trace '" +
+                               scratch / "trace.csv" + "' 2>'" + scratch / "record.err" + "'";
+    EXPECT_EQ(WEXITSTATUS(std::system(("bash -c \"" + record + "\"").c_str())), 1);
+    EXPECT_TRUE(contains(readWholeFile(scratch / "record.err"), "cannot write the recording")) << readWholeFile(scratch / "record.err");
+    EXPECT_TRUE(contains(readWholeFile(scratch / "record.err"), "Broken pipe")) << readWholeFile(scratch / "record.err");
+    EXPECT_EQ(csvRows(readWholeFile(scratch / "trace.csv")).size(), 3001u) << "the flight ran to its end";
 }
 
 // Keys are refused when the keyboard queue could not hold them, counting the keys still waiting

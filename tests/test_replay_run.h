@@ -76,6 +76,25 @@ inline std::vector<std::string> builtProgramCommand(const std::string& program) 
 
 inline std::vector<std::string> builtReplayCommand() { return builtProgramCommand(AEROVANT_REPLAY); }
 
+// Starts the built tool with these arguments and the test's own descriptors, without waiting: its
+// process id, or -1.
+inline pid_t startReplay(const std::vector<std::string>& args) {
+    std::vector<std::string> all = builtReplayCommand();
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+// The same as words of a shell command line, each in single quotes.
+inline std::string builtReplayShellCommand() {
+    std::string line;
+    for (const std::string& word : builtReplayCommand()) line += (line.empty() ? "'" : " '") + word + "'";
+    return line;
+}
+
 // The command that starts the tool under test, before its arguments.
 inline std::vector<std::string> replayCommand() {
     const char* tool = std::getenv("AEROVANT_REPLAY_TOOL");

@@ -21,6 +21,7 @@
 #include "flight/real.h"
 #include "flight/state.h"
 #include "platform/graphics.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -49,10 +50,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The line as printed: without its line end, control characters as '?'.
 std::string shown(const char* text) {
-    std::string out;
-    for (const char* p = text; *p != '\0' && *p != '\n'; ++p)
-        out += static_cast<unsigned char>(*p) < 32 ? '?' : *p;
-    return out;
+    const char* end = text;
+    while (*end != '\0' && *end != '\n') ++end;
+    return printableText(std::string(text, end));
 }
 
 std::string number(double value) {
@@ -162,7 +162,7 @@ int describeAirplane(const char* name) {
     const double defaults[7] = {enginePower, dragFactor, liftFactor, gravity, rollRate, pitchRate, zoom};
     AirplaneFileReading reading;
     describeAirplaneFile(name, defaults, joystickEnabled, reading);
-    std::printf("airplane file: %s\n", name);
+    std::printf("airplane file: %s\n", printableText(name).c_str());
     if (!reading.opened) {
         std::printf("warning: the file cannot be opened: the program asks whether to fly the default airplane\n");
         return 1;

@@ -17,6 +17,11 @@ namespace {
 
 constexpr double passesPerSecond = 60;
 constexpr std::size_t mostPoints = 1200;   // per curve: longer flights are thinned evenly
+// The panel's read-outs: "alt" is 5 for every world unit above the ice, "speed" 100 for every world
+// unit a pass (both shown truncated to whole numbers on the panel; the curves are not).
+constexpr double altPerUnit = 5, speedPerUnit = 100;
+// Back on the ice after rising no higher than this since the last touch-down: a hop of that landing.
+constexpr float hopHeight = 0.5f;
 
 struct Sample {
     float x, y, height;   // world units; height above the resting height (0 on the ice)
@@ -31,15 +36,24 @@ struct Event {
     EventKind kind;
 };
 
-// Landings (back on the ice without a crash) and crashes, in pass order.
+// Landings (back on the ice without a crash) and crashes, in pass order. A landing that bounces is one
+// touch-down: coming back to the ice without having risen above hopHeight since the last touch-down is
+// a hop of it. A reset starts over.
 std::vector<Event> events() {
     std::vector<Event> found;
+    float highest = samples.empty() ? 0 : samples[0].height;   // since the last touch-down
     for (std::size_t i = 1; i < samples.size(); ++i) {
         const Sample& before = samples[i - 1];
         const Sample& now = samples[i];
-        if (!before.crashed && now.crashed) found.push_back({static_cast<long>(i), EventKind::crash});
-        else if (before.airborne && !now.airborne && !now.crashed)
-            found.push_back({static_cast<long>(i), EventKind::touchDown});
+        const bool reset = std::hypot(now.x - before.x, now.y - before.y) > 5;
+        if (reset) highest = now.height;
+        highest = std::max(highest, now.height);
+        if (!before.crashed && now.crashed) {
+            found.push_back({static_cast<long>(i), EventKind::crash});
+        } else if (before.airborne && !now.airborne && !now.crashed) {
+            if (highest > hopHeight) found.push_back({static_cast<long>(i), EventKind::touchDown});
+            highest = 0;
+        }
     }
     return found;
 }
@@ -90,14 +104,14 @@ bool writePlot(const char* path, const char* title) {
     std::FILE* out = openOutputFile(path, nullptr);
     if (!out) return false;
     const double width = 960, height = 440;
-    const double chartLeft = 60, chartRight = 520, chartTop = 50, chartBottom = 390;
+    const double chartLeft = 90, chartRight = 510, chartTop = 64, chartBottom = 390;
     const double mapLeft = 600, mapSize = 340, mapTop = 50;
 
-    double maxHeight = 1, maxSpeed = 0.1, reach = 70;   // reach: the map shows at least the poles
+    double maxHeight = 5, maxSpeed = 10, reach = 70;   // reach: the map shows at least the poles
     for (const Sample& s : samples) {
         if (!finite(s)) continue;
-        maxHeight = std::max(maxHeight, double{s.height});
-        maxSpeed = std::max(maxSpeed, s.speed * passesPerSecond);
+        maxHeight = std::max(maxHeight, s.height * altPerUnit);
+        maxSpeed = std::max(maxSpeed, s.speed * speedPerUnit);
         reach = std::max({reach, std::fabs(double{s.x}) * 1.05, std::fabs(double{s.y}) * 1.05});
     }
     const double seconds = std::max(1.0, samples.size() / passesPerSecond);
@@ -113,18 +127,21 @@ bool writePlot(const char* path, const char* title) {
     std::fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%g\" height=\"%g\" viewBox=\"0 0 %g %g\" "
                       "font-family=\"sans-serif\" font-size=\"12\">\n", width, height, width, height);
     std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
-    std::fprintf(out, "<text x=\"%g\" y=\"22\" font-size=\"15\">%s</text>\n", chartLeft, escaped(title).c_str());
+    std::fprintf(out, "<text x=\"%g\" y=\"22\" font-size=\"15\">%s</text>\n", chartLeft - 80, escaped(title).c_str());
 
     // Time chart: grid, axes, the two curves.
     std::fprintf(out, "<g stroke=\"#ddd\">\n");
     for (double h = 0; h <= heightTop + 1e-9; h += heightStep)
         std::fprintf(out, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\"/>\n", chartLeft, hy(h), chartRight, hy(h));
     std::fprintf(out, "</g>\n<g fill=\"#1f5fbf\" text-anchor=\"end\">\n");
+    // Each tick in the panel's number, the world units beside it.
     for (double h = 0; h <= heightTop + 1e-9; h += heightStep)
-        std::fprintf(out, "<text x=\"%g\" y=\"%g\">%s</text>\n", chartLeft - 6, hy(h) + 4, fmt(h).c_str());
+        std::fprintf(out, "<text x=\"%g\" y=\"%g\">%s <tspan font-size=\"10\" fill=\"#6b8fd0\">(%s)</tspan></text>\n",
+                     chartLeft - 6, hy(h) + 4, fmt(h).c_str(), fmt(h / altPerUnit).c_str());
     std::fprintf(out, "</g>\n<g fill=\"#c0392b\">\n");
     for (double v = 0; v <= speedTop + 1e-9; v += speedStep)
-        std::fprintf(out, "<text x=\"%g\" y=\"%g\">%s</text>\n", chartRight + 6, sy(v) + 4, fmt(v).c_str());
+        std::fprintf(out, "<text x=\"%g\" y=\"%g\">%s <tspan font-size=\"10\" fill=\"#d98880\">(%s)</tspan></text>\n",
+                     chartRight + 6, sy(v) + 4, fmt(v).c_str(), fmt(v / speedPerUnit).c_str());
     std::fprintf(out, "</g>\n<g text-anchor=\"middle\">\n");
     const double timeStep = niceStep(seconds, 8);
     for (double t = 0; t <= seconds + 1e-9; t += timeStep)
@@ -132,9 +149,10 @@ bool writePlot(const char* path, const char* title) {
     std::fprintf(out, "<text x=\"%g\" y=\"%g\">time (s, 60 passes a second)</text>\n", (chartLeft + chartRight) / 2,
                  chartBottom + 34);
     std::fprintf(out, "</g>\n");
-    std::fprintf(out, "<text x=\"%g\" y=\"%g\" fill=\"#1f5fbf\">height above the ice (units)</text>\n", chartLeft, chartTop - 8);
-    std::fprintf(out, "<text x=\"%g\" y=\"%g\" fill=\"#c0392b\" text-anchor=\"end\">speed (units a second)</text>\n",
-                 chartRight, chartTop - 8);
+    std::fprintf(out, "<text x=\"%g\" y=\"%g\" fill=\"#1f5fbf\">height: the panel's alt (world units above the ice)</text>\n",
+                 chartLeft - 80, chartTop - 22);
+    std::fprintf(out, "<text x=\"%g\" y=\"%g\" fill=\"#c0392b\" text-anchor=\"end\">speed: the panel's speed (world units a pass)</text>\n",
+                 chartRight + 80, chartTop - 8);
     std::fprintf(out, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"none\" stroke=\"#888\"/>\n", chartLeft,
                  chartTop, chartRight - chartLeft, chartBottom - chartTop);
 
@@ -148,8 +166,8 @@ bool writePlot(const char* path, const char* title) {
         }
         std::fprintf(out, "\"/>\n");
     };
-    polyline("#1f5fbf", [&](const Sample& s) { return std::clamp(hy(s.height), chartTop, chartBottom); });
-    polyline("#c0392b", [&](const Sample& s) { return std::clamp(sy(s.speed * passesPerSecond), chartTop, chartBottom); });
+    polyline("#1f5fbf", [&](const Sample& s) { return std::clamp(hy(s.height * altPerUnit), chartTop, chartBottom); });
+    polyline("#c0392b", [&](const Sample& s) { return std::clamp(sy(s.speed * speedPerUnit), chartTop, chartBottom); });
 
     // The map: the ice from above, the pilot at the centre, +y up.
     std::fprintf(out, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"#eef2f5\" stroke=\"#888\"/>\n", mapLeft,

@@ -14,6 +14,7 @@
 // --record writes a flight recording with the recorder the window uses; --flight turns a recording
 // into the same key and joystick scripts, flies its own airplane and checks every check value.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 #include "platform/console.h"
 #include "platform/headless/headless.h"
 #include "platform/outputfile.h"
+#include "platform/printable.h"
 #include "platform/stdstreams.h"
 #include "plot.h"
 #include "replayargs.h"
@@ -67,7 +69,7 @@ void discardTrace() {
 // The trace cannot be written (a full disk, /dev/full): say so, drop the partial file and end with 1.
 // From the atexit handler (inExitHandler) exit may not be called again; _Exit ends at once.
 [[noreturn]] void traceFailed(int error, bool inExitHandler) {
-    std::fprintf(stderr, "aerovant-replay: cannot write the trace '%s': %s\n", options.traceFile.c_str(),
+    std::fprintf(stderr, "aerovant-replay: cannot write the trace '%s': %s\n", printableText(options.traceFile).c_str(),
                  std::strerror(error));
     discardTrace();
     if (!inExitHandler) std::exit(1);
@@ -76,6 +78,8 @@ void discardTrace() {
 }
 
 bool finished = false;
+std::string plotTitle;   // --plot's heading: the airplane file as the user named it
+const char* const noAirplaneTitle = "no airplane file (the default airplane)";
 bool endedWell = true;   // every --flight check agreed, the recording and the plot were written; else status 1
 
 void applyJoystick(const JoystickReading& r) {
@@ -89,7 +93,7 @@ void writePicture(const char* name) {
     pngPath += name;
     if (!writePagePng(pngPath.c_str(), shownPageIndices(), shownPagePalette())) {
         const int error = errno;
-        std::fprintf(stderr, "aerovant-replay: cannot write %s: %s\n", pngPath.c_str(),
+        std::fprintf(stderr, "aerovant-replay: cannot write %s: %s\n", printableText(pngPath).c_str(),
                      error != 0 ? std::strerror(error) : "error");
         discardTrace();
         std::exit(1);
@@ -182,8 +186,8 @@ void finish() {
     if (!finishRecording()) endedWell = false;
     if (options.hasFlight && !finishChecking(passesDone, options.framesGiven ? options.frames : -1, "aerovant-replay"))
         endedWell = false;
-    if (options.hasPlot && !writePlot(options.plotFile.c_str(), options.airplaneFile.c_str())) {
-        std::fprintf(stderr, "aerovant-replay: cannot write the plot '%s'\n", options.plotFile.c_str());
+    if (options.hasPlot && !writePlot(options.plotFile.c_str(), plotTitle.c_str())) {
+        std::fprintf(stderr, "aerovant-replay: cannot write the plot '%s'\n", printableText(options.plotFile).c_str());
         endedWell = false;
     }
     if (options.stats) {
@@ -198,7 +202,7 @@ void finish() {
         trace = nullptr;
         if (std::fclose(closing) != 0) {
             std::fprintf(stderr, "aerovant-replay: cannot write the trace '%s': %s\n",
-                         options.traceFile.c_str(), std::strerror(errno));
+                         printableText(options.traceFile).c_str(), std::strerror(errno));
             if (traceIsRegularFile) std::remove(options.traceFile.c_str());
             std::fflush(nullptr);
             std::_Exit(1);
@@ -239,7 +243,7 @@ void addPictureOutputs(std::vector<FileUse>& files) {
 
 // Refuses the run before anything is written: status 2, as for any bad argument.
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "aerovant-replay: %s\n\n%s", message.c_str(), replayUsage);
+    std::fprintf(stderr, "aerovant-replay: %s\n\n%s", printableText(message).c_str(), replayUsage);
     return 2;
 }
 
@@ -247,6 +251,8 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
+    // A reader that goes away (a pipe into head) is a write error to report, not a silent death.
+    signal(SIGPIPE, SIG_IGN);
     std::string error;
     if (!parseReplayArguments(argc, argv, options, error)) return usageError(error);
     if (options.help) {
@@ -256,6 +262,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    // The plot is headed with the airplane file as named here (a recording's own name is taken below).
+    plotTitle = options.hasAirplaneFile ? options.airplaneFile : noAirplaneTitle;
     // `aerovant-replay glider` flies the shipped glider when no file of that name is here.
     if (options.hasAirplaneFile) {
         options.airplaneFile = findInHangar(options.airplaneFile.data());
@@ -269,7 +277,12 @@ int main(int argc, char** argv) {
             return 2;
         }
         resetHeadless();
-        return describeAirplane(options.airplaneFile.data());
+        const int described = describeAirplane(options.airplaneFile.data());
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "aerovant-replay: cannot write to standard output: %s\n", std::strerror(errno));
+            return 1;
+        }
+        return described;
     }
     if (options.hasPng) {
         std::error_code made;
@@ -285,7 +298,7 @@ int main(int argc, char** argv) {
         // Written at the end: fail early. The probe does not wait (a FIFO without a reader is refused).
         std::FILE* const probe = openOutputFile(options.plotFile.c_str(), nullptr);
         if (probe == nullptr) {
-            std::fprintf(stderr, "aerovant-replay: cannot write plot file '%s'\n\n%s", options.plotFile.c_str(),
+            std::fprintf(stderr, "aerovant-replay: cannot write plot file '%s'\n\n%s", printableText(options.plotFile).c_str(),
                          replayUsage);
             return 2;
         }
@@ -325,13 +338,17 @@ int main(int argc, char** argv) {
     if (options.hasFlight) {
         std::string airplane;
         if (!readRecording(options.flightFile, recording, error) || !airplaneForReplay(recording, airplane, error)) {
-            std::fprintf(stderr, "aerovant-replay: %s\n", error.c_str());
+            std::fprintf(stderr, "aerovant-replay: %s\n", printableText(error).c_str());
             return 2;
         }
+        const std::string cut = cutLineNote(recording, options.flightFile);
+        if (!cut.empty()) std::fprintf(stderr, "aerovant-replay: %s\n", cut.c_str());
         options.keys = recording.keys;   // the joystick readings are played in the program's own terms
         startPlayback(recording);
         options.hasAirplaneFile = !airplane.empty();
-        options.airplaneFile = airplane;
+        options.airplaneFile = airplane;   // a temporary copy of the recorded file
+        plotTitle = recording.airplaneName.empty() ? noAirplaneTitle : recording.airplaneName;
+        if (recording.airplaneMissing && !recording.airplaneName.empty()) plotTitle += " (missing: the default airplane)";
         const long passes = recordedPasses(recording);
         if (!options.framesGiven || options.frames > passes) options.frames = passes > 0 ? passes : 1;
         startChecking(recording);
@@ -340,7 +357,7 @@ int main(int argc, char** argv) {
         !startRecording(options.recordFile.c_str(), options.hasAirplaneFile ? options.airplaneFile.c_str() : nullptr,
                         options.hasFlight && !recording.airplaneName.empty() ? recording.airplaneName.c_str() : nullptr,
                         false, false, error)) {
-        std::fprintf(stderr, "aerovant-replay: %s\n", error.c_str());
+        std::fprintf(stderr, "aerovant-replay: %s\n", printableText(error).c_str());
         return 2;
     }
 

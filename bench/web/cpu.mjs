@@ -16,7 +16,8 @@ const require = createRequire(join(checkout, 'tests/web/package.json'));
 const { chromium } = require('playwright-core');
 const { serveFolder } = await import(join(checkout, 'scripts/serve-web.mjs'));
 
-const webDir = resolve(process.argv[2] || join(checkout, 'build-web'));
+const buildDir = resolve(process.argv[2] || join(checkout, 'build-web'));
+const webDir = join(buildDir, 'site');
 const seconds = Number(process.argv[3] || 10);
 const limit = Number(process.env.AEROVANT_CPU_LIMIT || 1.5);
 const ticksPerSecond = 100;   // the kernel's clock ticks (USER_HZ)
@@ -43,6 +44,9 @@ function treeCpu(rootPid) {
 
 const server = await serveFolder(webDir);
 const base = `http://127.0.0.1:${server.address().port}/`;
+// The floor page is no part of the site: a server of its own.
+const floorServer = await serveFolder(join(buildDir, 'bench'));
+const floorBase = `http://127.0.0.1:${floorServer.address().port}/`;
 // A browser server: its process is the root of the tree that is measured.
 const launch = async () => {
     const browserServer = await chromium.launchServer({
@@ -58,7 +62,7 @@ const [flying, floor] = await Promise.all([launch(), launch()]);
 const flyPage = await flying.newPage({ viewport: { width: 1024, height: 800 } });
 const floorPage = await floor.newPage({ viewport: { width: 1024, height: 800 } });
 await flyPage.goto(base + '?plane=default');
-await floorPage.goto(base + 'floor.html');
+await floorPage.goto(floorBase + 'floor.html');
 await flyPage.waitForFunction(() => window.aerovantStats.pages >= 2);
 await flyPage.keyboard.press('Enter');
 await flyPage.keyboard.press('s');
@@ -76,6 +80,7 @@ const wall = (after.at - before.at) / 1000;
 const fly = (after.fly - before.fly) / wall, still = (after.floor - before.floor) / wall;
 await Promise.all([flying.close(), floor.close()]);
 server.close();
+floorServer.close();
 
 const percent = x => (100 * x).toFixed(1) + ' %';
 console.log(`over ${wall.toFixed(1)} s: flying ${percent(fly)} of a core at ${((after.flyPages - before.flyPages) / wall).toFixed(1)} pages/s, ` +

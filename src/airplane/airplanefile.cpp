@@ -17,6 +17,9 @@
 
 #include "flight/state.h"
 #include "platform/console.h"
+#include "platform/printable.h"
+
+const std::string* airplaneFromMemory = nullptr;
 
 namespace {
 
@@ -91,29 +94,7 @@ bool scanNumber(const char* text, double& value, const char** end = nullptr) {
     return true;
 }
 
-// The name as it may be shown on a terminal: a control byte (C0, DEL, or a C1 control written in
-// UTF-8, which terminals also obey) is shown as \xHH, so that a name cannot move the cursor, change
-// colours or send the terminal a command. Every other byte is shown as it is.
-std::string printableName(const char* name) {
-    std::string shown;
-    const auto escape = [&shown](unsigned char byte) {
-        char text[5];
-        std::snprintf(text, sizeof text, "\\x%02x", byte);
-        shown += text;
-    };
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != 0; ++p) {
-        if (*p < 0x20 || *p == 0x7f) {
-            escape(*p);
-        } else if (*p == 0xc2 && p[1] >= 0x80 && p[1] <= 0x9f) {
-            escape(p[0]);
-            escape(p[1]);
-            ++p;
-        } else {
-            shown += static_cast<char>(*p);
-        }
-    }
-    return shown;
-}
+std::string printableName(const char* name) { return printableText(name); }
 
 // The file cannot be opened (or no name was given): offer the default airplane. 'y' (lower case
 // only) returns with the defaults untouched and the joystick off; any other key ends the program.
@@ -130,6 +111,18 @@ void offerDefaultAirplane(const char* name) {
 // device could give endless lines. With report, the reason goes to standard error; a file that
 // simply does not exist needs none beyond the prompt.
 std::FILE* openRegularFile(const char* name, bool report) {
+    if (airplaneFromMemory != nullptr) {
+        // fmemopen takes no empty buffer everywhere: an empty airplane reads as /dev/null.
+        const std::string& bytes = *airplaneFromMemory;
+        return bytes.empty() ? std::fopen("/dev/null", "r")
+                             : fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
+    }
+    // A FIFO is told apart before the open too, where an open does not honour O_NONBLOCK.
+    struct stat before;
+    if (stat(name, &before) == 0 && !S_ISREG(before.st_mode)) {
+        if (report) std::fprintf(stderr, "%s: not a regular file\n", printableName(name).c_str());
+        return nullptr;
+    }
     const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (report && errno != ENOENT)

@@ -3,6 +3,11 @@
 
 #include <cstdio>
 #include <cstdint>
+#include <string>
+
+// When set, the airplane file is read from these bytes instead, whatever its name (the name is only
+// shown): a replay flies its recording's airplane without writing it to a file. Null: the file.
+extern const std::string* airplaneFromMemory;
 
 // Reads the seven numbers and the joystick line into the airplane parameters. name may be null (no
 // argument). A file that cannot be opened, or is not a regular file, asks on the text console whether

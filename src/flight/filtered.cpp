@@ -55,24 +55,29 @@ bool kept(bool ok) {
 
 }  // namespace
 
-bool defaultRounding() {
+bool defaultDoubleRounding() {
 #if !defined(__x86_64__) && !defined(__i386__)
-    if (std::fegetround() != FE_TONEAREST) return false;   // on x86 the control registers below say it
+    if (std::fegetround() != FE_TONEAREST) return false;   // on x86 the control register below says it
 #endif
 #if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
     constexpr unsigned controlBits = 0xFFC0;   // everything but the sticky exception flags
     constexpr unsigned defaultControl = 0x1F80;
     if ((_mm_getcsr() & controlBits) != defaultControl) return false;
 #endif
+#if defined(__aarch64__) && defined(__GNUC__)
+    constexpr unsigned long flushToZero = 1ul << 24;
+    if (__builtin_aarch64_get_fpcr() & flushToZero) return false;
+#endif
+    return true;
+}
+
+bool defaultRounding() {
+    if (!defaultDoubleRounding()) return false;
 #if defined(__x86_64__) || defined(__i386__)
     std::uint16_t x87Control;
     __asm__("fnstcw %0" : "=m"(x87Control));
     constexpr std::uint16_t x87ControlBits = 0x0F3F;   // precision, rounding and exception masks
     if ((x87Control & x87ControlBits) != 0x033F) return false;
-#endif
-#if defined(__aarch64__) && defined(__GNUC__)
-    constexpr unsigned long flushToZero = 1ul << 24;
-    if (__builtin_aarch64_get_fpcr() & flushToZero) return false;
 #endif
     return true;
 }

@@ -41,6 +41,9 @@ void resetFlightFilterCounts();
 // masked; on x86 in both the SSE control register and the x87 control word. For every double path
 // (the flight step's and the view's), checked once a pass.
 bool defaultRounding();
+// The same for the double unit alone (the SSE control register on x86): for computations in double
+// only, such as the view's sine, cosine and arctangent.
+bool defaultDoubleRounding();
 
 // v kept as the float it rounds to, when every value within bound of v rounds to that float and none
 // of them is zero or of the other sign (so the sign of a zero never depends on the path taken). The

@@ -508,10 +508,15 @@ double carefulArctanOf(double x) {
 
 }  // namespace
 
-// The quick phases' bounds are derived for the default rounding (to nearest, no flushing); in any other
-// mode every call takes the careful path.
+// The quick phases' bounds are derived for the default rounding (to nearest, no flushing) of the double
+// arithmetic they use; checkTrigRounding looks at it, and while it found another mode every call takes
+// the careful path.
+static bool quickPhaseUsable = true;   // the program starts in the default rounding
+
+void checkTrigRounding() { quickPhaseUsable = defaultDoubleRounding(); }
+
 double realSin(double x) {
-    if (!defaultRounding()) return carefulSinOrCos(x, false);
+    if (!quickPhaseUsable) return carefulSinOrCos(x, false);
     const double magnitude = std::fabs(x);
     if (!inNearRange(magnitude)) return sinOrCosOtherwise(x, false);
     Quick sine, cosine;
@@ -521,7 +526,7 @@ double realSin(double x) {
 }
 
 double realCos(double x) {
-    if (!defaultRounding()) return carefulSinOrCos(x, true);
+    if (!quickPhaseUsable) return carefulSinOrCos(x, true);
     const double magnitude = std::fabs(x);
     if (!inNearRange(magnitude)) return sinOrCosOtherwise(x, true);
     Quick sine, cosine;
@@ -531,7 +536,7 @@ double realCos(double x) {
 }
 
 void realSinCos(double x, double& sine, double& cosine) {
-    if (!defaultRounding()) {
+    if (!quickPhaseUsable) {
         sine = carefulSinOrCos(x, false);
         cosine = carefulSinOrCos(x, true);
         return;
@@ -551,7 +556,7 @@ void realSinCos(double x, double& sine, double& cosine) {
 
 double realAtan(double x) {
     const double magnitude = std::fabs(x);
-    if (defaultRounding() && magnitude >= 0x1p-27 && magnitude <= 0x1p60) {
+    if (quickPhaseUsable && magnitude >= 0x1p-27 && magnitude <= 0x1p60) {
         double result;
         if (quickRounded(quickArctan(magnitude), result)) return withSignOf(result, x);
         fallbacks.fetch_add(1, std::memory_order_relaxed);

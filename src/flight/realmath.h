@@ -17,6 +17,10 @@ double realAtan(double x);  // -pi/2 .. pi/2
 // Both of the same angle from one evaluation, each rounded (or handed to the careful path) on its own:
 // the same bits as realSin(x) and realCos(x).
 void realSinCos(double x, double& sine, double& cosine);
+// The quick evaluation holds in the default rounding of double arithmetic (to nearest, subnormals kept):
+// this looks at the rounding, and until a look finds the default again every call takes the careful
+// path alone. The view looks once a pass, as for its other fast paths; the program starts in the default.
+void checkTrigRounding();
 
 // For the tests: the careful evaluation alone; a quick phase whose rounding test always fails (every
 // call then takes the careful path); how many calls the quick phase has left to the careful one.

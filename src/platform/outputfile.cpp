@@ -8,6 +8,15 @@
 #include <cerrno>
 
 std::FILE* openOutputFile(const char* path, bool* regular) {
+#ifdef __EMSCRIPTEN__
+    // Node's file system opens a FIFO without O_NONBLOCK and would wait for a reader for ever: this
+    // build writes no FIFO.
+    struct stat before;
+    if (stat(path, &before) == 0 && S_ISFIFO(before.st_mode)) {
+        errno = EOPNOTSUPP;
+        return nullptr;
+    }
+#endif
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     struct stat info;

@@ -17,7 +17,17 @@ const char* const desktopUsage =
     "  --pause-at PASS   with --play: pause when pass PASS (from 0) has been shown\n"
     "  --help, --version print this text or the version, and exit\n"
     "\n"
-    "A file named like an option is given with its directory, as ./--help.\n";
+    "A file named like an option is given with its directory, as ./--help.\n"
+    "\n"
+    "The hangar: bigwing, dart, default, glider, sport, trainer. A name flies the shipped airplane\n"
+    "(aerovant trainer, the forgiving one to start with); the first flights are in docs/first-flights.md.\n"
+    "\n"
+    "Keys in flight (lower case only):\n"
+    "  a / z   throttle up / down by 0.1        s / x   full throttle / engine off\n"
+    "  2 / 8   elevator up (pull) / down (push) 4 / 6   aileron left / right, 5 centres it\n"
+    "  + / -   zoom in / out                    i       reset the flight (after a crash too)\n"
+    "  j       joystick on / off                q, Esc  quit\n"
+    "  F11, Alt+Enter  full screen on / off\n";
 
 const char* const desktopVersion = "aerovant 1.4\n";
 

@@ -27,6 +27,10 @@ std::string found;   // the hangar path handed back; kept for the caller
 
 }  // namespace
 
+const char* const hangarHint =
+    "aerovant: the shipped airplanes are bigwing, dart, default, glider, sport and trainer; fly one by its "
+    "name, as `aerovant trainer` (from the source tree: ./run.sh planes/trainer.txt)\n";
+
 char* findInHangar(char* name) {
     if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr || exists(name)) return name;
     std::error_code error;

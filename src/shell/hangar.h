@@ -7,3 +7,7 @@
 // name.txt, so that `aerovant glider` works from an installed, unpacked or moved tree. Null stays null.
 // The returned text lives until the next call. Called by both programs' main before the program starts.
 char* findInHangar(char* name);
+
+// The line for standard error when no airplane file can be read: the shipped airplanes and how to fly
+// one. Said before the program's own question (whether to fly the default airplane), which stays as it is.
+extern const char* const hangarHint;

@@ -1,7 +1,12 @@
 // main.cpp -- the desktop program's entry point: its arguments, then the program, recorded or played.
+#include <signal.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "airplane/airplanefile.h"
+#include "platform/printable.h"
 #include "platform/stdstreams.h"
 #include "shell/arguments.h"
 #include "shell/hangar.h"
@@ -11,10 +16,12 @@
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
+    // A recording into a pipe whose reader goes away fails as a write, and the flight goes on.
+    signal(SIGPIPE, SIG_IGN);
     DesktopArguments args;
     std::string error;
     if (!parseDesktopArguments(argc, argv, args, error)) {
-        std::fprintf(stderr, "aerovant: %s\n\n%s", error.c_str(), desktopUsage);
+        std::fprintf(stderr, "aerovant: %s\n\n%s", printableText(error).c_str(), desktopUsage);
         return 2;
     }
     if (args.help || args.version) {
@@ -22,6 +29,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "aerovant: cannot write to standard output\n");
         return 1;
     }
+    // The file prompt is the program's output on standard output: a lost prompt is a failed run,
+    // on every way out (the prompt declined ends the program from inside).
+    std::atexit([] {
+        if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+        std::fprintf(stderr, "aerovant: cannot write to standard output\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
     // `aerovant glider` flies the shipped glider when no file of that name is here.
     if (args.hasAirplane) args.airplane = findInHangar(args.airplane.data());
     if (args.hasPlay) return playRecording(args.playFile.c_str(), args.pauseAt);
@@ -30,11 +45,17 @@ int main(int argc, char** argv) {
     if (args.hasRecord) {
         if (!startRecording(args.recordFile.c_str(), args.hasAirplane ? args.airplane.c_str() : nullptr, nullptr,
                             true, true, error)) {
-            std::fprintf(stderr, "aerovant: %s\n", error.c_str());
+            std::fprintf(stderr, "aerovant: %s\n", printableText(error).c_str());
             return 2;
         }
         frameHooks = FrameHooks{recordBeforePass, nullptr, recordAfterPass};
     }
+
+    // No file to read: the program asks whether to fly the default airplane; standard error tells first
+    // which airplanes are shipped.
+    std::FILE* const airplane = args.hasAirplane ? openAirplaneFile(args.airplane.c_str()) : nullptr;
+    if (airplane != nullptr) std::fclose(airplane);
+    else std::fputs(hangarHint, stderr);
 
     // The program sees its own name and the airplane file only.
     char* programArgv[] = {argv[0], args.hasAirplane ? args.airplane.data() : nullptr, nullptr};

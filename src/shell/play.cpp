@@ -7,6 +7,7 @@
 
 #include "flight/state.h"
 #include "platform/console.h"
+#include "platform/printable.h"
 #include "platform/watch.h"
 #include "shell/program.h"
 #include "shell/recorder.h"
@@ -65,9 +66,11 @@ void afterDraw(long pass) {
 int playRecording(const char* path, const std::vector<long>& pauseAt) {
     std::string error, airplane;
     if (!readRecording(path, recording, error) || !airplaneForReplay(recording, airplane, error)) {
-        std::fprintf(stderr, "aerovant: %s\n", error.c_str());
+        std::fprintf(stderr, "aerovant: %s\n", printableText(error).c_str());
         return 2;
     }
+    const std::string cut = cutLineNote(recording, path);
+    if (!cut.empty()) std::fprintf(stderr, "aerovant: %s\n", cut.c_str());
     pauses = pauseAt;
     passesWanted = recordedPasses(recording);
     titleKey = recording.airplaneMissing ? 1 : 0;   // after the file prompt's answer

@@ -6,6 +6,7 @@
 // once, in docs/recordings.md.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,10 +19,12 @@ std::uint64_t flightStateHash();
 // --- Writing, as the flight goes ---
 
 // Creates path (truncating it) and writes the header and the airplane file's bytes as they are now
-// (name null or unopenable: missing); shownName is the name written for it (null: airplaneFile). Sets the key and joystick taps and an exit handler that ends
-// the recording on the program's own exits. durable: the file is also synced to the disk every 60
-// passes, so that a crash of the machine loses at most a second. timeTitle: writes title-seconds.
-// false: nothing was started; error says why.
+// (name null or unopenable: missing); shownName is the name written for it (null: airplaneFile).
+// Sets the key and joystick taps, an exit handler, handlers for the signals that end the program
+// (SIGHUP, SIGINT, SIGQUIT, SIGTERM and the faults: the end line is written, then the signal takes its
+// course) and the backend's sudden end (a lost display). Lines are written whole, every 60 passes;
+// durable: also synced to the disk then, so that a crash of the machine loses at most a second.
+// timeTitle: writes title-seconds. false: nothing was started; error says why.
 bool startRecording(const char* path, const char* airplaneFile, const char* shownName, bool durable,
                     bool timeTitle, std::string& error);
 // Called by the frame hooks: before readControls, and after the page is shown (before anything
@@ -29,7 +32,7 @@ bool startRecording(const char* path, const char* airplaneFile, const char* show
 void recordBeforePass(long pass);
 void recordAfterPass(long pass);
 // Writes the end line and closes the file; does nothing the second time. false: the file could not
-// be written completely (the message is on standard error).
+// be written completely (the message is on standard error); the flight itself went on regardless.
 bool finishRecording();
 
 // --- Reading ---
@@ -49,17 +52,34 @@ struct Recording {
     std::vector<JoystickChange> laterReadings;   // joystick-later lines, ascending by pass
     std::vector<FlightCheck> checks;   // ascending by pass
     bool hasEnd = false;               // false: the recording was cut short
+    int cutLine = 0;                   // the number of a last line left out for want of a line end
+    std::string cutText;               // its start
     long endPasses = 0;
     std::uint64_t endHash = 0;
 };
 
-// false: error is "line N: what is wrong".
+// Pass numbers stop here: a recording holds at most 24 hours at 60 passes a second. A check, key,
+// joystick or end line beyond it is refused (an endless replay otherwise).
+constexpr long maxRecordedPasses = 24L * 60 * 60 * 60;
+// A line longer than this is refused (the longest the writer writes is an airplane line of 256
+// bytes, escaped).
+constexpr std::size_t maxRecordingLine = 1 << 20;
+// The keys lines joined, and the joystick lines joined, are at most this long each (as a script
+// file of the replay tool); the airplane at most 64 KiB, as much as the writer keeps of the file.
+constexpr std::size_t maxRecordedScript = 64u << 20;
+
+// false: error is "line N: what is wrong". A last line without its line end is what a full disk or
+// a power loss left of a line: it is left out (cutLine tells), and the flight replays as cut short.
 bool parseRecording(const std::string& text, Recording& out, std::string& error);
-// The same from a file; error is "PATH:N: what is wrong" or says why the file cannot be read.
+// The same from a file, which must be a regular file (a FIFO or a device is refused without waiting),
+// read line by line; error is "PATH:N: what is wrong" or says why the file cannot be read.
 bool readRecording(const std::string& path, Recording& out, std::string& error);
-// Writes the recording's airplane to a new temporary file (removed at exit) for the program to read;
-// path stays empty when the airplane was missing. false: error says why.
-bool airplaneForReplay(const Recording& recording, std::string& path, std::string& error);
+// The note for a recording whose last line was cut ("" when none): "PATH:N: ...".
+std::string cutLineNote(const Recording& recording, const std::string& path);
+// Hands the recording's airplane to the program in memory (airplaneFromMemory, airplanefile.h): name
+// is then the name to give it as its airplane file, empty when the airplane was missing (the
+// recording must stay alive while the program runs). false: error says why.
+bool airplaneForReplay(const Recording& recording, std::string& name, std::string& error);
 // How many passes a replay runs: the recorded end, or for a recording cut short, up to its last
 // check, key or joystick change.
 long recordedPasses(const Recording& recording);

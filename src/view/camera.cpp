@@ -98,6 +98,7 @@ void aimCamera(const Vec3& target, float matrix[3][3]) {
     const float z = target.z;
     if (x == 0) x = nearZeroX;
     defaultRoundingNow = defaultRounding();
+    checkTrigRounding();
 
     // The elevation first: its chain (through the square root) is the longer one. The squares of
     // floats are exact doubles; their sum is rounded through the extended format.

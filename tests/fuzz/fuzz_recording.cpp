@@ -27,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.hasEnd && !r.checks.empty() && r.endPasses <= r.checks.back().pass) __builtin_trap();
     if (r.airplaneMissing && !r.airplane.empty()) __builtin_trap();
     if (r.keys.beforeStart.size() > keyQueueCapacity) __builtin_trap();
-    if (recordedPasses(r) < 0) __builtin_trap();
+    if (recordedPasses(r) < 0 || recordedPasses(r) > maxRecordedPasses) __builtin_trap();   // no endless replay
+    // A last line without its line end is left out, and told.
+    const std::size_t lastEnd = text.rfind('\n');
+    const std::string last = text.substr(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    if (!last.empty() && r.cutLine == 0) __builtin_trap();
+    if (last.empty() && r.cutLine != 0) __builtin_trap();
     return 0;
 }

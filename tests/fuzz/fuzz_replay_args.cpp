@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/printable.h"
 #include "tools/replayargs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -44,6 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (options.hasTrace != traceListed) __builtin_trap();
     } else if (error.empty()) {
         __builtin_trap();   // a refusal always says why
+    } else {
+        // The refusal as the tool prints it holds no byte a terminal obeys: no C0 control, no DEL,
+        // no C1 control in UTF-8, no one-byte CSI outside a character.
+        const std::string shown = printableText(error);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const auto byte = static_cast<std::uint8_t>(shown[i]);
+            const auto before = i > 0 ? static_cast<std::uint8_t>(shown[i - 1]) : 0;
+            if (byte < 0x20 || byte == 0x7f || (before == 0xc2 && byte >= 0x80 && byte <= 0x9f) ||
+                (byte == 0x9b && before < 0x80))
+                __builtin_trap();
+        }
     }
     return 0;
 }

@@ -3,20 +3,20 @@
 // picture read back from the canvas, the pace, a gamepad, the missing-file prompt, an airplane file
 // of one's own, full screen, and the end of the flight. No page may log a console error.
 //
-//   AEROVANT_WEB_DIR        the built web folder (default: build-web of the checkout)
-//   AEROVANT_WEB_ARTIFACTS  where the screenshots go (default: AEROVANT_WEB_DIR/test-artifacts)
+//   AEROVANT_WEB_DIR        the built web folder (default: build-web/site of the checkout)
+//   AEROVANT_WEB_ARTIFACTS  where the screenshots go (default: test-artifacts beside AEROVANT_WEB_DIR)
 //   CHROMIUM                the browser (default: /usr/bin/chromium)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { serveFolder } from '../../scripts/serve-web.mjs';
 
 const checkout = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const webDir = resolve(process.env.AEROVANT_WEB_DIR || join(checkout, 'build-web'));
-const artifacts = resolve(process.env.AEROVANT_WEB_ARTIFACTS || join(webDir, 'test-artifacts'));
+const webDir = resolve(process.env.AEROVANT_WEB_DIR || join(checkout, 'build-web/site'));
+const artifacts = resolve(process.env.AEROVANT_WEB_ARTIFACTS || join(webDir, '../test-artifacts'));
 mkdirSync(artifacts, { recursive: true });
 
 // The EGA colours the picture is made of.
@@ -370,4 +370,27 @@ test('a crash and a pause show on the status line; the key that ends the pause i
     await stepsLater(page, 30);
     assert.equal((await stats(page)).exitStatus, null);
     assert.ok(!(await page.isVisible('#over')));
+});
+
+test('names from the address: bytes above 0x7f as code page 437, bidirectional controls escaped', async t => {
+    const page = await openPage(t);
+    // The program's bytes c3 a4 (an a-umlaut in UTF-8) are two code page 437 characters on its console.
+    await page.goto(base + '?plane=%C3%A4');
+    await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
+    assert.equal(await page.textContent('#console'), 'Could not find file planes/\u251c\u00f1.txt\nUse default airplane? (y/n): ');
+    // A right-to-left override would make the name read as "txt.png".
+    await page.goto(base + '?plane=%E2%80%AEgnp.txt');
+    await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
+    const status = await page.textContent('#status');
+    assert.equal(status, 'Flying planes/\\u202egnp.txt');
+    const option = await page.$eval('#plane', picker => picker.options[picker.selectedIndex].text);
+    assert.equal(option, '\\u202egnp.txt');
+    for (const text of [status, option]) assert.ok(!/[\u202a-\u202e\u2066-\u2069]/.test(text), text);
+});
+
+test('the served folder holds only what the page needs', async t => {
+    assert.deepEqual(readdirSync(webDir).filter(name => name !== 'test-artifacts').sort(),
+        ['aerovant.data', 'aerovant.js', 'aerovant.wasm', 'index.html', 'page.css', 'page.js']);
+    for (const name of ['CMakeCache.txt', 'build.ninja', 'aerovant-replay.js'])
+        assert.equal((await fetch(base + name)).status, 404, name);
 });

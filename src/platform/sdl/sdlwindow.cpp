@@ -27,6 +27,7 @@
 
 #include "platform/graphics.h"
 #include "platform/sdl/sdlbackend.h"
+#include "platform/suddenend.h"
 #include "platform/status.h"
 
 namespace {
@@ -101,6 +102,7 @@ bool chooseAccelerated() {
 int displayLost(void*) {
     static const char message[] = "aerovant: lost the connection to the display\n";
     std::fwrite(message, 1, sizeof message - 1, stderr);
+    if (beforeSuddenEnd != nullptr) beforeSuddenEnd();   // a recording gets its end line
     std::_Exit(1);
 }
 

@@ -21,6 +21,12 @@
     const stats = { paintTimes: [], pages: 0, missedTicks: 0, exitStatus: null, argument: null, status: '' };
     window.aerovantStats = stats;
 
+    // Text from outside (a name from the address or a file) as shown in the status line and the
+    // picker: controls and the bidirectional overrides, marks and isolates as \u escapes, so that a
+    // name cannot reorder what is shown around it ("\u202egnp.txt" does not read as "txt.png").
+    const shown = text => String(text).replace(/[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g,
+        c => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'));
+
     // The airplane: the program's first argument (relative to the root of its file system).
     const own = params.get('own');
     const plane = params.get('plane');
@@ -40,15 +46,15 @@
         const name = plane === null || plane === '' ? 'default' : plane;
         argument = 'planes/' + (name.endsWith('.txt') ? name : name + '.txt');
         if ([...picker.options].some(o => o.value === name)) picker.value = name;
-        else picker.add(new Option(name, name, true, true));
+        else picker.add(new Option(shown(name), name, true, true));
     }
     stats.argument = argument;
-    const flying = 'Flying ' + argument;
+    const flying = 'Flying ' + shown(argument);
     status.textContent = flying;
     // The program's status line: crashed, paused.
     function showStatus(text) {
         stats.status = text;
-        status.textContent = text === '' ? flying : flying + ' \u2014 ' + text;
+        status.textContent = text === '' ? flying : flying + ' \u2014 ' + shown(text);
     }
 
     // The text console: the program's output byte by byte, code page 437 for the upper half.
@@ -60,8 +66,10 @@
         '\u2568\u2564\u2565\u2559\u2558\u2552\u2553\u256b\u256a\u2518\u250c\u2588\u2584\u258c\u2590\u2580' +
         '\u03b1\u00df\u0393\u03c0\u03a3\u03c3\u00b5\u03c4\u03a6\u0398\u03a9\u03b4\u221e\u03c6\u03b5\u2229' +
         '\u2261\u00b1\u2265\u2264\u2320\u2321\u00f7\u2248\u00b0\u2219\u00b7\u221a\u207f\u00b2\u25a0\u00a0';
+    // The runtime hands each byte over as a C char, which is signed: -61 is the byte 0xc3.
     function consoleByte(byte) {
         if (byte === null || byte === undefined) return;
+        byte &= 0xff;
         if (byte === 13) return;
         consoleText.textContent += byte >= 128 ? cp437[byte - 128] : String.fromCharCode(byte);
     }
@@ -85,7 +93,7 @@
     function flightOver(code) {
         stats.exitStatus = code;
         over.hidden = false;
-        status.textContent = 'The flight is over (' + argument + ').';
+        status.textContent = 'The flight is over (' + shown(argument) + ').';
         document.getElementById('again').focus();
     }
 
@@ -111,7 +119,7 @@
             try {
                 sessionStorage.setItem(ownKey, JSON.stringify({ name: file.name, text: text }));
             } catch {
-                status.textContent = file.name + ' is too large to keep for the flight.';
+                status.textContent = shown(file.name) + ' is too large to keep for the flight.';
                 return;
             }
             location.search = '?own=' + encodeURIComponent(file.name);
