@@ -136,16 +136,27 @@ bench/window/key_to_picture.py --presses 60 --taskset "$cpu" "$before_tree/build
     "$after_tree/build-report/aerovant" >"$work/keys"
 
 # --- The browser -----------------------------------------------------------------------------------
+# The served folder of a tree's browser build (site/, or the build folder itself in older trees), and
+# a build folder as bench/web/cpu.mjs takes it (site/ and the floor page in bench/; an older tree's
+# folder is lent this tree's floor page).
+site_of() { if [ -d "$1/build-report-web/site" ]; then echo "$1/build-report-web/site"; else echo "$1/build-report-web"; fi; }
+web_build_of() {
+    if [ -d "$1/build-report-web/site" ]; then echo "$1/build-report-web"; return; fi
+    mkdir -p "$work/web-$2"
+    ln -sfn "$1/build-report-web" "$work/web-$2/site"
+    ln -sfn "$after_tree/build-report-web/bench" "$work/web-$2/bench"
+    echo "$work/web-$2"
+}
 log "the browser"
 for ((i = 0; i < runs; i++)); do
     for side in before after; do
         tree=$before_tree
         [ "$side" = after ] && tree=$after_tree
-        AEROVANT_CPU_LIMIT=1000 node bench/web/cpu.mjs "$tree/build-report-web" 5 2>/dev/null |
+        AEROVANT_CPU_LIMIT=1000 node bench/web/cpu.mjs "$(web_build_of "$tree" "$side")" 5 2>/dev/null |
             sed -n "s/.*flying \([0-9.]*\) %.*floor \([0-9.]*\) %.*/$side \1 \2/p" >>"$work/browser"
     done
 done
-node bench/web/keys.mjs "$before_tree/build-report-web" "$after_tree/build-report-web" >"$work/browser-keys"
+node bench/web/keys.mjs "$(site_of "$before_tree")" "$(site_of "$after_tree")" >"$work/browser-keys"
 
 # --- The table ---------------------------------------------------------------------------------------
 load_end=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -195,5 +206,5 @@ echo "| browser: CPU flying (% of a core, whole browser) | ${fig[before,browser,
 echo "| browser: CPU of a still canvas | ${fig[before,browser,still]} | ${fig[after,browser,still]} |"
 echo "| browser: flying / still canvas | $(ratio "${fig[before,browser,fly]}" "${fig[before,browser,still]}") |" \
     "$(ratio "${fig[after,browser,fly]}" "${fig[after,browser,still]}") |"
-echo "| key to picture, headless Chromium: min / median / max (ms) | $(key_line "$before_tree/build-report-web" "$work/browser-keys") |" \
-    "$(key_line "$after_tree/build-report-web" "$work/browser-keys") |"
+echo "| key to picture, headless Chromium: min / median / max (ms) | $(key_line "$(site_of "$before_tree")" "$work/browser-keys") |" \
+    "$(key_line "$(site_of "$after_tree")" "$work/browser-keys") |"

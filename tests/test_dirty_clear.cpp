@@ -106,18 +106,19 @@ TEST(DirtyClear, TheWidestStoresDrawAndClearWhatThePlainOnesDo) {
     // Clearing: a page of non-zero bytes, random masks; what each leaves must be the same.
     Shapes r{{99}};
     std::vector<std::uint8_t> pages[2];
+    alignas(64) static std::uint8_t page[pageSize];   // a page starts on a 64-byte boundary
     for (int k = 0; k < 2; ++k) {
         setStoreWidth(k == 0 ? StoreWidth::plain : StoreWidth::avx2);
         Shapes same = r;
-        std::vector<std::uint8_t> page(pageSize, 0xA5);
+        std::memset(page, 0xA5, sizeof page);
         std::uint16_t masks[screenHeight];
         for (int y = 0; y < screenHeight; ++y) {
             const std::uint32_t v = same.next();
             masks[y] = static_cast<std::uint16_t>(v % 4 == 0 ? 0x3FF : v % 4 == 1 ? 0 : (v >> 8) & 0x3FF);
         }
-        rasterZeroPieces(page.data(), masks, 3, screenHeight - 4);
+        rasterZeroPieces(page, masks, 3, screenHeight - 4);
         for (int y = 3; y <= screenHeight - 4; ++y) ASSERT_EQ(masks[y], 0) << y;
-        pages[k] = page;
+        pages[k].assign(page, page + pageSize);
     }
     setStoreWidth(widestStores());
     EXPECT_EQ(pages[0], pages[1]);

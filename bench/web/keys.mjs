@@ -1,5 +1,5 @@
 // keys.mjs -- key to picture in the browser build, in headless Chromium:
-// `node bench/web/keys.mjs [WEB_DIR...]` (default build-web).
+// `node bench/web/keys.mjs [SITE_DIR...]` (the served folder; default build-web/site).
 //
 // For each web folder a page flies the default airplane. Keys 'a' and 'z' in turn (throttle a step up
 // and down) are pressed through the browser's input (CDP), each after a pause of 100 to 250 ms. In the
@@ -19,7 +19,7 @@ const { chromium } = require('playwright-core');
 const { serveFolder } = await import(join(checkout, 'scripts/serve-web.mjs'));
 
 const dirs = process.argv.slice(2).map(d => resolve(d));
-if (dirs.length === 0) dirs.push(join(checkout, 'build-web'));
+if (dirs.length === 0) dirs.push(join(checkout, 'build-web', 'site'));
 const presses = Number(process.env.AEROVANT_KEY_PRESSES || 60);
 
 const browser = await chromium.launch({

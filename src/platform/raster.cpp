@@ -144,6 +144,8 @@ void setStoreWidth(StoreWidth width) {
     wideStores = width == StoreWidth::avx2 && widest == StoreWidth::avx2;
 #ifdef AEROVANT_AVX2_STORES
     longSpanSet = wideStores ? fillWide : librarySet;
+#else
+    longSpanSet = librarySet;
 #endif
 }
 StoreWidth storeWidth() { return wideStores ? StoreWidth::avx2 : StoreWidth::plain; }

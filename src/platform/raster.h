@@ -49,8 +49,9 @@ enum class StoreWidth { plain, avx2 };
 StoreWidth widestStores();
 void setStoreWidth(StoreWidth width);
 StoreWidth storeWidth();
-// Zeroes, on rows first .. last of the page, the pieces that each row's mask marks (bit k: bytes
-// 64 k .. 64 k + 63 of the row), and sets those masks to 0: rasterZeroPieces with the stores chosen,
+// Zeroes, on rows first .. last of the page (which starts on a 64-byte boundary, as the pages do), the
+// pieces that each row's mask marks (bit k: bytes 64 k .. 64 k + 63 of the row), and sets those masks
+// to 0: rasterZeroPieces with the stores chosen,
 // zeroPiecesPlain with the plain ones (inline: cleardevice's own loop), rasterZeroPiecesWide with
 // AVX2 (only where widestStores() has it).
 void rasterZeroPieces(std::uint8_t* page, std::uint16_t* masks, int first, int last);
