@@ -211,6 +211,7 @@ TEST_F(SdlWindow, PagesComeAtSixtyAPageNeverEarly) {
 // wait for the tick comes with the key read that follows a page, not before the page.
 TEST_F(SdlWindow, TheKeysAreReadRightAfterTheTickAndThePageIsShownAtOnce) {
     const auto page = patternPage();
+    pumpDeviceKeys(false);               // the new window's first events (shown, exposed)
     showPage(page.data(), egaPalette);   // tick 0
     for (int pass = 0; pass < 5; ++pass) {
         std::thread typist([] {
