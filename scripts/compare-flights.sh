@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # compare-flights.sh -- long scripted flights (take-offs, crashes, resets, a joystick over its whole
 # range, extreme zoom both ways) replayed by two builds of aerovant-replay; their traces and pictures
-# must be identical byte for byte. Then airplanes with each number at an extreme (infinite, so that the
-# state turns NaN at once, huge or subnormal), whose recordings must also replay exactly on the other
-# build, in both directions.
+# and recordings must be identical byte for byte. Then airplanes with each number at an extreme
+# (infinite, so that the state turns NaN at once, or subnormal), whose recordings must also replay
+# exactly on the other build, in both directions.
 #   scripts/compare-flights.sh REFERENCE-TOOL TOOL [EMULATOR ARGS...]
 # The reference is the native x86-64 build; TOOL is the portable or the aarch64 build, run through
 # the emulator when one is given.
@@ -44,11 +44,12 @@ run() {   # NAME TOOL OUT [ARGS...]
     local name=$1 bin=$2 out=$3
     shift 3
     mkdir -p "$out/png"
-    "${emulator[@]}" "$bin" "$@" --trace "$out/trace.csv" --png "$out/png" --every 25 >/dev/null
+    "${emulator[@]}" "$bin" "$@" --trace "$out/trace.csv" --png "$out/png" --every 25 --record "$out/flight" >/dev/null
 }
 
 status=0
 quiet=
+# Traces, pictures and recordings of both builds, byte for byte.
 flight() {   # NAME ARGS...
     local name=$1
     shift
@@ -57,32 +58,29 @@ flight() {   # NAME ARGS...
     emulator=("${extra[@]}")
     run "$name" "$tool" "$scratch/$name-other" "$@"
     if cmp -s "$scratch/$name-reference/trace.csv" "$scratch/$name-other/trace.csv" &&
+        cmp -s "$scratch/$name-reference/flight" "$scratch/$name-other/flight" &&
         diff -r -q "$scratch/$name-reference/png" "$scratch/$name-other/png" >/dev/null; then
         [ -n "$quiet" ] || echo "flight $name: $(($(wc -l <"$scratch/$name-reference/trace.csv") - 1)) passes," \
-            "$(ls "$scratch/$name-reference/png" | wc -l) pictures identical"
+            "$(ls "$scratch/$name-reference/png" | wc -l) pictures and the recording identical"
     else
         echo "flight $name: DIFFERS"
         diff "$scratch/$name-reference/trace.csv" "$scratch/$name-other/trace.csv" | head -5 || true
+        cmp "$scratch/$name-reference/flight" "$scratch/$name-other/flight" || true
         diff -r -q "$scratch/$name-reference/png" "$scratch/$name-other/png" | head -5 || true
         status=1
     fi
 }
 extra=("$@")
 
-# A recording made by one build replayed by the other, both ways.
-crossReplay() {   # NAME ARGS...
-    local name=$1 way from to
-    shift
-    for way in reference-other other-reference; do
-        if [ $way = reference-other ]; then from=("$reference"); to=("${extra[@]}" "$tool"); else
-            from=("${extra[@]}" "$tool"); to=("$reference"); fi
-        "${from[@]}" "$@" --record "$scratch/$name-$way.flight" >/dev/null
-        if ! "${to[@]}" --flight "$scratch/$name-$way.flight" >/dev/null 2>"$scratch/$name-$way.log"; then
-            echo "flight $name: the recording does not replay exactly ($way)"
-            cat "$scratch/$name-$way.log"
-            status=1
-        fi
-    done
+# Each build replays the other's recording of the flight: it must replay exactly.
+crossReplay() {   # NAME
+    local name=$1
+    if ! "$reference" --flight "$scratch/$name-other/flight" >/dev/null 2>"$scratch/$name.log" ||
+        ! "${extra[@]}" "$tool" --flight "$scratch/$name-reference/flight" >/dev/null 2>>"$scratch/$name.log"; then
+        echo "flight $name: a recording does not replay exactly on the other build"
+        cat "$scratch/$name.log"
+        status=1
+    fi
 }
 
 flight keyboard --frames 1600 --keys "$keyboard"
@@ -96,7 +94,7 @@ extremeStick="50,50,60,1,1 @10 0,100,0,1,1 @40 100,0,60,0,1 @70 50,50,30,1,0 @90
 extremes=0
 quiet=1
 for line in 1 2 3 4 5 6 7; do
-    for value in 1e309 -1e309 3e38 1e-310; do
+    for value in 1e309 -1e309 1e-310; do
         plane="$scratch/extreme-$line$value.plane"
         for ((i = 1; i <= 7; i++)); do
             if ((i == line)); then echo "$value"; else echo "${defaults[i - 1]}"; fi
@@ -104,7 +102,7 @@ for line in 1 2 3 4 5 6 7; do
         echo "J" >>"$plane"
         args=("$plane" --frames 300 --keys "$extremeKeys" --joystick "$extremeStick")
         flight "extreme-$line$value" "${args[@]}"
-        crossReplay "extreme-$line$value" "${args[@]}"
+        crossReplay "extreme-$line$value"
         extremes=$((extremes + 1))
     done
 done

@@ -19,7 +19,7 @@ dir=${FUZZ_BUILD_DIR:-build-fuzz}
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
     -DCMAKE_CXX_COMPILER=clang++-14 -DAEROVANT_FUZZ=ON -DAEROVANT_DESKTOP=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$dir" -j "$jobs" --target fuzz_program fuzz_replay_args fuzz_recording aerovant-soak
+cmake --build "$dir" -j "$jobs" --target fuzz_program fuzz_replay_args fuzz_recording fuzz_controls aerovant-soak
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -56,8 +56,12 @@ status=0
 wait "$program" || status=1
 wait "$args" || status=1
 [ "$status" -eq 0 ] || exit 1
-# The recording reader, a smaller parser: a third of the time, after the two.
-fuzz_seconds=$(( (fuzz_seconds + 2) / 3 )) fuzz fuzz_recording recording 8192 || exit 1
+# The recording reader and the controls file, smaller parsers: a third of the time each, side by side.
+fuzz_seconds=$(( (fuzz_seconds + 2) / 3 )) fuzz fuzz_recording recording 8192 & recording=$!
+fuzz_seconds=$(( (fuzz_seconds + 2) / 3 )) fuzz fuzz_controls controls 4096 & controls=$!
+wait "$recording" || status=1
+wait "$controls" || status=1
+[ "$status" -eq 0 ] || exit 1
 
 "$dir/tests/fuzz/aerovant-soak" "$soak_passes" >"$dir/soak.log" 2>&1 || { tail -n 60 "$dir/soak.log"; exit 1; }
 grep -o 'soak: .*' "$dir/soak.log"

@@ -1,6 +1,6 @@
 # web-build.sh -- sourced by web.sh and test-web.sh: installs what the browser build needs and builds
-# the static web folder build-web/site/ (index.html, page.js, page.css, aerovant.js/.wasm/.data) and the
-# replay tool for Node (build-web/aerovant-replay.js) with Emscripten.
+# the static web folder build-web/site/ (index.html, page.js, controls.js, page.css,
+# aerovant.js/.wasm/.data) and the replay tool for Node (build-web/aerovant-replay.js) with Emscripten.
 . scripts/deps.sh
 need_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 need_npm

@@ -565,6 +565,8 @@ struct ArgumentsCase {
     const char* airplane;            // when accepted: the airplane file ("" none)
     const char* record;
     const char* play;
+    const char* controls = "";       // --controls FILE ("" none)
+    bool setup = false;              // --setup-controls
 };
 
 const ArgumentsCase argumentCases[] = {
@@ -588,6 +590,15 @@ const ArgumentsCase argumentCases[] = {
     {{"plane.txt", "--pause-at", "5"}, "--pause-at is for --play", "", "", ""},
     {{"--help", "plane.txt"}, "--help is given alone", "", "", ""},
     {{"plane.txt", "--version"}, "--version is given alone", "", "", ""},
+    {{"plane.txt", "--controls", "c.txt", "--record", "f"}, "", "plane.txt", "f", "", "c.txt"},
+    {{"--controls", "c.txt"}, "", "", "", "", "c.txt"},
+    {{"--setup-controls"}, "", "", "", "", "", true},
+    {{"--setup-controls", "--controls", "c.txt"}, "", "", "", "", "c.txt", true},
+    {{"--setup-controls", "plane.txt"}, "unexpected argument 'plane.txt': --setup-controls takes no airplane", "", "", ""},
+    {{"plane.txt", "--setup-controls"}, "--setup-controls comes first", "", "", ""},
+    {{"--setup-controls", "--record", "f"}, "--setup-controls takes only --controls", "", "", ""},
+    {{"--play", "f", "--controls", "c.txt"}, "not with --controls", "", "", ""},
+    {{"plane.txt", "--controls", "a", "--controls", "b"}, "option --controls given twice", "", "", ""},
 };
 
 TEST(DesktopArguments, AirplaneFirstThenOptions) {
@@ -608,6 +619,8 @@ TEST(DesktopArguments, AirplaneFirstThenOptions) {
         EXPECT_EQ(a.hasAirplane ? a.airplane : "", c.airplane) << line;
         EXPECT_EQ(a.hasRecord ? a.recordFile : "", c.record) << line;
         EXPECT_EQ(a.hasPlay ? a.playFile : "", c.play) << line;
+        EXPECT_EQ(a.hasControls ? a.controlsFile : "", c.controls) << line;
+        EXPECT_EQ(a.setupControls, c.setup) << line;
         EXPECT_FALSE(a.help || a.version) << line;
     }
     DesktopArguments a;

@@ -38,6 +38,7 @@
 #include "plot.h"
 #include "replayargs.h"
 #include "shell/hangar.h"
+#include "shell/pilotcontrols.h"
 #include "shell/program.h"
 #include "shell/recorder.h"
 #include "view/projection.h"
@@ -49,6 +50,7 @@ using Clock = std::chrono::steady_clock;
 ReplayOptions options;
 std::size_t nextKeyGroup = 0;        // first key group not yet typed
 std::size_t nextJoystickChange = 0;  // first joystick change not yet applied
+std::size_t nextDeviceChange = 0;    // first device change not yet applied
 bool loopStarted = false;            // pass 0 has begun: page shows are frames, not the title
 long passesDone = 0;
 Clock::time_point loopStart, loopEnd;
@@ -141,6 +143,9 @@ void beforePass(long pass) {
     for (; nextJoystickChange < changes.size() && changes[nextJoystickChange].frame <= pass;
          ++nextJoystickChange)
         applyJoystick(changes[nextJoystickChange].reading);
+    const auto& device = options.device.changes;
+    for (; nextDeviceChange < device.size() && device[nextDeviceChange].frame <= pass; ++nextDeviceChange)
+        setHeadlessDevice(device[nextDeviceChange].present ? &device[nextDeviceChange].raw : nullptr);
     playbackBeforePass(pass);
     recordBeforePass(pass);
 }
@@ -294,6 +299,8 @@ int main(int argc, char** argv) {
         addPictureOutputs(options.files);
     }
     if (!checkFileUses(options.files, error)) return usageError(error);
+    JoystickMapping mapping;   // the tool reads no controls file but the one it is given
+    if (options.hasControls && !readPilotControls("aerovant-replay", options.controlsFile.c_str(), mapping)) return 2;
     if (options.hasPlot) {
         // Written at the end: fail early. The probe does not wait (a FIFO without a reader is refused).
         std::FILE* const probe = openOutputFile(options.plotFile.c_str(), nullptr);
@@ -363,6 +370,8 @@ int main(int argc, char** argv) {
 
     resetHeadless();
     if (options.hasJoystick) applyJoystick(options.joystick.initial);
+    setJoystickMapping(mapping);
+    if (options.device.initial.present) setHeadlessDevice(&options.device.initial.raw);
     typeScriptKeys(options.keys.beforeStart, "before the start");
     onPageShown = titleShown;
     frameHooks = FrameHooks{beforePass, afterView, afterDraw};

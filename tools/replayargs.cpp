@@ -35,8 +35,12 @@ const char* const replayUsage =
     "  --every K          with --png, only frames whose number is a multiple of K (default 1)\n"
     "  --joystick SCRIPT  a joystick: 'AX,AY,BY,B1,B2' (raw counts; buttons 1 released, 0 held) or\n"
     "                     'off' for the start-up calibration, then '@N AX,AY,BY,B1,B2' or '@N off'\n"
-    "                     from pass N on. Without this option no joystick can be read.\n"
+    "                     from pass N on. Without this option (or --device) no joystick can be read.\n"
     "  --joystick-file FILE  the joystick script read from a file\n"
+    "  --device SCRIPT    a joystick device: raw axes 'A0,A1,...' (-32768..32767) and optional buttons\n"
+    "                     '[B0,B1,...]' (1 pressed), or 'off', then '@N A0,A1,... [B0,...]' from pass N\n"
+    "                     on, read through the controls' mapping as a real device. Not with --joystick\n"
+    "  --controls FILE    the controls file that maps the device (without it: the standard mapping)\n"
     "  --record FILE      write a flight recording of this replay to FILE\n"
     "  --flight FILE      replay the recording FILE (its airplane, keys and joystick) and check every\n"
     "                     check value; says on standard error whether it replays exactly. Not with\n"
@@ -100,6 +104,7 @@ enum class ValueKind {
     none,             // a switch
     keyScript,        // the value is a key script, or with fromFile the name of a file holding one
     joystickScript,   // the same for a joystick script
+    deviceScript,     // a device script (shell/devicescript.h)
     count,            // a whole number of at least 1
     inputFile,        // a file name, read
     outputFile,       // a file name, written
@@ -134,6 +139,9 @@ const OptionRule optionRules[] = {
      nullptr},
     {"--plot", ValueKind::outputFile, false, nullptr, &ReplayOptions::hasPlot, &ReplayOptions::plotFile, nullptr},
     {"--describe", ValueKind::none, false, nullptr, &ReplayOptions::describe, nullptr, nullptr},
+    {"--device", ValueKind::deviceScript, false, nullptr, nullptr, nullptr, nullptr},
+    {"--controls", ValueKind::inputFile, false, nullptr, &ReplayOptions::hasControls, &ReplayOptions::controlsFile,
+     nullptr},
 };
 
 const OptionRule* findRule(const std::string& name) {
@@ -159,6 +167,9 @@ bool applyOption(const OptionRule& rule, const std::string& value, ReplayOptions
         if (!parsed) return false;
         break;
     }
+    case ValueKind::deviceScript:
+        if (!parseDeviceScript(value, options.device, error)) return false;
+        break;
     case ValueKind::count: {
         long n = 0;
         if (!parseWholeNumber(value, LONG_MAX, n) || n < 1) {
@@ -253,10 +264,14 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
     }
     if (options.hasAirplaneFile)
         options.files.insert(options.files.begin(), FileUse{"the airplane file", options.airplaneFile, false});
-    if (options.hasFlight &&
-        (options.hasAirplaneFile || options.hasJoystick || wasSeen("--keys") || wasSeen("--keys-file"))) {
+    if (options.hasJoystick && options.device.given) {
+        error = "give --joystick or --device, not both";
+        return false;
+    }
+    if (options.hasFlight && (options.hasAirplaneFile || options.hasJoystick || options.device.given ||
+                              wasSeen("--keys") || wasSeen("--keys-file"))) {
         error = "--flight replays the recording's own airplane, keys and joystick: not with an airplane "
-                "file, --keys or --joystick";
+                "file, --keys, --joystick or --device";
         return false;
     }
     out = std::move(options);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/devicescript.h"
 #include "shell/inputscript.h"
 
 // A file the run reads (an input) or writes (an output), as named on the command line. The parser lists
@@ -47,6 +48,9 @@ struct ReplayOptions {
     bool hasPlot = false;
     std::string plotFile;    // --plot: the SVG picture of the flight
     bool describe = false;   // --describe: tell about the airplane file instead of flying
+    DeviceScript device;     // --device: raw device readings through the mapping
+    bool hasControls = false;   // --controls FILE: the mapping's file (without it the standard mapping)
+    std::string controlsFile;
 };
 
 extern const char* const replayUsage;   // the --help text

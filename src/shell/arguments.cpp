@@ -5,8 +5,9 @@
 #include <climits>
 
 const char* const desktopUsage =
-    "usage: aerovant [AIRPLANE-FILE] [--record FLIGHT]\n"
+    "usage: aerovant [AIRPLANE-FILE] [--record FLIGHT] [--controls FILE]\n"
     "       aerovant --play FLIGHT [--pause-at PASS]...\n"
+    "       aerovant --setup-controls [--controls FILE]\n"
     "       aerovant --help | --version\n"
     "\n"
     "Flies the airplane described in AIRPLANE-FILE (without one, asks whether to fly the default).\n"
@@ -15,6 +16,10 @@ const char* const desktopUsage =
     "  --play FLIGHT     watch a recording in the window, the title screen included; the keyboard does\n"
     "                    not fly: q or Esc stop watching, space pauses and goes on\n"
     "  --pause-at PASS   with --play: pause when pass PASS (from 0) has been shown\n"
+    "  --controls FILE   the joystick's controls file (default: $XDG_CONFIG_HOME/aerovant/controls.txt,\n"
+    "                    ~/.config/aerovant/controls.txt when XDG_CONFIG_HOME is not set)\n"
+    "  --setup-controls  set up the joystick, step by step, in a window of its own, and write the\n"
+    "                    controls file; Esc leaves without writing. It takes no airplane file\n"
     "  --help, --version print this text or the version, and exit\n"
     "\n"
     "A file named like an option is given with its directory, as ./--help.\n"
@@ -62,7 +67,10 @@ bool parseDesktopArguments(int argc, const char* const* argv, DesktopArguments& 
             out = a;
             return true;
         }
-        if (!isOption(first)) {
+        if (first == "--setup-controls") {
+            a.setupControls = true;
+            i = 2;
+        } else if (!isOption(first)) {
             a.hasAirplane = true;
             a.airplane = first;
             i = 2;
@@ -70,9 +78,11 @@ bool parseDesktopArguments(int argc, const char* const* argv, DesktopArguments& 
     }
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg != "--record" && arg != "--play" && arg != "--pause-at") {
+        if (arg != "--record" && arg != "--play" && arg != "--pause-at" && arg != "--controls") {
             if (arg == "--help" || arg == "--version") error = arg + " is given alone";
+            else if (arg == "--setup-controls") error = "--setup-controls comes first: it takes no airplane file";
             else if (isOption(arg)) error = "unknown option '" + arg + "'";
+            else if (a.setupControls) error = "unexpected argument '" + arg + "': --setup-controls takes no airplane file";
             else error = "unexpected argument '" + arg + "' (the airplane file comes first)";
             return false;
         }
@@ -90,13 +100,21 @@ bool parseDesktopArguments(int argc, const char* const* argv, DesktopArguments& 
             a.pauseAt.push_back(pass);
             continue;
         }
-        bool& given = arg == "--record" ? a.hasRecord : a.hasPlay;
+        bool& given = arg == "--record" ? a.hasRecord : arg == "--play" ? a.hasPlay : a.hasControls;
         if (given) {
             error = "option " + arg + " given twice";
             return false;
         }
         given = true;
-        (arg == "--record" ? a.recordFile : a.playFile) = value;
+        (arg == "--record" ? a.recordFile : arg == "--play" ? a.playFile : a.controlsFile) = value;
+    }
+    if (a.setupControls && (a.hasRecord || a.hasPlay || !a.pauseAt.empty())) {
+        error = "--setup-controls takes only --controls";
+        return false;
+    }
+    if (a.hasPlay && a.hasControls) {
+        error = "--play plays the recording's own joystick readings: not with --controls";
+        return false;
     }
     if (a.hasPlay && (a.hasAirplane || a.hasRecord)) {
         error = "--play flies the recording's own airplane and records nothing: give it alone";

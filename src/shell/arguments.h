@@ -1,7 +1,8 @@
 // arguments.h -- the desktop program's command line: the airplane file first, then its options.
 //
-//   aerovant [AIRPLANE] [--record FLIGHT]     fly (and record the flight to FLIGHT)
+//   aerovant [AIRPLANE] [--record FLIGHT] [--controls FILE]  fly (and record the flight to FLIGHT)
 //   aerovant --play FLIGHT [--pause-at PASS]  watch a recording; the airplane is the recording's
+//   aerovant --setup-controls [--controls FILE]  the guided set-up of the joystick; no airplane
 //   aerovant --help | --version               print and exit; only as the one argument
 //
 // A first argument starting with '-' is an option, so a file named like one is given as ./--help.
@@ -20,6 +21,9 @@ struct DesktopArguments {
     bool hasPlay = false;
     std::string playFile;
     std::vector<long> pauseAt;     // passes at which watching pauses, ascending
+    bool setupControls = false;    // --setup-controls: the joystick's guided set-up instead of a flight
+    bool hasControls = false;      // --controls FILE: the controls file instead of the user's own
+    std::string controlsFile;
 };
 
 extern const char* const desktopUsage;     // the --help text, also printed after a bad argument

@@ -3,13 +3,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "airplane/airplanefile.h"
 #include "platform/printable.h"
 #include "platform/stdstreams.h"
+#include "platform/controlsfile.h"
 #include "shell/arguments.h"
+#include "shell/controlsetup.h"
 #include "shell/hangar.h"
+#include "shell/pilotcontrols.h"
 #include "shell/play.h"
 #include "shell/program.h"
 #include "shell/recorder.h"
@@ -37,6 +41,24 @@ int main(int argc, char** argv) {
         std::fflush(stderr);
         std::_Exit(1);
     });
+    if (!args.hasPlay) {
+        // The controls in force; the set-up starts from the device they name.
+        JoystickMapping controls;
+        const bool named = args.hasControls && !args.setupControls;   // the set-up's file may be new
+        if (!readPilotControls("aerovant", named ? args.controlsFile.c_str() : nullptr, controls)) return 2;
+        if (args.setupControls) {
+            const std::string path = args.hasControls ? args.controlsFile : defaultControlsPath();
+            if (path.empty()) {
+                std::fprintf(stderr, "aerovant: no place for the controls file: HOME is not set (give --controls FILE)\n");
+                return 2;
+            }
+            JoystickMapping device;
+            std::memcpy(device.device, controls.device, sizeof device.device);
+            setJoystickMapping(device);
+            return runControlSetup(path.c_str());
+        }
+        setJoystickMapping(controls);
+    }
     // `aerovant glider` flies the shipped glider when no file of that name is here.
     if (args.hasAirplane) args.airplane = findInHangar(args.airplane.data());
     if (args.hasPlay) return playRecording(args.playFile.c_str(), args.pauseAt);

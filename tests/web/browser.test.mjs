@@ -8,7 +8,7 @@
 //   CHROMIUM                the browser (default: /usr/bin/chromium)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readdirSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -108,6 +108,13 @@ async function picture(page) {
             return -1;
         },
     };
+}
+
+// The panel's stick cross is centred on (340, 20); the aileron's tick is a short red upright on its
+// horizontal arm, 10 pixels left of the centre at full left aileron.
+function stickColumn(pic) {
+    for (let x = 329; x <= 351; ++x) if (x !== 340 && pic.count(colour.red, x, 18, x, 22) >= 3) return x;
+    return 340;
 }
 
 // Steps a second over a stretch of the flight.
@@ -254,12 +261,6 @@ test('a gamepad flies the airplane, and may come and go during the flight', asyn
     await waitForPages(page, 10);
     p = await picture(page);
     const level = p.rowOf(colour.darkGrey, 600, 20, 120);
-    // The panel's stick cross is centred on (340, 20); the aileron's tick is a short red upright
-    // on its horizontal arm, 10 pixels left of the centre at full left aileron.
-    const stickColumn = pic => {
-        for (let x = 329; x <= 351; ++x) if (x !== 340 && pic.count(colour.red, x, 18, x, 22) >= 3) return x;
-        return 340;
-    };
     const centred = stickColumn(p);
     assert.equal(centred, 340, 'the aileron tick at the centre');
 
@@ -286,6 +287,90 @@ test('a gamepad flies the airplane, and may come and go during the flight', asyn
     await shot(page, 'gamepad');
     await page.keyboard.press('q');
     await page.waitForSelector('#over', { state: 'visible' });
+});
+
+test('the controls panel maps a gamepad with permuted axes, keeps it and exports it', async t => {
+    // An RC interface: aileron on axis 3 reversed, elevator on axis 10, the throttle on axis 1 with
+    // only -0.61..0.61 of travel (full at -0.61); axis 0, which the standard mapping reads, is noise.
+    const page = await openPage(t, () => {
+        const axes = Array(12).fill(0);
+        axes[1] = 0.61;
+        const pad = { id: 'Test RC interface', index: 0, connected: true, mapping: '', timestamp: 0, axes,
+            buttons: Array.from({ length: 8 }, () => ({ pressed: false, value: 0 })) };
+        window.testPad = pad;
+        navigator.getGamepads = () => [pad, null, null, null];
+    });
+    await page.goto(base);
+    await waitForPages(page, 1);
+    await page.setInputFiles('#own', join(checkout, 'tests/golden/joystick.plane'));
+    await page.waitForURL(/\?own=joystick\.plane$/);
+    await waitForPages(page, 2);
+    const sticks = (a, e, th) => page.evaluate(([a, e, th]) => {
+        const axes = window.testPad.axes;
+        [axes[3], axes[10], axes[1]] = [a, e, th];
+    }, [a, e, th]);
+    // A person's pace: a quarter second to react, then the step.
+    const move = async (a, e, th) => { await sticks(a, e, th); await page.waitForTimeout(250); };
+
+    await page.click('#controls-open');
+    assert.ok(await page.isVisible('#controls'));
+    assert.match(await page.textContent('#controls-live'), /Test RC interface {2}\(12 axes, 8 buttons\)/);
+    await page.click('#controls-start');
+    await page.click('#controls-next');   // nothing moved yet: the step stays
+    assert.match(await page.textContent('#controls-message'), /Nothing moved far enough/);
+    assert.match(await page.textContent('#controls-step'), /Step 1 of 5/);
+    await move(-1, 0, 0.61);              // aileron right: axis 3 reversed
+    await page.keyboard.press('Enter');
+    await move(0, 0, 0.61);
+    await move(0, -1, 0.61);              // elevator pushed
+    await page.click('#controls-next');
+    await move(0, 0, 0.61);
+    await move(0, 0, 0);
+    await move(0, 0, -0.61);              // throttle full and back
+    await move(0, 0, 0.61);
+    assert.match(await page.textContent('#controls-live'), /axis  3 +0 .*aileron/);
+    await page.click('#controls-next');
+    for (const [a, e] of [[-1, -1], [1, -1], [1, 1], [-1, 1]]) await move(a, e, a > 0 ? -0.61 : 0.61);
+    await page.click('#controls-next');
+    await move(0, 0, 0.61);               // let go
+    await page.click('#controls-next');
+    const text = await page.inputValue('#controls-text');
+    // Raw readings as the program makes them: floor(v x 32767.5).
+    assert.equal(text, '# Aerovant controls: one setting a line (docs/controls.md)\ndevice Test RC interface\n' +
+        'aileron 3 reversed\nelevator 10\nthrottle 1\naxis 1 -19989 19988 19988\naxis 3 -32768 0 32767\n' +
+        'axis 10 -32768 0 32767\n');
+    await shot(page, 'controls-panel');
+
+    // Exported as the same text; saved with one line the program does not know.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#controls-export')]);
+    assert.equal(download.suggestedFilename(), 'controls.txt');
+    assert.equal(readFileSync(await download.path(), 'utf8'), text);
+    await page.fill('#controls-text', text + 'rudder 4\n');
+    await Promise.all([page.waitForEvent('load'), page.click('#controls-save')]);
+
+    // The next flight reads the gamepad through it: axis 3 pushed up is full left aileron, axis 0 nothing.
+    await waitForPages(page, 2);
+    assert.equal((await stats(page)).argument, 'own/joystick.plane');
+    await page.keyboard.press('Enter');
+    await waitForPages(page, 10);
+    assert.equal(stickColumn(await picture(page)), 340, 'centred');
+    await page.evaluate(() => { window.testPad.axes[0] = -1; });
+    await stepsLater(page, 3);
+    assert.equal(stickColumn(await picture(page)), 340, 'axis 0 is not the aileron any more');
+    await page.evaluate(() => { window.testPad.axes[3] = 1; });
+    await stepsLater(page, 3);
+    assert.equal(stickColumn(await picture(page)), 330, 'full left aileron on axis 3 reversed');
+
+    // The panel shows the program's word on the kept text, which is still there after the reload.
+    await page.click('#controls-open');
+    assert.match(await page.textContent('#controls-message'), /line 9: unknown word 'rudder': lines with it are ignored/);
+    assert.equal(await page.inputValue('#controls-text'), text + 'rudder 4\n');
+    // Imported: the text of a file, saved only on Save; Esc closes the panel.
+    await page.setInputFiles('#controls-import', { name: 'mine.txt', mimeType: 'text/plain', buffer: Buffer.from('mode 2\n') });
+    await page.waitForFunction(() => document.getElementById('controls-text').value === 'mode 2\n');
+    await page.keyboard.press('Escape');
+    assert.ok(!(await page.isVisible('#controls')));
+    assert.equal(await page.evaluate(() => localStorage.getItem('aerovant-controls')), text + 'rudder 4\n');
 });
 
 test('a name not in the hangar takes the missing-file prompt on the page', async t => {
@@ -390,7 +475,7 @@ test('names from the address: bytes above 0x7f as code page 437, bidirectional c
 
 test('the served folder holds only what the page needs', async t => {
     assert.deepEqual(readdirSync(webDir).filter(name => name !== 'test-artifacts').sort(),
-        ['aerovant.data', 'aerovant.js', 'aerovant.wasm', 'index.html', 'page.css', 'page.js']);
+        ['aerovant.data', 'aerovant.js', 'aerovant.wasm', 'controls.js', 'index.html', 'page.css', 'page.js']);
     for (const name of ['CMakeCache.txt', 'build.ninja', 'aerovant-replay.js'])
         assert.equal((await fetch(base + name)).status, 404, name);
 });

@@ -32,6 +32,8 @@ struct HeadlessJoystick {
     std::int16_t ax = 0, bx = 0, cx = 0, dx = 0;
 };
 HeadlessJoystick joystick;
+bool deviceGiven = false;   // the joystick is a raw device, read through the mapping
+RawDeviceReading device;
 
 std::string statusShown;
 int statusCount = 0;
@@ -61,16 +63,35 @@ std::uint8_t readTextKey() { return keyQueued() ? takeQueuedKey() : escapeKey; }
 
 bool readJoystickSwitches(std::uint8_t& switches) {
     if (!joystick.present) return false;
+    if (deviceGiven) {
+        switches = static_cast<std::uint8_t>(mappedCounts(joystickMapping(), device).switches | stickBButtons);
+        return true;
+    }
     switches = joystick.switches;
     return true;
 }
 
 bool readJoystickPositions(std::int16_t& ax, std::int16_t& bx, std::int16_t& cx, std::int16_t& dx) {
     if (!joystick.present) return false;
+    if (deviceGiven) {
+        const JoystickCounts counts = mappedCounts(joystickMapping(), device);
+        ax = counts.ax;
+        bx = counts.bx;
+        cx = counts.cx;
+        dx = counts.dx;
+        return true;
+    }
     ax = joystick.ax;
     bx = joystick.bx;
     cx = joystick.cx;
     dx = joystick.dx;
+    return true;
+}
+
+bool readJoystickDevice(RawDeviceReading& raw, std::string& name) {
+    if (!joystick.present || !deviceGiven) return false;
+    raw = device;
+    name = "headless device";
     return true;
 }
 
@@ -102,6 +123,7 @@ int shownStatusCount() { return statusCount; }
 void setHeadlessJoystick(bool present, std::int16_t ax, std::int16_t ay, std::int16_t by,
                          bool button1Held, bool button2Held) {
     joystick = HeadlessJoystick{};
+    deviceGiven = false;
     if (!present) return;
     joystick.present = true;
     joystick.switches = static_cast<std::uint8_t>(stickBButtons | (button1Held ? 0 : stickAButton1) |
@@ -112,6 +134,13 @@ void setHeadlessJoystick(bool present, std::int16_t ax, std::int16_t ay, std::in
     joystick.dx = by;
 }
 
+void setHeadlessDevice(const RawDeviceReading* raw) {
+    joystick = HeadlessJoystick{};
+    deviceGiven = raw != nullptr;
+    joystick.present = deviceGiven;
+    if (raw != nullptr) device = *raw;
+}
+
 void resetHeadless() {
     clearKeyQueue();
     shownIndices = nullptr;
@@ -120,6 +149,8 @@ void resetHeadless() {
     statusShown.clear();
     statusCount = 0;
     joystick = HeadlessJoystick{};
+    deviceGiven = false;
+    setJoystickMapping(JoystickMapping{});
     onPageShown = nullptr;
     headlessFailOpen = false;
     resetGraphicsState();

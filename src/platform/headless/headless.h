@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/device.h"
+#include "platform/joymapping.h"
 
 // Appends bytes to the keyboard queue, as if typed. The text-mode console and the graphics mode both
 // read this queue; getch on an empty queue returns Esc (27), kbhit on it reports nothing waiting.
@@ -39,5 +40,10 @@ extern bool headlessFailOpen;
 void setHeadlessJoystick(bool present, std::int16_t ax, std::int16_t ay, std::int16_t by,
                          bool button1Held, bool button2Held);
 
-// Back to the start: empty queue, nothing shown, no status, no joystick, hooks cleared, opening allowed.
+// The joystick as a device with raw axes and buttons (joymapping.h): the readings are its state through
+// the pilot's mapping, as the desktop reads a real device. Replaces setHeadlessJoystick's counts; null
+// makes every reading fail from now on.
+void setHeadlessDevice(const RawDeviceReading* raw);
+
+// Back to the start: empty queue, nothing shown, no status, no joystick, the standard mapping, hooks cleared, opening allowed.
 void resetHeadless();

@@ -133,16 +133,39 @@
     showGraphics(false);
     display.focus();
 
+    // The controls the pilot keeps (controls.js): written as /controls.txt and named to the program,
+    // whose report on that file goes to the controls panel instead of the text console.
+    function controlsArguments() {
+        const text = window.aerovantControls ? window.aerovantControls.text() : null;
+        if (text === null) return { arguments: [], write: () => {}, stderr: toConsole => toConsole };
+        const about = 'aerovant: /controls.txt: ';
+        let line = '';
+        return {
+            arguments: ['--controls', '/controls.txt'],
+            write: fs => fs.writeFile('/controls.txt', text),
+            stderr: toConsole => byte => {
+                if (byte === null || byte === undefined) return;
+                line += String.fromCharCode(byte);
+                if (byte !== 10 && about.startsWith(line.slice(0, about.length))) return;
+                if (line.startsWith(about)) window.aerovantControls.problem(line.slice(about.length, -1));
+                else for (let i = 0; i < line.length; ++i) toConsole(line.charCodeAt(i));
+                line = '';
+            },
+        };
+    }
+
+    const controls = controlsArguments();
     window.Module = {
-        arguments: [argument],
+        arguments: [argument].concat(controls.arguments),
         preRun: [() => {
+            controls.write(Module.FS);
             if (ownText === null) return;
             Module.FS.mkdir('/own');
             Module.FS.writeFile('/' + argument, ownText);
         }],
         stdin: () => null,
         stdout: consoleByte,
-        stderr: consoleByte,
+        stderr: controls.stderr(consoleByte),
         onExit: flightOver,
         aerovant: { paint: paint, graphics: showGraphics, status: showStatus },
     };

@@ -1,7 +1,7 @@
 # web.cmake -- the browser build (emcmake cmake): the program as a static web folder, site/ in the
-# build directory, holding only what the page needs (index.html, page.js, page.css, aerovant.js,
-# aerovant.wasm, aerovant.data with the hangar's airplanes), and the replay tool as a Node program
-# (aerovant-replay.js) in the build directory itself.
+# build directory, holding only what the page needs (index.html, page.js, controls.js, page.css,
+# aerovant.js, aerovant.wasm, aerovant.data with the hangar's airplanes), and the replay tool as a
+# Node program (aerovant-replay.js) in the build directory itself.
 set(AEROVANT_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
 # The program suspends in its blocking calls (a page shown, a key awaited) and the browser runs on.
@@ -27,6 +27,7 @@ foreach(plane ${AEROVANT_PLANE_FILES})
 endforeach()
 configure_file(${AEROVANT_WEB_DIR}/index.html ${AEROVANT_SITE_DIR}/index.html @ONLY)
 configure_file(${AEROVANT_WEB_DIR}/page.js ${AEROVANT_SITE_DIR}/page.js COPYONLY)
+configure_file(${AEROVANT_WEB_DIR}/controls.js ${AEROVANT_SITE_DIR}/controls.js COPYONLY)
 configure_file(${AEROVANT_WEB_DIR}/page.css ${AEROVANT_SITE_DIR}/page.css COPYONLY)
 
 # The replay tool under Node: files through Node's own file system, relative to the working directory.

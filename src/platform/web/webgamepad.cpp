@@ -47,3 +47,29 @@ JoystickCounts gamepadCounts(const GamepadReading& pad) {
     }
     return c;
 }
+
+RawDeviceReading gamepadRawReading(const GamepadReading& pad) {
+    RawDeviceReading raw;
+    raw.axisCount = pad.axisCount < mappedAxisLimit ? pad.axisCount : mappedAxisLimit;
+    raw.buttonCount = pad.buttonCount < mappedButtonLimit ? pad.buttonCount : mappedButtonLimit;
+    for (int i = 0; i < raw.axisCount; ++i) {
+        const double v = std::floor(pad.axes[i] * 32767.5);
+        raw.axes[i] = !(v > -32768) ? (v == v ? -32768 : 0) : v >= 32767 ? 32767 : static_cast<int>(v);
+    }
+    for (int i = 0; i < raw.buttonCount; ++i) raw.buttons[i] = held(pad, i);
+    return raw;
+}
+
+JoystickCounts mappedGamepadCounts(const GamepadReading& pad, const JoystickMapping& mapping) {
+    JoystickCounts counts = gamepadCounts(pad);
+    if (!mapping.axesGiven && !mapping.buttonsGiven) return counts;
+    const JoystickCounts mapped = mappedCounts(mapping, gamepadRawReading(pad));
+    if (mapping.axesGiven) {
+        counts.ax = mapped.ax;
+        counts.bx = mapped.bx;
+        counts.cx = mapped.cx;
+        counts.dx = mapped.dx;
+    }
+    if (mapping.buttonsGiven) counts.switches = mapped.switches;
+    return counts;
+}

@@ -7,10 +7,14 @@
 // device (a flight stick, an RC-transmitter interface) it is the third axis, a lever whose -1 end is
 // full power, and a device with two axes reads idle. The second stick's X is the right stick's X
 // (axis 2 standard, axis 3 otherwise), else 50. Buttons 1 and 2 are buttons 0 and 1 (A and B).
-// Pure, shared by the browser device and its tests.
+// The pilot's mapping (joymapping.h) reads the gamepad's raw axes and buttons instead, as the desktop
+// reads its devices. Pure, shared by the browser device and its tests.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/joycounts.h"
+#include "platform/joymapping.h"
 
 struct GamepadReading {
     bool standardMapping;
@@ -21,9 +25,10 @@ struct GamepadReading {
     const bool* buttonsPressed;
 };
 
-struct JoystickCounts {
-    std::uint8_t switches;            // bits 4 and 5 are 0 while buttons 1 and 2 are held; 6, 7 always 1
-    std::int16_t ax, bx, cx, dx;
-};
-
 JoystickCounts gamepadCounts(const GamepadReading& pad);
+
+// The gamepad as a raw device (joymapping.h): axis value v as floor(v x 32767.5) in -32768..32767
+// (NaN reads 0), a button held as above.
+RawDeviceReading gamepadRawReading(const GamepadReading& pad);
+// The counts through the pilot's mapping: gamepadCounts for whatever the mapping leaves standard.
+JoystickCounts mappedGamepadCounts(const GamepadReading& pad, const JoystickMapping& mapping);
