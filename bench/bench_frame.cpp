@@ -9,12 +9,21 @@
 // is the stage's; the CPU column is the whole iteration's (a full pass and the key typing). The last
 // line of the output is `whole pass / page clear: R`, for scripts.
 //
-//   aerovant-bench [AIRPLANE-FILE] [benchmark options]
+// Then the worst frames: every whole pass of long flights timed on its own, the benchmark's flight at
+// the home zoom and zoomed in two, four and six steps (the near scenery and the airplane fill the
+// screen), as the median, 99th and 99.9th percentile and the largest, in ns and in page clears:
+// `worst frame, FLIGHT: median M p99 A p99.9 B max C ns = m a b c page clears`, and the same for all
+// zoomed flights together (`zoomed flights`).
+//
+//   aerovant-bench [AIRPLANE-FILE] [--stores=plain] [--worst-only] [benchmark options]
 // Without a file it takes planes/default.txt when there is one, otherwise the default airplane.
+// --stores=plain takes the plain stores where the processor has wider ones; --worst-only skips the
+// stage benchmarks (the page clear is still timed, as the worst frames' unit).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -61,6 +70,7 @@ constexpr long passesPerBenchmark = 20000;   // about 28 flights
 
 long flightFrame = 0;
 long crashedFor = 0;
+int zoomSteps = 0;   // '+' typed at the start of every flight (the reset undoes the zoom)
 
 // Types this pass's key (before the pass, outside every timed stretch).
 void feedKeys() {
@@ -70,6 +80,8 @@ void feedKeys() {
         flightFrame = -1;   // the reset's pass; the script starts with the next one
         crashedFor = 0;
     } else {
+        if (flightFrame == 1)
+            for (int i = 0; i < zoomSteps; ++i) typeKeys("+");
         for (const ScriptKey& k : flightScript)
             if (k.frame == flightFrame) {
                 const std::uint8_t byte = static_cast<std::uint8_t>(k.key);
@@ -94,9 +106,14 @@ void setupQuietly(const char* plane) {
     if (null >= 0) close(null);
 }
 
+bool plainStores = false;   // --stores=plain
+
 // The start-up sequence, as the program makes it.
 void startUp(const char* plane) {
     resetHeadless();
+#ifdef AEROVANT_STORE_WIDTHS
+    if (plainStores) setStoreWidth(StoreWidth::plain);
+#endif
     if (!plane) typeKeys("y");   // the missing-file prompt: fly the default airplane
     setupQuietly(plane);
     typeKeys("\x1b");            // the title's key
@@ -151,6 +168,62 @@ void pageClear(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     }
     setDirtyClear(true);
+}
+
+// The whole page marked drawn and cleared as cleardevice clears what was drawn: the widest stores'
+// full clear (the floor's memset is the library's).
+void wholeDirtyClear(benchmark::State& state) {
+    for (auto _ : state) {
+        pagePixels(0);   // marks it all
+        setactivepage(0);
+        auto t0 = Clock::now();
+        cleardevice();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+}
+
+// Every whole pass of `passes` timed on its own, from a fresh start, with `steps` zoom steps a flight.
+std::vector<double> passTimes(const char* plane, int steps, long passes) {
+    startUp(plane);
+    flightFrame = 0;
+    crashedFor = 0;
+    zoomSteps = steps;
+    std::vector<double> ns;
+    ns.reserve(passes);
+    for (long i = 0; i < passes; ++i) {
+        feedKeys();
+        const auto t0 = Clock::now();
+        wholePass();
+        ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+    }
+    zoomSteps = 0;
+    return ns;
+}
+
+void printDistribution(const char* name, std::vector<double> ns, double clear) {
+    std::sort(ns.begin(), ns.end());
+    const auto at = [&](double share) {
+        const std::size_t i = static_cast<std::size_t>(std::ceil(share * static_cast<double>(ns.size())));
+        return ns[std::min(ns.size() - 1, i == 0 ? 0 : i - 1)];
+    };
+    const double median = at(0.5), p99 = at(0.99), p999 = at(0.999), max = ns.back();
+    std::printf("worst frame, %s: median %.0f p99 %.0f p99.9 %.0f max %.0f ns = %.2f %.2f %.2f %.2f page clears\n", name,
+                median, p99, p999, max, median / clear, p99 / clear, p999 / clear, max / clear);
+}
+
+void reportWorstFrames(const char* plane, double clear) {
+    constexpr long passes = 30000;
+    const struct {
+        const char* name;
+        int steps;
+    } flights[] = {{"home zoom", 0}, {"zoomed 2", 2}, {"zoomed 4", 4}, {"zoomed 6", 6}};
+    std::vector<double> zoomed;
+    for (const auto& f : flights) {
+        std::vector<double> ns = passTimes(plane, f.steps, passes);
+        printDistribution(f.name, ns, clear);
+        if (f.steps > 0) zoomed.insert(zoomed.end(), ns.begin(), ns.end());
+    }
+    printDistribution("zoomed flights", zoomed, clear);
 }
 
 // Collects each benchmark's time per iteration (ns) while the console reporter prints as usual.
@@ -209,15 +282,26 @@ void timeAimCamera() {
 int main(int argc, char** argv) {
     const char* plane = planeFromArguments(argc, argv);
     std::vector<char*> benchmarkArgs;
-    for (int i = 0; i < argc; ++i)
-        if (i == 0 || argv[i][0] == '-') benchmarkArgs.push_back(argv[i]);
+    bool worstOnly = false;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--worst-only") == 0) {
+            worstOnly = true;
+        } else if (std::strcmp(argv[i], "--stores=plain") == 0) {
+            plainStores = true;
+        } else if (i == 0 || argv[i][0] == '-') {
+            benchmarkArgs.push_back(argv[i]);
+        }
+    }
     int benchmarkArgc = static_cast<int>(benchmarkArgs.size());
     benchmark::Initialize(&benchmarkArgc, benchmarkArgs.data());
     if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, benchmarkArgs.data())) return 1;
 
     startUp(plane);
     std::printf("airplane: %s\n", plane ? plane : "the default airplane");
-    timeAimCamera();
+#ifdef AEROVANT_STORE_WIDTHS
+    std::printf("stores: %s\n", storeWidth() == StoreWidth::avx2 ? "avx2" : "plain");
+#endif
+    if (!worstOnly) timeAimCamera();
 
     // A fixed number of passes: the manual time of a short stage would otherwise make the library run
     // millions of whole passes to fill its minimum time.
@@ -225,13 +309,16 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kNanosecond)->Iterations(
             passesPerBenchmark);
     };
-    add("clock read", [](benchmark::State& s) { runPasses(s, nothing); });
     add("page clear", pageClear);
-    add("readControls", [](benchmark::State& s) { runPasses(s, readControls); });
-    add("stepFlight", [](benchmark::State& s) { runPasses(s, stepFlight); });
-    add("updateView", [](benchmark::State& s) { runPasses(s, updateView); });
-    add("drawFrame", [](benchmark::State& s) { runPasses(s, drawFrame); });
-    add("whole pass", [](benchmark::State& s) { runPasses(s, wholePass); });
+    if (!worstOnly) {
+        add("clock read", [](benchmark::State& s) { runPasses(s, nothing); });
+        add("page clear, dirty whole", wholeDirtyClear);
+        add("readControls", [](benchmark::State& s) { runPasses(s, readControls); });
+        add("stepFlight", [](benchmark::State& s) { runPasses(s, stepFlight); });
+        add("updateView", [](benchmark::State& s) { runPasses(s, updateView); });
+        add("drawFrame", [](benchmark::State& s) { runPasses(s, drawFrame); });
+        add("whole pass", [](benchmark::State& s) { runPasses(s, wholePass); });
+    }
 
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -239,6 +326,7 @@ int main(int argc, char** argv) {
 
     auto pass = reporter.nanoseconds.find("whole pass"), clear = reporter.nanoseconds.find("page clear");
     std::fflush(stdout);
+    if (clear != reporter.nanoseconds.end() && clear->second > 0) reportWorstFrames(plane, clear->second);
     if (pass != reporter.nanoseconds.end() && clear != reporter.nanoseconds.end() && clear->second > 0)
         std::printf("whole pass / page clear: %.2f\n", pass->second / clear->second);
     else

@@ -4,6 +4,7 @@
 # dives and resets, ten times over), run alternately RUNS times; prints the medians and their ratio.
 #
 #   bench/compare_fps.sh OLD-REPLAY NEW-REPLAY [RUNS] [AIRPLANE-FILE...]
+# STAT=max takes the fastest run of each instead of the median (steadier on a busy machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 old=$1 new=$2
@@ -26,7 +27,10 @@ for ((base = 0; base < 30000; base += 3000)); do
 done
 
 fps() { "$1" "$2" --frames 30000 --stats --keys "$keys" 2>&1 >/dev/null | sed -n 's/.*frames per second: //p'; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() {
+    if [ "${STAT:-median}" = max ]; then sort -g | tail -n 1; return; fi
+    sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 
 for plane in "${planes[@]}"; do
     a=() b=()
@@ -36,6 +40,6 @@ for plane in "${planes[@]}"; do
     done
     ma=$(printf '%s\n' "${a[@]}" | median)
     mb=$(printf '%s\n' "${b[@]}" | median)
-    printf '%s: before %s, after %s frames per second (medians of %d alternated runs): %.2f x\n' \
-        "$plane" "$ma" "$mb" "$runs" "$(awk -v a="$ma" -v b="$mb" 'BEGIN { print b / a }')"
+    printf '%s: before %s, after %s frames per second (%ss of %d alternated runs): %.2f x\n' \
+        "$plane" "$ma" "$mb" "${STAT:-median}" "$runs" "$(awk -v a="$ma" -v b="$mb" 'BEGIN { print b / a }')"
 done

@@ -3,8 +3,10 @@
 // pixels written straight into the page) the cleared page must be all zero, like a full clear.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "fixture.h"
 #include "platform/graphics.h"
@@ -37,6 +39,33 @@ bool shownPageIsBlank(int page) {
     return true;
 }
 
+// One to three random shapes of any kind on the page; returns the kind of the last.
+int drawRandomShapes(Shapes& r, int page) {
+    const int shapes = 1 + static_cast<int>(r.next() % 3);
+    int kind = 0;
+    for (int k = 0; k < shapes; ++k) {
+        kind = static_cast<int>(r.next() % 6);
+        const int x = r.coordinate(screenWidth), y = r.coordinate(screenHeight);
+        switch (kind) {
+        case 0: line(x, y, r.coordinate(screenWidth), r.coordinate(screenHeight)); break;
+        case 1: {
+            ScreenPoint points[6];
+            const int count = 1 + static_cast<int>(r.next() % 6);
+            for (int i = 0; i < count; ++i)
+                points[i] = {static_cast<std::int16_t>(r.coordinate(screenWidth)),
+                             static_cast<std::int16_t>(r.coordinate(screenHeight))};
+            fillpoly(count, points);
+            break;
+        }
+        case 2: bar(x, y, r.coordinate(screenWidth), r.coordinate(screenHeight)); break;
+        case 3: fillellipse(x, y, static_cast<int>(r.next() % 200), static_cast<int>(r.next() % 200)); break;
+        case 4: outtextxy(x, y, "speed: -25536"); break;
+        case 5: pagePixels(page)[r.next() % pageSize] = 9; break;
+        }
+    }
+    return kind;
+}
+
 TEST(DirtyClear, LeavesNothingOfAnyShape) {
     restoreProgramStart();
     Shapes r{{2024}};
@@ -46,31 +75,55 @@ TEST(DirtyClear, LeavesNothingOfAnyShape) {
     for (int n = 0; n < rounds; ++n) {
         const int page = n % 2;
         setactivepage(page);
-        const int shapes = 1 + static_cast<int>(r.next() % 3);
-        int kind = 0;
-        for (int k = 0; k < shapes; ++k) {
-            kind = static_cast<int>(r.next() % 6);
-            const int x = r.coordinate(screenWidth), y = r.coordinate(screenHeight);
-            switch (kind) {
-            case 0: line(x, y, r.coordinate(screenWidth), r.coordinate(screenHeight)); break;
-            case 1: {
-                ScreenPoint points[6];
-                const int count = 1 + static_cast<int>(r.next() % 6);
-                for (int i = 0; i < count; ++i)
-                    points[i] = {static_cast<std::int16_t>(r.coordinate(screenWidth)),
-                                 static_cast<std::int16_t>(r.coordinate(screenHeight))};
-                fillpoly(count, points);
-                break;
-            }
-            case 2: bar(x, y, r.coordinate(screenWidth), r.coordinate(screenHeight)); break;
-            case 3: fillellipse(x, y, static_cast<int>(r.next() % 200), static_cast<int>(r.next() % 200)); break;
-            case 4: outtextxy(x, y, "speed: -25536"); break;
-            case 5: pagePixels(page)[r.next() % pageSize] = 9; break;
-            }
-        }
+        const int kind = drawRandomShapes(r, page);
         cleardevice();
         ASSERT_TRUE(shownPageIsBlank(page)) << "round " << n << ", last shape kind " << kind;
     }
+}
+
+// The widest stores against the plain ones: the same shapes give the same page, byte for byte (long
+// spans at every start and length), and the same marked pieces are cleared, nothing beside them.
+TEST(DirtyClear, TheWidestStoresDrawAndClearWhatThePlainOnesDo) {
+    if (widestStores() == StoreWidth::plain) GTEST_SKIP() << "no wider stores on this processor";
+    std::vector<std::uint8_t> plain(pageSize), wide(pageSize);
+    for (int n = 0; n < rounds / 4; ++n) {
+        for (const StoreWidth width : {StoreWidth::plain, StoreWidth::avx2}) {
+            restoreProgramStart();
+            setStoreWidth(width);
+            setcolor(15);
+            setfillstyle(solidFill, static_cast<int>(n % 15) + 1);
+            Shapes r{{static_cast<std::uint64_t>(n) + 77}};
+            drawRandomShapes(r, 0);
+            // Long spans of their own: any start column, any length from 64 on.
+            const int left = static_cast<int>(r.next() % 128);
+            bar(left, 100, left + 63 + static_cast<int>(r.next() % 449), 101);
+            setvisualpage(0);
+            std::memcpy(width == StoreWidth::plain ? plain.data() : wide.data(), shownPageIndices(), pageSize);
+        }
+        setStoreWidth(widestStores());
+        ASSERT_EQ(plain, wide) << "round " << n;
+    }
+    // Clearing: a page of non-zero bytes, random masks; what each leaves must be the same.
+    Shapes r{{99}};
+    std::vector<std::uint8_t> pages[2];
+    alignas(64) static std::uint8_t page[pageSize];   // a page starts on a 64-byte boundary
+    for (int k = 0; k < 2; ++k) {
+        setStoreWidth(k == 0 ? StoreWidth::plain : StoreWidth::avx2);
+        Shapes same = r;
+        std::memset(page, 0xA5, sizeof page);
+        std::uint16_t masks[screenHeight];
+        for (int y = 0; y < screenHeight; ++y) {
+            const std::uint32_t v = same.next();
+            masks[y] = static_cast<std::uint16_t>(v % 4 == 0 ? 0x3FF : v % 4 == 1 ? 0 : (v >> 8) & 0x3FF);
+        }
+        rasterZeroPieces(page, masks, 3, screenHeight - 4);
+        for (int y = 3; y <= screenHeight - 4; ++y) ASSERT_EQ(masks[y], 0) << y;
+        pages[k].assign(page, page + pageSize);
+    }
+    setStoreWidth(widestStores());
+    EXPECT_EQ(pages[0], pages[1]);
+    EXPECT_NE(std::count(pages[0].begin(), pages[0].end(), 0), 0);
+    EXPECT_NE(std::count(pages[0].begin(), pages[0].end(), 0xA5), 0);
 }
 
 }  // namespace

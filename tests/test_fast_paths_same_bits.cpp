@@ -107,6 +107,7 @@ Recording fly(const std::string& plane, std::uint64_t seed, bool fast,
     setDirtyClear(fast);
     setProjectionPath(fast ? width : ProjectionPath::definition);
     setFilteredFlight(fast);
+    setStoreWidth(fast ? widestStores() : StoreWidth::plain);
     forceQuickPhaseFallback(!fast);
     resetProjectionCounts();
     resetFlightFilterCounts();
@@ -132,6 +133,7 @@ Recording fly(const std::string& plane, std::uint64_t seed, bool fast,
     setProjectionPath(widestProjectionPath());
     setFilteredFlight(!AEROVANT_EXTENDED_IS_NATIVE);
     forceQuickPhaseFallback(false);
+    setStoreWidth(widestStores());
     return rec;
 }
 

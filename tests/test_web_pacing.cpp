@@ -1,10 +1,16 @@
-// test_web_pacing.cpp -- the browser display's 60 Hz retrace over animation frames of any rate.
+// test_web_pacing.cpp -- the browser display's 60 Hz retrace over animation frames of any rate, and
+// its picture converted row by row where the page changed.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "fixture.h"
+#include "platform/headless/headless.h"
 #include "platform/web/webpacing.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -83,6 +89,50 @@ TEST(WebPacing, AHiddenPageThatGetsNoFramesForDaysDoesNotOverflowTheCount) {
     ASSERT_TRUE(takeRetrace(pacer, 1e15));
     EXPECT_GT(pacer.missedTicks, 0);
     EXPECT_TRUE(takeRetrace(pacer, 1e15 + retracePeriodMs));
+}
+
+// A flight's pages (the golden flight's keys, a crash and a reset), each converted into the canvas
+// picture where it changed: after every page the picture is what converting the whole page gives, and
+// the rows said to change are all the rows that did.
+CanvasPicture canvas;
+long pagesSeen = 0, wrongPictures = 0, rowsConverted = 0;
+std::string firstWrong;
+
+void convertShownPage() {
+    static std::uint32_t before[pageSize];
+    std::memcpy(before, canvas.rgba, sizeof before);
+    const ChangedRows rows = convertChangedRows(canvas, shownPageIndices(), shownPagePalette());
+    rowsConverted += rows.count;
+    CanvasPicture whole;
+    convertChangedRows(whole, shownPageIndices(), shownPagePalette());
+    bool right = std::memcmp(whole.rgba, canvas.rgba, sizeof whole.rgba) == 0;
+    for (int y = 0; y < screenHeight && right; ++y)
+        if ((y < rows.first || y >= rows.first + rows.count) &&
+            std::memcmp(before + y * screenWidth, canvas.rgba + y * screenWidth, screenWidth * 4) != 0)
+            right = false;
+    if (!right && wrongPictures++ == 0) firstWrong = "page " + std::to_string(pagesSeen);
+    ++pagesSeen;
+}
+
+TEST(WebPicture, EveryPageOfAFlightIsWhatAWholeConversionGives) {
+    restoreProgramStart();
+    canvas.valid = false;
+    onPageShown = convertShownPage;
+    typeKeys("\x1b");   // past the title; the flight's keys follow, one a pass
+    typeKeys("s2222222888+-8xxxxxxx");
+    char program[] = "aerovant";
+    std::string plane = std::string(AEROVANT_SOURCE_DIR) + "/planes/default.txt";
+    char* argv[] = {program, plane.data(), nullptr};
+    frameHooks = FrameHooks{nullptr, nullptr, [](long pass) {
+                                if (pass == 300) typeKeys("i");
+                                if (pass == 600) typeKeys("q");
+                            }};
+    EXPECT_EQ(runProgram(2, argv), 0);
+    frameHooks = FrameHooks{nullptr, nullptr, nullptr};
+    onPageShown = nullptr;
+    EXPECT_EQ(wrongPictures, 0) << firstWrong;
+    EXPECT_GT(pagesSeen, 600);
+    EXPECT_LT(rowsConverted, pagesSeen * screenHeight / 2);   // far from every row of every page
 }
 
 }  // namespace

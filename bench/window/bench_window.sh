@@ -9,7 +9,8 @@
 # over wall time), the peak resident memory (VmHWM), and, from the backend's AEROVANT_STATS file,
 # the pages shown per second and the missed ticks. It also shows what the X server spent meanwhile
 # (it copies every page to its screen). Targets: aerovant within 1.25 x the floor's CPU, 60.0 pages
-# a second, no missed tick. Needs Xvfb and xdotool. Set AEROVANT_PRESENT to compare present paths.
+# a second, no missed tick. Needs Xvfb and xdotool. Set AEROVANT_PRESENT to compare present paths,
+# TASKSET_CPU=N to pin both programs to core N.
 set -euo pipefail
 
 build=${1:-build}
@@ -73,8 +74,11 @@ measure_end() {
     rss=$(awk -v k="$hwm" 'BEGIN { printf "%.1f", k / 1024 }')
 }
 
+pin=()
+[[ -n ${TASKSET_CPU:-} ]] && pin=(taskset -c "$TASKSET_CPU")
+
 # The program: title, full throttle, take-off, some stick work, quit.
-AEROVANT_STATS=$work/aerovant.stats "$aerovant" "$work/plane.txt" </dev/null >"$work/aerovant.out" 2>&1 &
+AEROVANT_STATS=$work/aerovant.stats "${pin[@]}" "$aerovant" "$work/plane.txt" </dev/null >"$work/aerovant.out" 2>&1 &
 app=$!
 pids+=("$app")
 window=$(wait_window) || { echo "bench_window: no aerovant window" >&2; exit 1; }
@@ -97,7 +101,7 @@ wait "$app" || true
 results+=("aerovant $cpu $rss $(stat_of "$work/aerovant.stats" pages_per_second) $(stat_of "$work/aerovant.stats" missed_ticks) $xcpu $(stat_of "$work/aerovant.stats" present)")
 
 # The floor: the same window and pacing with a still page, over the same stretch of time.
-AEROVANT_STATS=$work/floor.stats "$floor" "$(awk -v s="$seconds" 'BEGIN { print s + 3 }')" </dev/null >"$work/floor.out" 2>&1 &
+AEROVANT_STATS=$work/floor.stats "${pin[@]}" "$floor" "$(awk -v s="$seconds" 'BEGIN { print s + 3 }')" </dev/null >"$work/floor.out" 2>&1 &
 floorpid=$!
 pids+=("$floorpid")
 wait_window >/dev/null || { echo "bench_window: no floor window" >&2; exit 1; }

@@ -3,9 +3,10 @@
 //
 //   aerovant-present-floor [SECONDS]     (default 20; the window's close button or 'q' ends it early)
 //
-// Each pass polls the keys (as the program's kbhit does once a frame) and shows the page, so the cost
-// measured is what any program pays to keep a 640 x 350 picture on screen at 60 pages a second; the
-// program's own cost is what it spends above this. AEROVANT_STATS=FILE writes the display's figures.
+// Each pass polls the keys (as the program's kbhit does once a frame) and shows the page, converted
+// and sent whole (the window would otherwise send nothing for a page equal to the one before), so the
+// cost measured is what any program pays to present a 640 x 350 picture at 60 pages a second: the
+// bare full present. AEROVANT_STATS=FILE writes the display's figures.
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +14,7 @@
 
 #include "platform/device.h"
 #include "platform/graphics.h"
+#include "platform/sdl/sdlbackend.h"
 
 namespace {
 
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
         while (keyQueued())
             if (takeQueuedKey() == 'q') quit = true;
         if (quit) break;
+        forgetPresentedPage();
         showPage(page, flightPalette);
     }
     closeDevice();

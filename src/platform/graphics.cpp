@@ -38,7 +38,7 @@ constexpr int bottomText = 0, topText = 2;
 // which a caller may write directly, is marked whole.
 constexpr int pieceBytes = 64;
 constexpr int piecesPerRow = (screenWidth + pieceBytes - 1) / pieceBytes;   // 10
-using RowMask = std::uint16_t;
+using RowMask = std::uint16_t;   // as rasterZeroPieces takes them
 static_assert(piecesPerRow <= 16, "a row's pieces fit the mask");
 constexpr RowMask wholeRow = static_cast<RowMask>((1u << piecesPerRow) - 1);
 
@@ -143,6 +143,24 @@ constexpr int boxedPolygonWidth = screenWidth / 2;
 // Coordinates up to this size are gathered row by row; a line beyond it is marked by its box.
 constexpr std::int64_t gatheredRange = std::int64_t{1} << 20;
 
+// A wide polygon whose area is at least this share of its box is marked by the box: gathering its
+// edges row by row would cost more than the few pieces it spares (a face seen close up, zoomed in).
+constexpr std::int64_t boxedAreaPercent = 40;
+
+// Whether the polygon's area (by the shoelace formula; a self-crossing outline counts less) is at least
+// boxedAreaPercent of its box's.
+bool fillsBox(int numpoints, const ScreenPoint* points, std::int64_t left, std::int64_t top, std::int64_t right,
+              std::int64_t bottom) {
+    std::int64_t twiceArea = 0;
+    for (int i = 0; i < numpoints; ++i) {
+        const ScreenPoint& a = points[i];
+        const ScreenPoint& b = points[i + 1 == numpoints ? 0 : i + 1];
+        twiceArea += std::int64_t{a.x} * b.y - std::int64_t{b.x} * a.y;
+    }
+    if (twiceArea < 0) twiceArea = -twiceArea;
+    return 100 * twiceArea >= 2 * boxedAreaPercent * (right - left) * (bottom - top);
+}
+
 // Floor quotient and remainder, den > 0.
 void floorDivide(std::int64_t num, std::int64_t den, std::int64_t& q, std::int64_t& r) {
     q = num / den;
@@ -223,42 +241,16 @@ void markWhole(int page) {
     lastDirty[page] = screenHeight - 1;
 }
 
-// Sixteen bytes stored at once (a vector register wherever the processor has one); pieces start on
-// a 64-byte boundary, since rows are 640 bytes and the pages start on one.
-typedef std::uint8_t Block __attribute__((vector_size(16), aligned(16), may_alias));
 static_assert(screenWidth == piecesPerRow * pieceBytes && pageSize % pieceBytes == 0,
               "rows and pages are whole pieces");
 
-// The pieces of one row that the mask marks, as stores of 16 bytes. (Written as a loop of stores
-// rather than memset: the compiler would expand memset into a string instruction that costs more than
-// the piece or two of a typical run.)
-void zeroPieces(std::uint8_t* row, unsigned mask) {
-    const Block zero = {};
-    while (mask != 0) {
-        const int piece = __builtin_ctz(mask);
-        mask &= mask - 1;
-        Block* out = reinterpret_cast<Block*>(row + piece * pieceBytes);
-        out[0] = zero;
-        out[1] = zero;
-        out[2] = zero;
-        out[3] = zero;
-        __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
-    }
-}
-
 // Zeroes the marked pieces of the active page.
 void clearDrawn() {
-    std::uint8_t* page = active();
-    RowMask* rows = dirtyRows[activePage];
     const int first = firstDirty[activePage], last = lastDirty[activePage];
     firstDirty[activePage] = screenHeight;
     lastDirty[activePage] = -1;
-    for (int y = first; y <= last; ++y) {
-        const unsigned mask = rows[y];
-        if (mask == 0) continue;
-        rows[y] = 0;
-        zeroPieces(page + y * screenWidth, mask);
-    }
+    if (storeWidth() == StoreWidth::avx2) rasterZeroPiecesWide(active(), dirtyRows[activePage], first, last);
+    else zeroPiecesPlain(active(), dirtyRows[activePage], first, last);
 }
 
 }  // namespace
@@ -281,6 +273,7 @@ void noteDisplayClosed() { closed = true; }
 void resetGraphicsState() {
     setDefaults();
     dirtyClear = true;
+    setStoreWidth(widestStores());
     result = 0;
     modeOpen = false;
     closed = false;
@@ -371,8 +364,9 @@ void bar(int left, int top, int right, int bottom) {
 void fillpoly(int numpoints, const ScreenPoint* points) {
     if (points == nullptr || numpoints < 1 || numpoints > maxPolygonPoints) return;
     // Everything lies in the vertices' box; a polygon up to half the screen across is marked by that
-    // box. In a wider one the outline's pixels on a row lie within its edges' columns
-    // there, and so do the fill's, which run from one crossing of an edge to another.
+    // box, and so is a wider one that covers much of it. In any other the outline's pixels on a row lie
+    // within its edges' columns there, and so do the fill's, which run from one crossing of an edge to
+    // another.
     int left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
     for (int i = 1; i < numpoints; ++i) {
         left = std::min<int>(left, points[i].x);
@@ -380,7 +374,7 @@ void fillpoly(int numpoints, const ScreenPoint* points) {
         top = std::min<int>(top, points[i].y);
         bottom = std::max<int>(bottom, points[i].y);
     }
-    if (right - left < boxedPolygonWidth) {
+    if (right - left < boxedPolygonWidth || fillsBox(numpoints, points, left, top, right, bottom)) {
         markDrawn(left, top, right, bottom);
     } else {
         for (int i = 0; i < numpoints; ++i) {

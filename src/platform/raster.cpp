@@ -30,14 +30,79 @@ constexpr std::int64_t flatRunLength = 8;
 // last store overlaps the one before. Longer runs by the C library's memset, called through a pointer:
 // a direct call is expanded by the compiler into a string instruction, whose start-up costs more than
 // a short span and which is slower than the library's own loop for long ones.
+// With AVX2 the long runs are stored 32 bytes at a time, aligned, by fillWide below, called through
+// the same pointer (chosen at start-up and by setStoreWidth).
 typedef std::uint8_t Block __attribute__((vector_size(16)));
 void* (*volatile const librarySet)(void*, int, std::size_t) = std::memset;
+void* (*volatile longSpanSet)(void*, int, std::size_t) = std::memset;
 constexpr std::size_t librarySpan = 256;
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define AEROVANT_AVX2_STORES 1
+typedef std::uint8_t WideBlock __attribute__((vector_size(32), aligned(32), may_alias));
+typedef std::uint8_t UnalignedWideBlock __attribute__((vector_size(32), aligned(1), may_alias));
+
+// count >= 32 bytes of one colour, as memset takes them: an unaligned store at each end and aligned
+// ones between.
+__attribute__((target("avx2"))) void* fillWide(void* start, int value, std::size_t count) {
+    auto* out = static_cast<std::uint8_t*>(start);
+    const UnalignedWideBlock colours = UnalignedWideBlock{} + static_cast<std::uint8_t>(value);
+    std::uint8_t* const end = out + count;
+    *reinterpret_cast<UnalignedWideBlock*>(out) = colours;
+    auto* p = reinterpret_cast<WideBlock*>((reinterpret_cast<std::uintptr_t>(out) + 32) & ~std::uintptr_t{31});
+    for (; reinterpret_cast<std::uint8_t*>(p + 1) <= end; ++p) {
+        *p = colours;
+        __asm__ volatile("" : : "r"(p) : "memory");   // keeps the loop a loop of stores
+    }
+    *reinterpret_cast<UnalignedWideBlock*>(end - 32) = colours;
+    return start;
+}
+
+// Aligned 32-byte stores of zero from begin up to end (both on 64-byte boundaries), 128 bytes a step.
+__attribute__((target("avx2"))) inline void zeroWide(std::uint8_t* begin, std::uint8_t* end) {
+    const WideBlock zero = {};
+    for (auto* out = reinterpret_cast<WideBlock*>(begin); out < reinterpret_cast<WideBlock*>(end); out += 2) {
+        out[0] = zero;
+        out[1] = zero;
+        __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
+    }
+}
+
+// The marked pieces of the rows: each run of marked pieces on a row at once, and rows marked whole
+// one after the other as one block.
+__attribute__((target("avx2"))) void zeroPiecesWide(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
+    constexpr unsigned whole = (1u << (screenWidth / 64)) - 1;
+    for (int y = first; y <= last; ++y) {
+        unsigned mask = masks[y];
+        if (mask == 0) continue;
+        masks[y] = 0;
+        std::uint8_t* row = page + y * screenWidth;
+        if (mask == whole) {
+            int end = y + 1;
+            while (end <= last && masks[end] == whole) masks[end++] = 0;
+            zeroWide(row, page + end * screenWidth);
+            y = end - 1;
+            continue;
+        }
+        zeroRowPieces(row, mask);   // a piece or two, as the plain stores do it
+    }
+}
+
+StoreWidth chooseStores() {
+    __builtin_cpu_init();   // this may run before the constructors that would do it
+    return __builtin_cpu_supports("avx2") ? StoreWidth::avx2 : StoreWidth::plain;
+}
+#else
+StoreWidth chooseStores() { return StoreWidth::plain; }
+#endif
+
+const StoreWidth widest = chooseStores();
+bool wideStores = false;
 
 inline void fillSpan(std::uint8_t* out, std::size_t count, std::uint8_t color) {
     const std::uint64_t eight = 0x0101010101010101ull * color;
     if (count >= librarySpan) {
-        librarySet(out, color, count);
+        longSpanSet(out, color, count);
     } else if (count >= 16) {
         const Block sixteen = Block{} + color;   // the colour in every byte
         for (std::size_t i = 0; i + 16 < count; i += 16) {
@@ -73,6 +138,38 @@ inline Wide ceilDiv(Wide num, Wide den) {
 }
 
 }  // namespace
+
+StoreWidth widestStores() { return widest; }
+void setStoreWidth(StoreWidth width) {
+    wideStores = width == StoreWidth::avx2 && widest == StoreWidth::avx2;
+#ifdef AEROVANT_AVX2_STORES
+    longSpanSet = wideStores ? fillWide : librarySet;
+#else
+    longSpanSet = librarySet;
+#endif
+}
+StoreWidth storeWidth() { return wideStores ? StoreWidth::avx2 : StoreWidth::plain; }
+
+// The store width the program starts with.
+[[maybe_unused]] const bool storesChosen = [] {
+    setStoreWidth(widest);
+    return true;
+}();
+
+void rasterZeroPiecesWide(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
+#ifdef AEROVANT_AVX2_STORES
+    if (widest == StoreWidth::avx2) {
+        zeroPiecesWide(page, masks, first, last);
+        return;
+    }
+#endif
+    zeroPiecesPlain(page, masks, first, last);
+}
+
+void rasterZeroPieces(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
+    if (wideStores) rasterZeroPiecesWide(page, masks, first, last);
+    else zeroPiecesPlain(page, masks, first, last);
+}
 
 void rasterClear(std::uint8_t* page, std::uint8_t color) {
     std::memset(page, color, pageSize);

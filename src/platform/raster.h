@@ -34,11 +34,54 @@ void noteDisplayClosed();
 // drawn all over. On at program start.
 void setDirtyClear(bool on);
 // Back to the program-start state: both pages 0, page 0 active and shown, colour 15, solid fill 15,
-// background 0, text left/top, text mode (not open, not closed), graphresult 0. Called by
+// background 0, the widest stores, text left/top, text mode (not open, not closed), graphresult 0. Called by
 // resetHeadless and so by every test's restoreProgramStart.
 void resetGraphicsState();
 
 // --- The rasterizer (raster.cpp); each call draws into one page with the colour index given ---
+
+// The stores that fill long spans and clear drawn pieces: 16 bytes at a time and the C library's
+// memset (plain, the definition), or 32 at a time where the processor has AVX2 (x86-64; chosen once
+// at start-up, like the projection's lanes). Either gives the same bytes. The switch is for the tests
+// and the benchmark; a width the processor lacks is clamped to the widest it has.
+#define AEROVANT_STORE_WIDTHS 1   // for the benchmark, which is also built against older trees
+enum class StoreWidth { plain, avx2 };
+StoreWidth widestStores();
+void setStoreWidth(StoreWidth width);
+StoreWidth storeWidth();
+// Zeroes, on rows first .. last of the page (which starts on a 64-byte boundary, as the pages do), the
+// pieces that each row's mask marks (bit k: bytes 64 k .. 64 k + 63 of the row), and sets those masks
+// to 0: rasterZeroPieces with the stores chosen,
+// zeroPiecesPlain with the plain ones (inline: cleardevice's own loop), rasterZeroPiecesWide with
+// AVX2 (only where widestStores() has it).
+void rasterZeroPieces(std::uint8_t* page, std::uint16_t* masks, int first, int last);
+void rasterZeroPiecesWide(std::uint8_t* page, std::uint16_t* masks, int first, int last);
+// The pieces of one row that the mask marks, by stores of 16 bytes (a vector register wherever the
+// processor has one), rather than memset, which the compiler would expand into a string instruction
+// that costs more than the piece or two of a typical run.
+inline void zeroRowPieces(std::uint8_t* row, unsigned mask) {
+    typedef std::uint8_t Block __attribute__((vector_size(16), aligned(16), may_alias));
+    const Block zero = {};
+    while (mask != 0) {
+        const int piece = __builtin_ctz(mask);
+        mask &= mask - 1;
+        Block* out = reinterpret_cast<Block*>(row + piece * 64);
+        out[0] = zero;
+        out[1] = zero;
+        out[2] = zero;
+        out[3] = zero;
+        __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
+    }
+}
+inline void zeroPiecesPlain(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
+    for (int y = first; y <= last; ++y) {
+        const unsigned mask = masks[y];
+        if (mask == 0) continue;
+        masks[y] = 0;
+        zeroRowPieces(page + y * screenWidth, mask);
+    }
+}
+
 
 // Every pixel of the page.
 void rasterClear(std::uint8_t* page, std::uint8_t color);

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/console.h"
 #include "sdlfixture.h"
@@ -204,6 +205,31 @@ TEST_F(SdlWindow, PagesComeAtSixtyAPageNeverEarly) {
     EXPECT_EQ(s.pacedPages, pages);
     EXPECT_NEAR(s.pacedPages / s.pacedSeconds, 60.0, 15.0);
     EXPECT_FALSE(s.accelerated);
+}
+
+// The pass reads its keys right after the tick and its page is shown as soon as it is drawn: the
+// wait for the tick comes with the key read that follows a page, not before the page.
+TEST_F(SdlWindow, TheKeysAreReadRightAfterTheTickAndThePageIsShownAtOnce) {
+    const auto page = patternPage();
+    pumpDeviceKeys(false);               // the new window's first events (shown, exposed)
+    showPage(page.data(), egaPalette);   // tick 0
+    for (int pass = 0; pass < 5; ++pass) {
+        std::thread typist([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            SdlWindowTest::pushText("k");   // typed while the tick is awaited
+        });
+        auto start = Clock::now();
+        pumpDeviceKeys(false);
+        const double waited = secondsSince(start);
+        typist.join();
+        EXPECT_GE(waited, 0.5 / 60) << pass;   // held to the tick
+        EXPECT_TRUE(keyQueued()) << pass;       // and the key typed meanwhile taken right after it
+        EXPECT_EQ(pumpedBytes(), std::vector<int>{'k'}) << pass;
+        start = Clock::now();
+        showPage(page.data(), egaPalette);
+        EXPECT_LT(secondsSince(start), 0.25 / 60) << pass;   // not held back: shown at once
+    }
+    EXPECT_EQ(presentStats().missedTicks, 0);
 }
 
 TEST_F(SdlWindow, ALatePageIsShownAtOnceAndTheTicksStartAfresh) {

@@ -12,13 +12,16 @@
 //                        uses an accelerated renderer only where OpenGL runs on a real GPU, and SDL's
 //                        software path (the window surface) otherwise.
 //   AEROVANT_STATS=FILE  at closeDevice the display writes its figures to FILE as "name value" lines:
-//                        pages, seconds, paced_seconds, pages_per_second, missed_ticks, present.
+//                        pages, seconds, paced_seconds, pages_per_second, missed_ticks, present,
+//                        presented_rows.
 #pragma once
 
 #include <SDL2/SDL.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/device.h"
 
@@ -44,8 +47,13 @@ void handleWindowEvent(const SDL_WindowEvent& event);
 // Whether the window is minimised: the program then waits in pumpDeviceKeys.
 bool windowMinimised();
 // Sets the window's title from the program's status (showStatus), the pause and Caps Lock, when
-// one of them has changed since the title was last set. Called by every pumpDeviceKeys.
+// one of them has changed since the title was last set, and in full screen shows the same text beside
+// the picture at once. Called by every pumpDeviceKeys.
 void showTitle();
+// Waits for the tick of the page last shown, if it has not come yet: the keys are then read right
+// after the tick, and the page drawn from them is shown as soon as it is drawn. Called by
+// pumpDeviceKeys before it takes the events.
+void waitForPageTick();
 // Shows the last page again, at once, if the window was exposed or resized since it was shown. Called
 // while the program waits for a key (the title screen), when no new page comes by itself.
 void repairWindow();
@@ -62,6 +70,7 @@ struct PresentStats {
     double pacedSeconds;   // time between consecutive pages, not counting waits for a key
     long pacedPages;       // pages that ended such an interval: pacedPages / pacedSeconds is the rate
     bool accelerated;      // the present path in use
+    long presentedRows;    // page rows converted into the window (a still page adds none)
 };
 PresentStats presentStats();
 
@@ -73,9 +82,34 @@ bool openGlOnGpu();
 bool openPresenter(SDL_Window* window, bool accelerated);
 void closePresenter();
 // Converts the page through the palette and scales it into the window's back buffer (letterboxed
-// 4:3, nearest pixel); flipPage then makes it visible.
+// 4:3, nearest pixel): only the rows that differ from the page the window holds, and the status area
+// when its text changed; flipPage then makes visible what changed, and nothing when nothing did.
 void drawPage(const std::uint8_t* indices, const Rgb palette[16]);
 void flipPage();
+// The window's contents are lost (an expose, a resize): the next drawPage converts everything.
+void forgetPresentedPage();
+// drawPage of the page the window holds: after forgetPresentedPage all of it, else the status area
+// if it changed.
+void drawPageAgain();
+// The status line for the letterbox: shown there in full screen only.
+void setPresentedStatus(const std::string& text, bool fullScreen);
+long presentedRows();
+// The rectangles the last flipPage sent to the window system (for the backend's tests).
+const std::vector<SDL_Rect>& lastSentRects();
+
+// Where the picture and the status go in a window of w x h pixels. The picture is the largest
+// centred 4:3 rectangle; in full screen the status takes the bar left of it, or, where that bar is
+// narrower than ten characters, a strip along the bottom that the picture is fitted above. Outside
+// full screen there is no status area (w 0). statusScale: the largest scale of the font in it (the
+// picture's own whole scale; the strip's one per 768 screen rows).
+struct PresentLayout {
+    SDL_Rect picture;
+    SDL_Rect statusArea;
+    int statusScale;
+};
+constexpr int statusMargin = 3;    // font pixels kept clear round the text
+constexpr int statusLineGap = 2;   // font pixels between lines
+PresentLayout presentLayout(int w, int h, bool fullScreen);
 
 // sdlkeys.cpp: turns one SDL event into queued console bytes (queueKey), or notes that the window
 // was closed. Called by pumpDeviceKeys for every event taken.

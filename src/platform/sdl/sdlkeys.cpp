@@ -235,6 +235,8 @@ bool keyboardPaused() {
 
 bool pumpDeviceKeys(bool wait) {
     if (!windowIsOpen()) return !windowClosed;
+    // The keys of a pass are those typed up to the tick of the page before it.
+    if (!wait) waitForPageTick();
     // A keystroke the program has taken frees its place before the new keys come.
     if (!held()) handOverKeystroke();
     drainEvents();

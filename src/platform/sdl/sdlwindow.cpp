@@ -1,15 +1,19 @@
 // sdlwindow.cpp -- the desktop window "Aerovant": opens and closes the display and shows each page at
 // the next tick of a steady 60 Hz retrace.
 //
-// Pacing belongs to the display, as with a monitor's retrace: the frame loop has no timer, only
-// showPage waits. The ticks come from the performance counter, one period after the other, not from
-// the monitor's vertical sync (which may run at 62.5 Hz under a virtual X server or 144 Hz on a fast
-// monitor). A page that comes late is shown at once and the ticks that passed without a page are
-// counted as missed; far behind (more than two periods), the ticks start afresh from now.
+// Pacing belongs to the display, as with a monitor's retrace: the frame loop has no timer. A page is
+// shown as soon as it is drawn, and the tick after it is waited for when the keys are read next
+// (pumpDeviceKeys), so that a pass reads its keys right after the tick and shows what they did a few
+// microseconds later; a page that comes before any key read waits for that tick itself. The ticks
+// come from the performance counter, one period after the other, not from the monitor's vertical
+// sync (which may run at 62.5 Hz under a virtual X server or 144 Hz on a fast monitor). A page that
+// comes late is shown at once and the ticks that passed without a page are counted as missed; far
+// behind (more than two periods), the ticks start afresh from now.
 //
 // The window opens at the largest whole multiple of the page's 350 rows (4:3 wide) that fits the
 // desktop, at least 640 x 480, and is never larger than maximumWindowSide on a side. Its title is
-// "Aerovant", followed by the program's status or the backend's own (paused, Caps Lock on).
+// "Aerovant", followed by the program's status or the backend's own (paused, Caps Lock on); in full
+// screen the same text stands beside the picture.
 // SDL is shut down by closeDevice only: a display that is lost ends the program at once, with a
 // message and status 1, without running any teardown on the dead connection.
 #ifndef _WIN32
@@ -37,13 +41,13 @@ bool minimised = false;
 
 // The title's parts: the program's status and the backend's own states it was last set from.
 std::string programStatus;
+std::string shownStatus;   // the status last shown, without "Aerovant - "
 bool titleStale = true;
 bool titlePaused = false;
 bool titleCapsLock = false;
 
-// The page last shown, kept for showing it again after an expose or a resize.
-std::uint8_t shownIndices[screenWidth * screenHeight];
-Rgb shownPalette[16];
+// Whether a page has been shown (the presenter keeps it, for showing it again after an expose or a
+// resize), and whether the window has lost it since.
 bool havePage = false;
 bool damaged = false;
 
@@ -52,6 +56,7 @@ Uint64 counterHz = 1;
 Uint64 tickBase = 0;      // the time of tick 0
 Uint64 nextTick = 0;      // number of the tick the next page is due at
 bool pacingFresh = true;  // no page is due yet: the next one is shown at once and is tick 0
+bool tickPending = false; // a page has been shown and the tick after it not yet waited for
 Uint64 openedAt = 0;
 Uint64 lastShownAt = 0;
 bool lastShownCounts = false;   // whether the time since the last page is paced time
@@ -127,9 +132,10 @@ void writeStats() {
     std::FILE* file = std::fopen(path, "w");
     if (file == nullptr) return;
     const PresentStats s = presentStats();
-    std::fprintf(file, "pages %ld\nseconds %.3f\npaced_seconds %.3f\npages_per_second %.3f\nmissed_ticks %ld\npresent %s\n",
+    std::fprintf(file, "pages %ld\nseconds %.3f\npaced_seconds %.3f\npages_per_second %.3f\nmissed_ticks %ld\npresent %s\n"
+                       "presented_rows %ld\n",
                  s.pages, s.seconds, s.pacedSeconds, s.pacedSeconds > 0 ? s.pacedPages / s.pacedSeconds : 0.0,
-                 s.missedTicks, s.accelerated ? "accelerated" : "software");
+                 s.missedTicks, s.accelerated ? "accelerated" : "software", s.presentedRows);
     std::fclose(file);
 }
 
@@ -148,6 +154,7 @@ void holdSizeForPresent() {
 
 // Waits for the tick the next page is due at; counts the ticks passed when it is late.
 void waitForTick() {
+    tickPending = false;
     if (pacingFresh) {
         tickBase = SDL_GetPerformanceCounter();
         nextTick = 0;
@@ -187,6 +194,7 @@ void notePageShown() {
     lastShownCounts = true;
     ++pagesShown;
     ++nextTick;
+    tickPending = true;
 }
 
 }  // namespace
@@ -229,11 +237,13 @@ bool openDevice() {
     havePage = false;
     damaged = false;
     programStatus.clear();
+    shownStatus.clear();
     titleStale = true;
     resetKeyboard();
     counterHz = SDL_GetPerformanceFrequency();
     openedAt = SDL_GetPerformanceCounter();
     pacingFresh = true;
+    tickPending = false;
     lastShownCounts = false;
     pagesShown = 0;
     ticksMissed = 0;
@@ -254,12 +264,11 @@ void closeDevice() {
 
 void showPage(const std::uint8_t* indices, const Rgb palette[16]) {
     if (window == nullptr) return;
-    std::memcpy(shownIndices, indices, sizeof shownIndices);
-    std::memcpy(shownPalette, palette, sizeof shownPalette);
+    if (damaged) forgetPresentedPage();
     havePage = true;
     damaged = false;
     drawPage(indices, palette);
-    waitForTick();
+    if (pacingFresh || tickPending) waitForTick();
     holdSizeForPresent();
     flipPage();
     notePageShown();
@@ -336,12 +345,27 @@ void showTitle() {
                                : capsLock ? "Caps Lock is on: letter keys do nothing"
                                           : programStatus;
     SDL_SetWindowTitle(window, status.empty() ? "Aerovant" : ("Aerovant - " + status).c_str());
+    shownStatus = status;
+    setPresentedStatus(shownStatus, fullScreen);
+    // In full screen beside the picture at once, even while the program waits (a pause).
+    if (fullScreen && havePage) {
+        if (damaged) forgetPresentedPage();
+        damaged = false;
+        drawPageAgain();
+        holdSizeForPresent();
+        flipPage();
+    }
+}
+
+void waitForPageTick() {
+    if (window != nullptr && tickPending) waitForTick();
 }
 
 void repairWindow() {
     if (window == nullptr || !havePage || !damaged) return;
     damaged = false;
-    drawPage(shownIndices, shownPalette);
+    forgetPresentedPage();
+    drawPageAgain();
     holdSizeForPresent();
     flipPage();
 }
@@ -350,11 +374,13 @@ void toggleFullScreen() {
     if (window == nullptr) return;
     fullScreen = !fullScreen;
     SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    setPresentedStatus(shownStatus, fullScreen);
     damaged = true;
 }
 
 void restartPacing() {
     pacingFresh = true;
+    tickPending = false;
     lastShownCounts = false;
 }
 
@@ -366,5 +392,6 @@ PresentStats presentStats() {
     s.pacedSeconds = toSeconds(pacedCounts);
     s.pacedPages = pacedPages;
     s.accelerated = accelerated;
+    s.presentedRows = presentedRows();
     return s;
 }

@@ -158,8 +158,12 @@
         consoleText.hidden = on;
     }
 
-    function paint(rgba, width, height, pages, missedTicks) {
-        context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height), 0, 0);
+    // Rows top .. top + rows - 1 of the picture changed (all of them when not said; none: nothing to paint).
+    function paint(rgba, width, height, pages, missedTicks, top = 0, rows = height) {
+        if (rows > 0) {
+            const image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height);
+            context.putImageData(image, 0, 0, 0, top, width, rows);
+        }
         if (stats.paintTimes.length < 10) stats.paintTimes.push(performance.now());   // from the navigation
         stats.pages = pages;
         stats.missedTicks = missedTicks;

@@ -3,8 +3,10 @@
 //
 // The program's blocking calls stay blocking: built with asyncify, a wait for the next animation
 // frame or for a key suspends the program and lets the browser run until the frame or the key comes.
-// A shown page is converted through its palette at once and painted at the animation frame that
-// takes it (webpacing.h), so that the picture appears at the browser's "retrace". The page's script
+// A shown page is converted through its palette and painted at once (the rows that changed), and then waits for the
+// animation frame of the next tick (webpacing.h): the program resumes in that frame's callback, so the
+// next pass reads its keys, runs and paints within the one frame, and the picture appears at the
+// browser's "retrace" right after the keys that made it. The page's script
 // (page.js) owns the canvas and the text console; this file calls it through Module.aerovant.
 //
 // Keys are taken from the display element (#display) of the page, whether graphics or text is shown;
@@ -31,7 +33,7 @@
 namespace {
 
 // The page in RGBA, as the canvas takes it.
-std::uint32_t picture[pageSize];
+CanvasPicture picture;
 RetracePacer pacer;
 bool keyboardStarted = false;
 bool deviceOpen = false;
@@ -55,8 +57,8 @@ EM_JS(void, wakeKeyWaiter, (), {
     if (resolve) resolve();
 });
 
-EM_JS(void, paintPicture, (const std::uint32_t* rgba, int width, int height, int pages, int missed), {
-    Module.aerovant.paint(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, pages, missed);
+EM_JS(void, paintPicture, (const std::uint32_t* rgba, int width, int height, int pages, int missed, int top, int rows), {
+    Module.aerovant.paint(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, pages, missed, top, rows);
 });
 
 EM_JS(void, setStatusLine, (const char* text), {
@@ -118,6 +120,7 @@ void waitForKey() {
 bool openDevice() {
     startKeyboard();
     showGraphics(1);
+    picture.valid = false;
     deviceOpen = true;
     restartRetraces(pacer);
     return true;
@@ -130,14 +133,14 @@ void closeDevice() {
 
 void showPage(const std::uint8_t* indices, const Rgb palette[16]) {
     if (!deviceOpen) return;
-    std::uint32_t colours[16];
-    for (int i = 0; i < 16; ++i)
-        colours[i] = 0xFF000000u | std::uint32_t{palette[i].b} << 16 | std::uint32_t{palette[i].g} << 8 | palette[i].r;
-    for (int i = 0; i < pageSize; ++i) picture[i] = colours[indices[i] & 15];
-    holdBeforePage();
+    holdBeforePage();   // a hold asked for while the page before is on the screen (webwatch.cpp)
+    // Only the rows that differ from the picture painted before are converted and painted.
+    const ChangedRows rows = convertChangedRows(picture, indices, palette);
+    // This page counts among the pages shown: it takes its retrace right after.
+    paintPicture(picture.rgba, screenWidth, screenHeight, static_cast<int>(pacer.pages + 1), static_cast<int>(pacer.missedTicks),
+                 rows.first, rows.count);
     while (!takeRetrace(pacer, nextAnimationFrame())) {
     }
-    paintPicture(picture, screenWidth, screenHeight, static_cast<int>(pacer.pages), static_cast<int>(pacer.missedTicks));
     if (paused) {
         while (paused) nextKey();
         restartRetraces(pacer);

@@ -1,6 +1,8 @@
 // webpacing.cpp -- which animation frames show a page: one every 1/60 s, whatever the screen's rate.
 #include "platform/web/webpacing.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr double earlyMs = retracePeriodMs / 4;   // a frame this much before its tick still takes it
@@ -36,4 +38,23 @@ bool takeRetrace(RetracePacer& pacer, double now) {
 
 void restartRetraces(RetracePacer& pacer) {
     pacer.fresh = true;
+}
+
+ChangedRows convertChangedRows(CanvasPicture& picture, const std::uint8_t* indices, const Rgb palette[16]) {
+    std::uint32_t colours[16];
+    for (int i = 0; i < 16; ++i)
+        colours[i] = 0xFF000000u | std::uint32_t{palette[i].b} << 16 | std::uint32_t{palette[i].g} << 8 | palette[i].r;
+    const bool whole = !picture.valid || std::memcmp(palette, picture.palette, sizeof picture.palette) != 0;
+    int first = screenHeight, end = 0;
+    for (int y = 0; y < screenHeight; ++y) {
+        const int row = y * screenWidth;
+        if (!whole && std::memcmp(indices + row, picture.indices + row, screenWidth) == 0) continue;
+        for (int x = row; x < row + screenWidth; ++x) picture.rgba[x] = colours[indices[x] & 15];
+        std::memcpy(picture.indices + row, indices + row, screenWidth);
+        if (first == screenHeight) first = y;
+        end = y + 1;
+    }
+    std::memcpy(picture.palette, palette, sizeof picture.palette);
+    picture.valid = true;
+    return end > first ? ChangedRows{first, end - first} : ChangedRows{0, 0};
 }
