@@ -203,17 +203,10 @@ def record_until_closed(server, aerovant, replay_tool, airplane, work, env):
     """Closing the window ends a recording properly too: the close reads as Esc, the end line is there,
     and the replay agrees."""
     flight = os.path.join(work, "closed.flight")
-    process, log = w.start([aerovant, airplane, "--record", flight], work, env, "record-close")
+    process, log, window = into_recorded_flight(server, aerovant, airplane, work, env, flight, "record-close")
     try:
-        window = w.find_window(server.x, "Aerovant", 20)
         if not w.check(window is not None, "record-close: the window appears"):
             return
-        w.wait_for_picture(server.x, window, w.looks_like_title, 20)
-        w.focus(server, window)
-        w.send_keys(server, "s")
-        w.wait_for_picture(server.x, window, w.looks_like_flight, 20)
-        w.send_keys(server, "2", "2")
-        time.sleep(0.5)
         w.close_window(server, window)
     finally:
         status, out = w.finish(process, log, 30)
