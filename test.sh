@@ -2,10 +2,24 @@
 # test.sh -- installs what is missing, builds, and runs every test: the release build, a debug build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, then each further stage (a script of its own in
 # scripts/). Each stage prints how long it took.
+#
+# Two things run beside the stages, on processor time that would otherwise go unused:
+#   - the window's real-time trials (ctest label realtime) of the release and sanitizer builds run side
+#     by side with that build's other tests, which yield the processor to them (nice): the trials spend
+#     most of their time waiting on the window at a person's pace;
+#   - the Windows libraries and build (scripts/test-windows.sh --build-only: minutes of compiling on a
+#     new machine, where scripts/windows-deps.sh finds no libraries built before) start at once in the
+#     idle scheduling class, which runs only when no stage wants the processor; the windows stage then
+#     tests what they built.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
-need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+# Every stage's packages in one go, before anything runs in the background.
+need_arm64_architecture
+packages=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${ARM_PACKAGES[@]}" "${WEB_PACKAGES[@]}")
+[ "$(uname -m)" != x86_64 ] || packages+=("${WINDOWS_PACKAGES[@]}")
+need_packages "${packages[@]}"
+need_npm
 jobs=$(nproc)
 
 stage() {
@@ -16,14 +30,39 @@ stage() {
     echo "== stage $name: passed in $((SECONDS - start)) s"
 }
 
+# The Windows build in the background, in a process group of its own (ended with this script).
+if chrt --idle 0 true 2>/dev/null; then idle=(chrt --idle 0); else idle=(nice -n 19); fi
+windows_log=$(mktemp)
+setsid "${idle[@]}" bash -c 'start=$SECONDS; bash scripts/test-windows.sh --build-only &&
+    echo "windows: built in the background (idle processor time) in $((SECONDS - start)) s"' \
+    >"$windows_log" 2>&1 </dev/null &
+windows_build=$!
+trap 'kill -- -"$windows_build" 2>/dev/null || true; rm -f "$windows_log"' EXIT
+
 native() {
-    local dir=$1
+    local dir=$1 status=0
     shift
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
-    (cd "$dir" && ctest --output-on-failure -j "$jobs")
+    # The real-time trials side by side (each on an X server of its own), from tests/ so that their
+    # ctest log is apart from the other tests' log.
+    (cd "$dir/tests" && ctest --output-on-failure -L realtime -j 3) >"$dir/realtime.log" 2>&1 &
+    local trials=$!
+    (cd "$dir" && nice -n 10 ctest --output-on-failure -j "$jobs" -LE realtime) || status=1
+    wait "$trials" || status=1
+    cat "$dir/realtime.log"
     # The hangar's flights typed at a person's pace, airplane by airplane, from the passed tests' output.
     grep -h "typed at a person's pace succeed" "$dir/Testing/Temporary/LastTest.log" || true
+    return "$status"
+}
+
+windows_stage() {
+    local status=0
+    wait "$windows_build" || status=$?
+    cat "$windows_log"
+    # A failed background build is done again here, where its error shows.
+    [ "$status" -eq 0 ] || echo "windows: the background build ended with status $status; building again"
+    bash scripts/test-windows.sh
 }
 
 stage release native build-test -DCMAKE_BUILD_TYPE=Release
@@ -31,6 +70,8 @@ stage sanitizers native build-asan -DCMAKE_BUILD_TYPE=Debug -DAEROVANT_SANITIZE=
 stage portable scripts/test-portable.sh
 stage arm scripts/test-arm.sh
 stage fuzz bash scripts/test-fuzz.sh
-stage package scripts/test-package.sh
+# The package of the release build (the same build the package would get on its own; the tests install
+# nothing).
+stage package scripts/test-package.sh build-test
 stage web bash scripts/test-web.sh
-stage windows bash scripts/test-windows.sh
+stage windows windows_stage

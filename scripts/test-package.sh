@@ -2,10 +2,17 @@
 # test-package.sh -- the Debian package: builds it with CPack, unpacks it into a temporary folder, checks
 # its files and declared dependencies, runs the unpacked replay tool on hangar airplanes named without
 # a path, and validates the desktop entry. Prints the package's files and size. A stage of test.sh.
+#   scripts/test-package.sh [BUILD-DIR]
+# BUILD-DIR: a Release build folder to package (test.sh gives the release stage's build-test/); without
+# it the script configures and builds build-package/, without the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=build-package
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+dir=${1:-build-package}
+if [ $# -eq 0 ]; then
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+fi
+[ "$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$dir/CMakeCache.txt")" = Release ] ||
+    { echo "test-package: $dir is not a Release build"; exit 1; }
 cmake --build "$dir" -j "$(nproc)"
 rm -f "$dir"/aerovant_*.deb
 (cd "$dir" && cpack -G DEB >/dev/null)

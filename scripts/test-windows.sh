@@ -6,6 +6,8 @@
 # traces and pictures byte for byte with the native build and the committed goldens; then flies the
 # zip's aerovant.exe in a window on Xvfb with openbox and quits it with q.
 #   JOBS   parallel compile jobs (default: nproc)
+#   --build-only   the libraries, the programs, the tests and the zip, nothing run (test.sh starts this in
+#                  the background, then the whole script in its windows stage)
 # Skipped (status 0, with the reason) only on a machine that is not x86-64, where wine64 cannot run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +29,10 @@ cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAI
 cmake --build build-windows -j "$jobs"
 (cd build-windows && cpack -G ZIP >/dev/null)
 zip=$(ls build-windows/aerovant-*-windows-x86_64.zip)
+if [ "${1:-}" = --build-only ]; then
+    lap "built $zip ($(stat -c %s "$zip") bytes)"
+    exit 0
+fi
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-test -j "$jobs" --target aerovant-replay
 lap "built $zip ($(stat -c %s "$zip") bytes)"
