@@ -30,13 +30,17 @@ stage() {
     echo "== stage $name: passed in $((SECONDS - start)) s"
 }
 
-# The Windows build in the background, in a process group of its own (ended with this script).
+# The Windows build in the background, in a process group of its own (set -m; ended with this script).
+# Not a session of its own (setsid): where the kernel groups processes by session for scheduling, a new
+# session would get an equal share of the processors whatever its class.
 if chrt --idle 0 true 2>/dev/null; then idle=(chrt --idle 0); else idle=(nice -n 19); fi
 windows_log=$(mktemp)
-setsid "${idle[@]}" bash -c 'start=$SECONDS; bash scripts/test-windows.sh --build-only &&
+set -m
+"${idle[@]}" bash -c 'start=$SECONDS; bash scripts/test-windows.sh --build-only &&
     echo "windows: built in the background (idle processor time) in $((SECONDS - start)) s"' \
     >"$windows_log" 2>&1 </dev/null &
 windows_build=$!
+set +m
 trap 'kill -- -"$windows_build" 2>/dev/null || true; rm -f "$windows_log"' EXIT
 
 native() {
