@@ -77,9 +77,19 @@ replay=$top/aerovant-replay.exe
 # A Windows path of a file here: drive Z: is the root of the Linux file system under wine.
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 
-# The unit tests, then the console's own keys on a pseudo-terminal (wine gives a program a console
-# only there).
-"$wine" build-windows/tests/aerovant_windows_tests.exe --gtest_brief=1 --gtest_filter=-WindowsConsole.*
+# The unit tests, in as many GoogleTest shards side by side as there are jobs (the binary runs its tests
+# one after the other), then the console's own keys on a pseudo-terminal (wine gives a program a
+# console only there).
+shards=()
+for ((shard = 0; shard < jobs; shard++)); do
+    GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard "$wine" build-windows/tests/aerovant_windows_tests.exe \
+        --gtest_brief=1 --gtest_filter=-WindowsConsole.* >"$scratch/unit-$shard.txt" 2>&1 &
+    shards+=($!)
+done
+for shard in "${!shards[@]}"; do
+    wait "${shards[$shard]}" || { cat "$scratch/unit-$shard.txt"; echo "windows: unit test shard $shard failed"; exit 1; }
+    cat "$scratch/unit-$shard.txt"
+done
 python3 - "$wine" build-windows/tests/aerovant_windows_tests.exe "$scratch/console.txt" <<'PY'
 import os, pty, sys
 wine, tests, log = sys.argv[1:]
@@ -122,20 +132,29 @@ golden joystick "$(winpath "$root/tests/golden/joystick.plane")" --frames 600 --
 lap "golden flights identical"
 
 # The hangar's flights, each airplane by its bare name (looked up in the zip's planes\), with Windows
-# paths for the outputs, against the native tool flying the same files.
-while read -r file frames keys; do
-    case $file in '#'* | '') continue ;; esac
-    name=${file%.txt}
-    mkdir -p "$scratch/$name-native" "$scratch/$name-windows"
-    build-test/aerovant-replay "planes/$file" --frames "$frames" --keys "$keys" --trace "$scratch/$name-native/trace.csv" \
-        --png "$scratch/$name-native" --every 300 >/dev/null
-    "$wine" "$replay" "$name" --frames "$frames" --keys "$keys" --trace "$(winpath "$scratch/$name-windows/trace.csv")" \
-        --png "$(winpath "$scratch/$name-windows")" --every 300 >/dev/null
-    diff -r -q "$scratch/$name-native" "$scratch/$name-windows" ||
-        { echo "windows: the hangar's flight of $name differs"; exit 1; }
-    echo "hangar $name: $frames frames, $(ls "$scratch/$name-native" | grep -c png) pictures identical"
-done <tests/hangar/flights.txt
-scripts/compare-flights.sh build-test/aerovant-replay "$replay" "$wine"
+# paths for the outputs, against the native tool flying the same files; beside them the long flights
+# (scripts/compare-flights.sh), each one flight after another.
+hangar() {
+    while read -r file frames keys; do
+        case $file in '#'* | '') continue ;; esac
+        name=${file%.txt}
+        mkdir -p "$scratch/$name-native" "$scratch/$name-windows"
+        build-test/aerovant-replay "planes/$file" --frames "$frames" --keys "$keys" --trace "$scratch/$name-native/trace.csv" \
+            --png "$scratch/$name-native" --every 300 >/dev/null
+        "$wine" "$replay" "$name" --frames "$frames" --keys "$keys" --trace "$(winpath "$scratch/$name-windows/trace.csv")" \
+            --png "$(winpath "$scratch/$name-windows")" --every 300 >/dev/null
+        diff -r -q "$scratch/$name-native" "$scratch/$name-windows" ||
+            { echo "windows: the hangar's flight of $name differs"; exit 1; }
+        echo "hangar $name: $frames frames, $(ls "$scratch/$name-native" | grep -c png) pictures identical"
+    done <tests/hangar/flights.txt
+}
+hangar >"$scratch/hangar.txt" 2>&1 &
+hangar=$!
+status=0
+scripts/compare-flights.sh build-test/aerovant-replay "$replay" "$wine" || status=1
+wait "$hangar" || status=1
+cat "$scratch/hangar.txt"
+[ "$status" -eq 0 ] || exit 1
 lap "flights identical"
 
 # The window, started as README.txt says, without an airplane: the prompt on the console answered y
