@@ -83,6 +83,12 @@ inline void zeroPiecesPlain(std::uint8_t* page, std::uint16_t* masks, int first,
 }
 
 
+// All ones when v >= 0, else zero. The rasterizer's and the dirty marking's steppers carry by such
+// masks rather than by a branch: a line's or an edge's carries come in a pattern that changes with
+// every pose, which the processor cannot foresee, and a mispredicted carry costs more than the few
+// operations of the mask.
+inline std::int64_t notNegative(std::int64_t v) { return ~(v >> 63); }
+
 // Every pixel of the page.
 void rasterClear(std::uint8_t* page, std::uint8_t color);
 // The line from (x1, y1) to (x2, y2), one pixel wide, both end points included. It steps one pixel at
