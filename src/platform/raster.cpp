@@ -257,18 +257,19 @@ void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t
         }
         return;
     }
-    // Walked by pointer: one step along the major axis each pixel, one along the minor on a carry
-    // (by a mask, see notNegative).
+    // Walked by pointer: one step along the major axis each pixel, one along the minor on a carry. The
+    // carry is a branch here: a mask, as the edge steppers carry (see notNegative), measured slower
+    // for lines.
     const std::int64_t majorStep = steep ? screenWidth : 1;
     const std::int64_t minorStep = steep ? step : step * screenWidth;
     const std::int64_t a = a0 + first, b = b0 + step * f;
     std::uint8_t* out = page + (steep ? a * screenWidth + b : b * screenWidth + a);
     for (std::int64_t i = first; i < last; ++i) {   // the pointer never moves past the last pixel
         *out = color;
-        const std::int64_t carried = error + twoRise - twoLen;
-        const std::int64_t carry = notNegative(carried);
-        error = carried + (~carry & twoLen);
-        out += majorStep + (carry & minorStep);
+        const std::int64_t raised = error + twoRise, carried = raised - twoLen;
+        const bool carry = carried >= 0;
+        error = carry ? carried : raised;
+        out += carry ? majorStep + minorStep : majorStep;
     }
     *out = color;
 }

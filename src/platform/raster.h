@@ -83,10 +83,9 @@ inline void zeroPiecesPlain(std::uint8_t* page, std::uint16_t* masks, int first,
 }
 
 
-// All ones when v >= 0, else zero. The rasterizer's and the dirty marking's steppers carry by such
-// masks rather than by a branch: a line's or an edge's carries come in a pattern that changes with
-// every pose, which the processor cannot foresee, and a mispredicted carry costs more than the few
-// operations of the mask.
+// All ones when v >= 0, else zero. The polygon fill's and the dirty marking's edge steppers carry from
+// row to row by such a mask rather than by a branch, which measured faster there (bench/report.sh:
+// the slowest passes of the zoomed flights).
 inline std::int64_t notNegative(std::int64_t v) { return ~(v >> 63); }
 
 // Every pixel of the page.
