@@ -9,16 +9,19 @@
 // is the stage's; the CPU column is the whole iteration's (a full pass and the key typing). The last
 // line of the output is `whole pass / page clear: R`, for scripts.
 //
-// Then the worst frames: every whole pass of long flights timed on its own, the benchmark's flight at
+// Then the timed flights: every whole pass of long flights timed on its own, the benchmark's flight at
 // the home zoom and zoomed in two, four and six steps (the near scenery and the airplane fill the
-// screen), as the median, 99th and 99.9th percentile and the largest, in ns and in page clears:
+// screen). Each flight is flown several times and each pass keeps its fastest time, and so does each
+// of as many full page clears, their mean the unit of these figures: `timed flights: ...`, the mean
+// pass of the flight at the home zoom, `pass, home zoom: mean M ns = m page clears`, and the worst
+// frames as the median, 99th and 99.9th percentile and the largest, in ns and in page clears:
 // `worst frame, FLIGHT: median M p99 A p99.9 B max C ns = m a b c page clears`, and the same for all
 // zoomed flights together (`zoomed flights`).
 //
-//   aerovant-bench [AIRPLANE-FILE] [--stores=plain] [--worst-only] [benchmark options]
+//   aerovant-bench [AIRPLANE-FILE] [--stores=plain] [--runs=N] [--worst-only] [benchmark options]
 // Without a file it takes planes/default.txt when there is one, otherwise the default airplane.
-// --stores=plain takes the plain stores where the processor has wider ones; --worst-only skips the
-// stage benchmarks (the page clear is still timed, as the worst frames' unit).
+// --stores=plain takes the plain stores where the processor has wider ones; --runs=N flies each timed
+// flight N times (default 5); --worst-only skips the stage benchmarks.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,6 +30,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -182,22 +186,50 @@ void wholeDirtyClear(benchmark::State& state) {
     }
 }
 
-// Every whole pass of `passes` timed on its own, from a fresh start, with `steps` zoom steps a flight.
+// The timed flights are flown this many times (--runs=N), and each pass's time is its fastest: the
+// flights are the same every time, so a pass that another program or an interrupt delayed in one run
+// is timed again undisturbed in the next.
+int flightRuns = 5;
+
+double nanosecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+// Every whole pass of `passes` timed on its own, from a fresh start, with `steps` zoom steps a flight:
+// the fastest of flightRuns flights for each pass.
 std::vector<double> passTimes(const char* plane, int steps, long passes) {
-    startUp(plane);
-    flightFrame = 0;
-    crashedFor = 0;
-    zoomSteps = steps;
-    std::vector<double> ns;
-    ns.reserve(passes);
-    for (long i = 0; i < passes; ++i) {
-        feedKeys();
-        const auto t0 = Clock::now();
-        wholePass();
-        ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+    std::vector<double> fastest(static_cast<std::size_t>(passes), HUGE_VAL);
+    for (int run = 0; run < flightRuns; ++run) {
+        startUp(plane);
+        flightFrame = 0;
+        crashedFor = 0;
+        zoomSteps = steps;
+        for (double& ns : fastest) {
+            feedKeys();
+            const auto t0 = Clock::now();
+            wholePass();
+            ns = std::min(ns, nanosecondsSince(t0));
+        }
     }
     zoomSteps = 0;
-    return ns;
+    return fastest;
+}
+
+// The floor timed as the passes are: passesPerBenchmark full clears, each the fastest of flightRuns
+// runs; their mean.
+double fastestPageClear() {
+    std::vector<double> fastest(passesPerBenchmark, HUGE_VAL);
+    setDirtyClear(false);
+    for (int run = 0; run < flightRuns; ++run)
+        for (double& ns : fastest) {
+            const auto t0 = Clock::now();
+            cleardevice();
+            ns = std::min(ns, nanosecondsSince(t0));
+        }
+    setDirtyClear(true);
+    double sum = 0;
+    for (double ns : fastest) sum += ns;
+    return sum / static_cast<double>(fastest.size());
 }
 
 void printDistribution(const char* name, std::vector<double> ns, double clear) {
@@ -211,8 +243,12 @@ void printDistribution(const char* name, std::vector<double> ns, double clear) {
                 median, p99, p999, max, median / clear, p99 / clear, p999 / clear, max / clear);
 }
 
-void reportWorstFrames(const char* plane, double clear) {
+// The worst frames in page clears, and the mean pass of the flight at the home zoom against the floor,
+// both timed pass by pass as the fastest of flightRuns runs.
+void reportWorstFrames(const char* plane) {
     constexpr long passes = 30000;
+    const double clear = fastestPageClear();
+    std::printf("timed flights: each pass the fastest of %d runs; page clear %.0f ns\n", flightRuns, clear);
     const struct {
         const char* name;
         int steps;
@@ -220,6 +256,12 @@ void reportWorstFrames(const char* plane, double clear) {
     std::vector<double> zoomed;
     for (const auto& f : flights) {
         std::vector<double> ns = passTimes(plane, f.steps, passes);
+        if (f.steps == 0) {
+            double sum = 0;
+            for (double n : ns) sum += n;
+            const double mean = sum / static_cast<double>(ns.size());
+            std::printf("pass, home zoom: mean %.0f ns = %.2f page clears\n", mean, mean / clear);
+        }
         printDistribution(f.name, ns, clear);
         if (f.steps > 0) zoomed.insert(zoomed.end(), ns.begin(), ns.end());
     }
@@ -288,6 +330,12 @@ int main(int argc, char** argv) {
             worstOnly = true;
         } else if (std::strcmp(argv[i], "--stores=plain") == 0) {
             plainStores = true;
+        } else if (std::strncmp(argv[i], "--runs=", 7) == 0) {
+            flightRuns = std::atoi(argv[i] + 7);
+            if (flightRuns < 1) {
+                std::fprintf(stderr, "aerovant-bench: --runs takes a number of runs, 1 or more\n");
+                return 2;
+            }
         } else if (i == 0 || argv[i][0] == '-') {
             benchmarkArgs.push_back(argv[i]);
         }
@@ -326,7 +374,7 @@ int main(int argc, char** argv) {
 
     auto pass = reporter.nanoseconds.find("whole pass"), clear = reporter.nanoseconds.find("page clear");
     std::fflush(stdout);
-    if (clear != reporter.nanoseconds.end() && clear->second > 0) reportWorstFrames(plane, clear->second);
+    reportWorstFrames(plane);
     if (pass != reporter.nanoseconds.end() && clear != reporter.nanoseconds.end() && clear->second > 0)
         std::printf("whole pass / page clear: %.2f\n", pass->second / clear->second);
     else

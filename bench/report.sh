@@ -12,10 +12,14 @@
 # alternation, the best of RUNS runs each (the fastest; for the window the least CPU), with the
 # benchmarks and the replay tool pinned to core REPORT_CPU (default 7) by taskset. Prints the load of
 # the machine at the start and the end, then the table (Markdown):
-#   - pass / page clear per airplane (aerovant-bench: the whole pass against a full memset of the page);
+#   - pass / page clear per airplane (aerovant-bench: the whole pass against a full memset of the page),
+#     as the benchmark library times them and as the mean of the flight at the home zoom with each pass
+#     and each clear the fastest of five runs; the airplanes of planes/ and sport-864, the sport airplane
+#     with the zoom it had before it was retuned for a person's pace;
 #   - the page clears: memset, the whole dirty page with the plain stores and with the widest (AVX2);
 #   - the worst frames per airplane, of the benchmark's flight at the home zoom and of its zoomed
-#     flights: median, p99, p99.9 and max of the pass, in page clears;
+#     flights: median, p99, p99.9 and max of the pass (each pass the fastest of five runs), in page
+#     clears;
 #   - replay frames per second (30,000-frame flights): native, portable, WebAssembly under Node;
 #   - the window at 933 x 700 under Xvfb (bench/window/bench_window.sh): CPU flying, CPU of the bare
 #     full present of a still page, and their ratio;
@@ -68,15 +72,24 @@ declare -A fig
 bench_figures() {   # BENCH PLANE [OPTIONS]
     local bench=$1 plane=$2
     shift 2
-    pinned "$bench" "planes/$plane.txt" "$@" 2>/dev/null | awk '
+    pinned "$bench" "$(plane_file "$plane")" "$@" 2>/dev/null | awk '
         /manual_time/ { name = $0; sub(/\/iterations.*/, "", name); gsub(/ /, "_", name)
                         line = $0; sub(/.*manual_time +/, "", line); split(line, f, " "); print name, f[1] }
+        /^pass, home zoom:/ { print "home_mean", $(NF - 2) }
         /^worst frame, (home zoom|zoomed flights):/ {
             flight = $0 ~ /home zoom/ ? "home" : "zoomed"; n = split($0, w, " ")
             print flight "_median", w[n - 5]; print flight "_p99", w[n - 4]; print flight "_p999", w[n - 3]
             print flight "_max", w[n - 2] }'
 }
-for plane in "${planes[@]}"; do
+# The benchmark also flies the sport airplane as it was before its zoom was retuned from 864 to 1944
+# for a person's pace (the same file with the old zoom): the close view makes every frame dearer.
+plane_file() {   # PLANE
+    if [ "$1" = sport-864 ]; then echo "$work/sport-864.txt"; else echo "planes/$1.txt"; fi
+}
+sed 's/^1944\([[:space:]]*zoom:\)/864\1/' planes/sport.txt >"$work/sport-864.txt"
+grep -q '^864[[:space:]]*zoom:' "$work/sport-864.txt" || { log "planes/sport.txt has no zoom 1944 to undo"; exit 1; }
+bench_planes=("${planes[@]}" sport-864)
+for plane in "${bench_planes[@]}"; do
     log "aerovant-bench, $plane"
     for ((i = 0; i < runs; i++)); do
         bench_figures "$before_tree/build-report/bench/aerovant-bench" "$plane" >>"$work/bench-before-$plane"
@@ -84,7 +97,7 @@ for plane in "${planes[@]}"; do
         bench_figures "$after_tree/build-report/bench/aerovant-bench" "$plane" --stores=plain >>"$work/bench-plain-$plane"
     done
     for side in before after plain; do
-        for name in page_clear whole_pass page_clear,_dirty_whole {home,zoomed}_{median,p99,p999,max}; do
+        for name in page_clear whole_pass page_clear,_dirty_whole home_mean {home,zoomed}_{median,p99,p999,max}; do
             fig[$side,$plane,$name]=$(awk -v n="$name" '$1 == n { print $2 }' "$work/bench-$side-$plane" | best_min)
         done
     done
@@ -166,9 +179,13 @@ echo "runs, benchmarks and replays pinned to core $cpu. Before: $before_tree; af
 echo
 echo "| figure | before | after |"
 echo "|---|---:|---:|"
-for plane in "${planes[@]}"; do
+for plane in "${bench_planes[@]}"; do
     echo "| pass / page clear, $plane | $(ratio "${fig[before,$plane,whole_pass]}" "${fig[before,$plane,page_clear]}") |" \
         "$(ratio "${fig[after,$plane,whole_pass]}" "${fig[after,$plane,page_clear]}") |"
+done
+for plane in "${bench_planes[@]}"; do
+    echo "| pass / page clear, $plane, each pass and clear the fastest of five runs | ${fig[before,$plane,home_mean]} |" \
+        "${fig[after,$plane,home_mean]} |"
 done
 echo "| whole pass, default (ns) | ${fig[before,default,whole_pass]} | ${fig[after,default,whole_pass]} |"
 echo "| page clear by memset, the floor (ns) | ${fig[before,default,page_clear]} | ${fig[after,default,page_clear]} |"
@@ -177,7 +194,7 @@ echo "| whole dirty page cleared, widest stores (AVX2 after) (ns) | ${fig[before
 distribution() {   # SIDE PLANE FLIGHT
     echo "${fig[$1,$2,$3_median]} / ${fig[$1,$2,$3_p99]} / ${fig[$1,$2,$3_p999]} / ${fig[$1,$2,$3_max]}"
 }
-for plane in "${planes[@]}"; do
+for plane in "${bench_planes[@]}"; do
     for flight in home zoomed; do
         label="home zoom"
         [ "$flight" = zoomed ] && label="zoomed flights"

@@ -204,12 +204,10 @@ void gatherEdge(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t 
     floorDivide((2 * (firstRow - y1) - 1) * dx, den, q, r);   // the floor of x - x1 at firstRow - 1/2
     for (std::int64_t y = firstRow; y <= lastRow; ++y) {
         const std::int64_t below = q;   // at y - 1/2
-        q += qStep;
-        r += rStep;
-        if (r >= den) {
-            r -= den;
-            ++q;
-        }
+        r += rStep - den;
+        const std::int64_t carry = notNegative(r);
+        r += ~carry & den;
+        q += qStep - carry;
         const std::int64_t from = std::max(xMin, x1 + std::min(below, q) - 1);
         const std::int64_t to = std::min(xMax, x1 + std::max(below, q) + 2);
         addToRow(static_cast<int>(y), from, to);

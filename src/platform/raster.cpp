@@ -257,20 +257,21 @@ void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t
         }
         return;
     }
-    // Walked by pointer: one step along the major axis each pixel, one along the minor on a carry
-    // (chosen by conditional moves: the carries come in a pattern the processor cannot foresee).
+    // Walked by pointer: one step along the major axis each pixel, one along the minor on a carry. The
+    // carry is a branch here: a mask, as the edge steppers carry (see notNegative), measured slower
+    // for lines.
     const std::int64_t majorStep = steep ? screenWidth : 1;
     const std::int64_t minorStep = steep ? step : step * screenWidth;
     const std::int64_t a = a0 + first, b = b0 + step * f;
     std::uint8_t* out = page + (steep ? a * screenWidth + b : b * screenWidth + a);
-    for (std::int64_t i = first;; ++i) {
+    for (std::int64_t i = first; i < last; ++i) {   // the pointer never moves past the last pixel
         *out = color;
-        if (i == last) break;   // the pointer never moves past the last pixel
         const std::int64_t raised = error + twoRise, carried = raised - twoLen;
         const bool carry = carried >= 0;
         error = carry ? carried : raised;
         out += carry ? majorStep + minorStep : majorStep;
     }
+    *out = color;
 }
 
 void rasterBar(std::uint8_t* page, int left, int top, int right, int bottom, std::uint8_t color) {
@@ -312,12 +313,10 @@ struct EdgeStep {
     std::int64_t x, r, qStep, rStep, dy;
     std::int64_t crossing() const { return x + (r > 0 ? 1 : 0); }
     void next() {
-        x += qStep;
-        r += rStep;
-        if (r >= dy) {
-            r -= dy;
-            ++x;
-        }
+        r += rStep - dy;
+        const std::int64_t carry = notNegative(r);
+        r += ~carry & dy;
+        x += qStep - carry;
     }
 };
 
@@ -389,10 +388,9 @@ static bool fillMonotone(std::uint8_t* page, int numpoints, const ScreenPoint* p
     right.reach(firstRow);
     std::uint8_t* row = page + std::int64_t{firstRow} * screenWidth;
     for (std::int64_t y = firstRow;; ++y, row += screenWidth) {
-        std::int64_t a = left.edge.crossing(), b = right.edge.crossing();
-        if (a > b) std::swap(a, b);
-        const std::int64_t from = std::max<std::int64_t>(a, 0);
-        const std::int64_t to = std::min<std::int64_t>(b - 1, lastColumn);
+        const std::int64_t a = left.edge.crossing(), b = right.edge.crossing();
+        const std::int64_t from = std::max<std::int64_t>(std::min(a, b), 0);
+        const std::int64_t to = std::min<std::int64_t>(std::max(a, b) - 1, lastColumn);
         if (from <= to) fillSpan(row + from, static_cast<std::size_t>(to - from + 1), color);
         if (y == endRow) break;
         if (y + 1 == left.endY) left.reach(y + 1);
@@ -440,12 +438,10 @@ void rasterPolygonFill(std::uint8_t* page, int numpoints, const ScreenPoint* poi
         x += low.x;
         for (std::int64_t y = top; y < end; ++y) {
             crossings[y][counts[y]++] = static_cast<std::int32_t>(x + (r > 0 ? 1 : 0));
-            x += qStep;
-            r += rStep;
-            if (r >= dy) {
-                r -= dy;
-                ++x;
-            }
+            r += rStep - dy;
+            const std::int64_t carry = notNegative(r);
+            r += ~carry & dy;
+            x += qStep - carry;
         }
     }
 

@@ -83,6 +83,11 @@ inline void zeroPiecesPlain(std::uint8_t* page, std::uint16_t* masks, int first,
 }
 
 
+// All ones when v >= 0, else zero. The polygon fill's and the dirty marking's edge steppers carry from
+// row to row by such a mask rather than by a branch, which measured faster there (bench/report.sh:
+// the slowest passes of the zoomed flights).
+inline std::int64_t notNegative(std::int64_t v) { return ~(v >> 63); }
+
 // Every pixel of the page.
 void rasterClear(std::uint8_t* page, std::uint8_t color);
 // The line from (x1, y1) to (x2, y2), one pixel wide, both end points included. It steps one pixel at
