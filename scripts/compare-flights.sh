@@ -83,28 +83,50 @@ crossReplay() {   # NAME
     fi
 }
 
-flight keyboard --frames 1600 --keys "$keyboard"
-flight joystick "$root/tests/golden/joystick.plane" --frames 1500 --keys "$stickKeys" --joystick "$joystick"
-flight glider "$root/tests/golden/glider.plane" --frames 800 --keys "$glider"
-# Each of the seven numbers in turn at an extreme, the others the defaults, with the joystick on: keys,
-# stick readings over the range, a failing reading and resets.
-defaults=(0.005 0.01 0.001 0.01 0.2 0.1 256)
-extremeKeys="y @0 s @20 2222 @60 44 @80 5 @100 66 @120 8888 @150 i @160 s 22 @200 zx @230 j @240 j @260 i @299 q"
-extremeStick="50,50,60,1,1 @10 0,100,0,1,1 @40 100,0,60,0,1 @70 50,50,30,1,0 @90 off @120 20,80,10,1,1"
-extremes=0
-quiet=1
-for line in 1 2 3 4 5 6 7; do
-    for value in 1e309 -1e309 1e-310; do
-        plane="$scratch/extreme-$line$value.plane"
-        for ((i = 1; i <= 7; i++)); do
-            if ((i == line)); then echo "$value"; else echo "${defaults[i - 1]}"; fi
-        done >"$plane"
-        echo "J" >>"$plane"
-        args=("$plane" --frames 300 --keys "$extremeKeys" --joystick "$extremeStick")
-        flight "extreme-$line$value" "${args[@]}"
-        crossReplay "extreme-$line$value"
-        extremes=$((extremes + 1))
+# The flights are shared out among lanes side by side (one flight after another in each lane), as many
+# as there are processors, up to four; each lane's messages are shown when all are done.
+lanes=$(nproc)
+((lanes <= 4)) || lanes=4
+lane() {   # LANE: the flights numbered LANE, LANE + lanes, ...
+    local n=0
+    mine() { (((n++) % lanes == $1)); }
+    if mine "$1"; then flight keyboard --frames 1600 --keys "$keyboard"; fi
+    if mine "$1"; then
+        flight joystick "$root/tests/golden/joystick.plane" --frames 1500 --keys "$stickKeys" --joystick "$joystick"
+    fi
+    if mine "$1"; then flight glider "$root/tests/golden/glider.plane" --frames 800 --keys "$glider"; fi
+    # Each of the seven numbers in turn at an extreme, the others the defaults, with the joystick on:
+    # keys, stick readings over the range, a failing reading and resets.
+    local defaults=(0.005 0.01 0.001 0.01 0.2 0.1 256)
+    local extremeKeys="y @0 s @20 2222 @60 44 @80 5 @100 66 @120 8888 @150 i @160 s 22 @200 zx @230 j @240 j @260 i @299 q"
+    local extremeStick="50,50,60,1,1 @10 0,100,0,1,1 @40 100,0,60,0,1 @70 50,50,30,1,0 @90 off @120 20,80,10,1,1"
+    quiet=1
+    for line in 1 2 3 4 5 6 7; do
+        for value in 1e309 -1e309 1e-310; do
+            mine "$1" || continue
+            plane="$scratch/extreme-$line$value.plane"
+            for ((i = 1; i <= 7; i++)); do
+                if ((i == line)); then echo "$value"; else echo "${defaults[i - 1]}"; fi
+            done >"$plane"
+            echo "J" >>"$plane"
+            args=("$plane" --frames 300 --keys "$extremeKeys" --joystick "$extremeStick")
+            flight "extreme-$line$value" "${args[@]}"
+            crossReplay "extreme-$line$value"
+            echo "extreme" >>"$scratch/extremes-$1"
+        done
     done
+    exit $status
+}
+pids=()
+for ((l = 0; l < lanes; l++)); do
+    lane "$l" >"$scratch/lane-$l.log" 2>&1 &
+    pids+=($!)
 done
+for l in "${!pids[@]}"; do
+    wait "${pids[$l]}" || status=1
+    cat "$scratch/lane-$l.log"
+done
+extremes=$(cat "$scratch"/extremes-* 2>/dev/null | wc -l)
 echo "extreme airplanes: $extremes flights compared, their recordings replayed both ways"
+[ "$extremes" -eq 21 ] || { echo "extreme airplanes: 21 expected"; status=1; }
 exit $status
