@@ -75,11 +75,13 @@ bench_figures() {   # BENCH PLANE [OPTIONS]
     pinned "$bench" "$(plane_file "$plane")" "$@" 2>/dev/null | awk '
         /manual_time/ { name = $0; sub(/\/iterations.*/, "", name); gsub(/ /, "_", name)
                         line = $0; sub(/.*manual_time +/, "", line); split(line, f, " "); print name, f[1] }
-        /^pass, home zoom:/ { print "home_mean", $(NF - 2) }
+        /^timed flights:/ { print "timed_clear", $(NF - 1) }
+        /^pass, home zoom:/ { print "home_mean", $5 }
         /^worst frame, (home zoom|zoomed flights):/ {
-            flight = $0 ~ /home zoom/ ? "home" : "zoomed"; n = split($0, w, " ")
-            print flight "_median", w[n - 5]; print flight "_p99", w[n - 4]; print flight "_p999", w[n - 3]
-            print flight "_max", w[n - 2] }'
+            flight = $0 ~ /home zoom/ ? "home" : "zoomed"
+            for (i = 1; i < NF; i++) if ($i ~ /^(median|p99|p99\.9|max)$/ && !(($i) in seen)) {
+                seen[$i] = 1; key = $i == "p99.9" ? "p999" : $i; print flight "_" key, $(i + 1) }
+            delete seen }'
 }
 # The benchmark also flies the sport airplane as it was before its zoom was retuned from 864 to 1944
 # for a person's pace (the same file with the old zoom): the close view makes every frame dearer.
@@ -97,7 +99,7 @@ for plane in "${bench_planes[@]}"; do
         bench_figures "$after_tree/build-report/bench/aerovant-bench" "$plane" --stores=plain >>"$work/bench-plain-$plane"
     done
     for side in before after plain; do
-        for name in page_clear whole_pass page_clear,_dirty_whole home_mean {home,zoomed}_{median,p99,p999,max}; do
+        for name in page_clear whole_pass page_clear,_dirty_whole timed_clear home_mean {home,zoomed}_{median,p99,p999,max}; do
             fig[$side,$plane,$name]=$(awk -v n="$name" '$1 == n { print $2 }' "$work/bench-$side-$plane" | best_min)
         done
     done
@@ -184,15 +186,18 @@ for plane in "${bench_planes[@]}"; do
         "$(ratio "${fig[after,$plane,whole_pass]}" "${fig[after,$plane,page_clear]}") |"
 done
 for plane in "${bench_planes[@]}"; do
-    echo "| pass / page clear, $plane, each pass and clear the fastest of five runs | ${fig[before,$plane,home_mean]} |" \
-        "${fig[after,$plane,home_mean]} |"
+    echo "| pass / page clear, $plane, each pass and clear the fastest of five runs |" \
+        "$(ratio "${fig[before,$plane,home_mean]}" "${fig[before,$plane,timed_clear]}") |" \
+        "$(ratio "${fig[after,$plane,home_mean]}" "${fig[after,$plane,timed_clear]}") |"
 done
 echo "| whole pass, default (ns) | ${fig[before,default,whole_pass]} | ${fig[after,default,whole_pass]} |"
 echo "| page clear by memset, the floor (ns) | ${fig[before,default,page_clear]} | ${fig[after,default,page_clear]} |"
 echo "| whole dirty page cleared, plain 16-byte stores (ns) | ${fig[before,default,page_clear,_dirty_whole]} | ${fig[plain,default,page_clear,_dirty_whole]} |"
 echo "| whole dirty page cleared, widest stores (AVX2 after) (ns) | ${fig[before,default,page_clear,_dirty_whole]} | ${fig[after,default,page_clear,_dirty_whole]} |"
-distribution() {   # SIDE PLANE FLIGHT
-    echo "${fig[$1,$2,$3_median]} / ${fig[$1,$2,$3_p99]} / ${fig[$1,$2,$3_p999]} / ${fig[$1,$2,$3_max]}"
+distribution() {   # SIDE PLANE FLIGHT: the fastest run's nanoseconds over the fastest run's clear
+    local clear=${fig[$1,$2,timed_clear]}
+    echo "$(ratio "${fig[$1,$2,$3_median]}" "$clear") / $(ratio "${fig[$1,$2,$3_p99]}" "$clear") /" \
+        "$(ratio "${fig[$1,$2,$3_p999]}" "$clear") / $(ratio "${fig[$1,$2,$3_max]}" "$clear")"
 }
 for plane in "${bench_planes[@]}"; do
     for flight in home zoomed; do

@@ -320,14 +320,27 @@ struct EdgeStep {
     }
 };
 
-// The edge from low up to high (low.y < high.y) at row y, low.y <= y < high.y.
+// The edge from low up to high (low.y < high.y) at row y, low.y <= y < high.y. The step is divided
+// in 32 bits (the vertices are 16-bit numbers), and an edge taken up at its lower end, as every edge is
+// but one clipped at the top of the screen, needs no second division.
 inline EdgeStep edgeAt(const ScreenPoint& low, const ScreenPoint& high, std::int64_t y) {
     EdgeStep e;
-    e.dy = high.y - low.y;
-    const std::int64_t dx = std::int64_t{high.x} - low.x;
-    floorDivide(dx, e.dy, e.qStep, e.rStep);
-    floorDivide((y - low.y) * dx, e.dy, e.x, e.r);
-    e.x += low.x;
+    const std::int32_t dy = high.y - low.y, dx = high.x - low.x;
+    std::int32_t q = dx / dy, r = dx % dy;
+    if (r < 0) {
+        r += dy;
+        --q;
+    }
+    e.dy = dy;
+    e.qStep = q;
+    e.rStep = r;
+    if (y == low.y) {
+        e.x = low.x;
+        e.r = 0;
+    } else {
+        floorDivide((y - low.y) * dx, e.dy, e.x, e.r);
+        e.x += low.x;
+    }
     return e;
 }
 
