@@ -41,7 +41,7 @@ set -m
     >"$windows_log" 2>&1 </dev/null &
 windows_build=$!
 set +m
-trap 'kill -- -"$windows_build" 2>/dev/null || true; rm -f "$windows_log"' EXIT
+trap 'kill -- -"$windows_build" 2>/dev/null || true; kill -CONT -- -"$windows_build" 2>/dev/null || true; rm -f "$windows_log"' EXIT
 
 native() {
     local dir=$1 status=0
@@ -57,6 +57,17 @@ native() {
     cat "$dir/realtime.log"
     # The hangar's flights typed at a person's pace, airplane by airplane, from the passed tests' output.
     grep -h "typed at a person's pace succeed" "$dir/Testing/Temporary/LastTest.log" || true
+    return "$status"
+}
+
+# The browser's tests time the page against a person's keys (a flood of presses, the first page, the
+# pace): even on idle processor time alone a compile beside them makes the page drop presses, so the
+# background build is stopped (SIGSTOP to its process group) while the web stage runs.
+web_stage() {
+    local status=0
+    kill -STOP -- -"$windows_build" 2>/dev/null || true
+    bash scripts/test-web.sh || status=$?
+    kill -CONT -- -"$windows_build" 2>/dev/null || true
     return "$status"
 }
 
@@ -77,5 +88,5 @@ stage fuzz bash scripts/test-fuzz.sh
 # The package of the release build (the same build the package would get on its own; the tests install
 # nothing).
 stage package scripts/test-package.sh build-test
-stage web bash scripts/test-web.sh
+stage web web_stage
 stage windows windows_stage
