@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/raster.h"
 #include "platform/sdl/sdlbackend.h"
+#include "shell/program.h"
 
 // Puts the platform back to its program-start state: text mode, empty key queue. The SDL binary
 // cannot link the headless backend, so this stands in for restoreProgramStart here.
@@ -19,6 +22,31 @@ inline void restorePlatformStart() {
     if (graphicsModeOpen()) restorecrtmode();
     resetGraphicsState();
     clearKeyQueue();
+}
+
+// Enter, pressed from a timer every 50 ms until the flag it is given turns true.
+inline Uint32 SDLCALL pressEnterUntil(Uint32 interval, void* started) {
+    if (*static_cast<const std::atomic<bool>*>(started)) return 0;
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    e.key.keysym.sym = SDLK_RETURN;
+    SDL_PushEvent(&e);
+    return interval;
+}
+
+// Runs the program on the airplane file `plane` and returns its exit status. The title waits for a
+// real key: Enter is pressed every 50 ms until `started` turns true (the test's frame hook sets it;
+// extra presses before then are keys like any other, taken in the first passes). Needs SDL's timer.
+inline int runProgramPressingEnter(const std::string& plane, std::atomic<bool>& started) {
+    const SDL_TimerID timer = SDL_AddTimer(50, pressEnterUntil, &started);
+    char program[] = "aerovant";
+    std::string planeArg = plane;
+    char* argv[] = {program, planeArg.data(), nullptr};
+    const int status = runProgram(2, argv);
+    SDL_RemoveTimer(timer);
+    return status;
 }
 
 // The graphics mode open in a window of the dummy driver.

@@ -3,6 +3,7 @@
 // screen, never on it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ const ScriptKey script[] = {{0, "s"},   {100, "2222222"}, {118, "88"}, {150, "+"
                             {500, "i"}, {510, "s"},       {540, "q"}};
 
 long passes = 0, wholeDiffers = 0, partialRows = 0, rowsBefore = 0;
+std::atomic<bool> flying{false};
 bool sawCrash = false, sawFullScreen = false;
 std::string failure;
 std::vector<std::uint8_t> shownBefore;   // the window after the pass before
@@ -67,6 +69,7 @@ void beforePass(long pass) {
 
 void afterDraw(long) {
     ++passes;
+    flying = true;   // read by the timer that presses Enter
     restartPacing();   // no 60 Hz wait: the test looks at every page at once
     partialRows += presentStats().presentedRows - rowsBefore;   // this pass's page
     std::string title = SDL_GetWindowTitle(deviceWindow());
@@ -87,17 +90,6 @@ void afterDraw(long) {
         ++wholeDiffers;
     }
     rowsBefore = presentStats().presentedRows;
-}
-
-Uint32 SDLCALL pressEnter(Uint32 interval, void*) {
-    if (passes > 0) return 0;
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
-    e.key.keysym.sym = SDLK_RETURN;
-    SDL_PushEvent(&e);
-    return interval;
 }
 
 // The colour a page index shows as on the window surface.
@@ -126,12 +118,7 @@ TEST(SdlPresent, EveryPassOfAFlightShowsWhatAFullConversionShows) {
         std::fclose(f);
     }
     frameHooks = FrameHooks{beforePass, nullptr, afterDraw};
-    const SDL_TimerID timer = SDL_AddTimer(50, pressEnter, nullptr);
-    char program[] = "aerovant";
-    std::string planeArg = plane;
-    char* argv[] = {program, planeArg.data(), nullptr};
-    EXPECT_EQ(runProgram(2, argv), 0);
-    SDL_RemoveTimer(timer);
+    EXPECT_EQ(runProgramPressingEnter(plane, flying), 0);
     frameHooks = FrameHooks{nullptr, nullptr, nullptr};
     SDL_QuitSubSystem(SDL_INIT_TIMER);
     restorePlatformStart();

@@ -30,19 +30,6 @@ void typeText(const char* text) {
     pushEvent(e);
 }
 
-// The title waits for a real key: Enter, pressed every 50 ms from a timer until the flight begins
-// (the extra ones are keys like any other, taken and recorded in the first passes).
-Uint32 SDLCALL pressEnter(Uint32 interval, void*) {
-    if (flying) return 0;
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
-    e.key.keysym.sym = SDLK_RETURN;
-    pushEvent(e);
-    return interval;
-}
-
 // The stick sweeps forward and back and sideways, the lever goes from idle to full, button 1 is held
 // for a few passes; 'j' switches the joystick off and on again (a new centre), 'q' ends the flight.
 void beforePass(long pass) {
@@ -88,12 +75,7 @@ TEST(SdlRecorder, AJoystickFlightInTheWindowReplaysHeadlessWithEveryCheck) {
     ASSERT_TRUE(startRecording(flight.c_str(), plane.c_str(), nullptr, false, true, error)) << error;
     frameHooks = FrameHooks{beforePass, nullptr, afterDraw};
     flying = false;
-    const SDL_TimerID timer = SDL_AddTimer(50, pressEnter, nullptr);
-    char program[] = "aerovant";
-    std::string planeArg = plane;
-    char* argv[] = {program, planeArg.data(), nullptr};
-    EXPECT_EQ(runProgram(2, argv), 0);
-    SDL_RemoveTimer(timer);
+    EXPECT_EQ(runProgramPressingEnter(plane, flying), 0);   // the recording holds the extra presses too
     frameHooks = FrameHooks{nullptr, nullptr, nullptr};
     EXPECT_TRUE(finishRecording());
     EXPECT_EQ(lastPass, 149);
