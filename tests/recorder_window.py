@@ -21,7 +21,6 @@
 # when Xvfb, xdotool, ImageMagick's convert or python3-xlib is missing.
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -312,10 +311,8 @@ def main():
         print("usage: recorder_window.py AEROVANT AEROVANT-REPLAY", file=sys.stderr)
         return 2
     aerovant, replay_tool = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    for tool in ("Xvfb", "xdotool", "convert"):
-        if shutil.which(tool) is None:
-            print("recorder_window: %s is missing; skipped" % tool)
-            return SKIP
+    if w.tools_missing("recorder_window", ("Xvfb", "xdotool", "convert")):
+        return SKIP
     with tempfile.TemporaryDirectory(prefix="aerovant-recorder-") as work:
         airplane = os.path.join(work, "default.txt")
         with open(airplane, "w") as f:
@@ -337,11 +334,7 @@ def main():
         finally:
             server.stop()
         record_until_display_lost(aerovant, replay_tool, airplane, work, w.base_environment(work))
-    if w.failures:
-        print("%d check(s) failed" % len(w.failures))
-        return 1
-    print("all recorder window checks passed")
-    return 0
+    return w.exit_status("recorder window")
 
 
 if __name__ == "__main__":

@@ -47,6 +47,24 @@ def check(condition, what):
     return condition
 
 
+def tools_missing(script, tools):
+    """True, having said which one is missing and that the script is skipped, when a tool is not on PATH."""
+    for tool in tools:
+        if shutil.which(tool) is None:
+            print("%s: %s is missing; skipped" % (script, tool))
+            return True
+    return False
+
+
+def exit_status(what):
+    """The script's exit status after its checks: 1 when any failed, 0 when all of `what` passed."""
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("all %s checks passed" % what)
+    return 0
+
+
 class XServer:
     """An Xvfb on a free display number, chosen by the server itself (-displayfd)."""
 
@@ -291,10 +309,8 @@ def main():
         print("usage: window_e2e.py AEROVANT [PLANES_DIR]", file=sys.stderr)
         return 2
     aerovant = os.path.abspath(sys.argv[1])
-    for tool in ("Xvfb", "xdotool"):
-        if shutil.which(tool) is None:
-            print("window_e2e: %s is missing; skipped" % tool)
-            return SKIP
+    if tools_missing("window_e2e", ("Xvfb", "xdotool")):
+        return SKIP
     with tempfile.TemporaryDirectory(prefix="aerovant-window-") as work:
         airplane = os.path.join(work, "default.txt")
         with open(airplane, "w") as f:
@@ -308,11 +324,7 @@ def main():
             flight_run(server, aerovant, airplane, work, "close on the title", "close-title")
         finally:
             server.stop()
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all window checks passed")
-    return 0
+    return exit_status("window")
 
 
 if __name__ == "__main__":

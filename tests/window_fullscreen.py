@@ -13,7 +13,6 @@
 #     white (the bar on the other side stays black).
 # Exit 77 (skipped) when Xvfb, openbox, xdotool, ImageMagick's convert or python3-xlib is missing.
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -117,10 +116,8 @@ def main():
         print("usage: window_fullscreen.py AEROVANT AEROVANT-REPLAY")
         return 2
     aerovant, replay_tool = sys.argv[1:]
-    for tool in ("Xvfb", "openbox", "xdotool", "convert"):
-        if shutil.which(tool) is None:
-            print("window_fullscreen: %s is missing; skipped" % tool)
-            return SKIP
+    if w.tools_missing("window_fullscreen", ("Xvfb", "openbox", "xdotool", "convert")):
+        return SKIP
     with tempfile.TemporaryDirectory(prefix="aerovant-fullscreen-") as work:
         airplane = os.path.join(work, "default.txt")
         with open(airplane, "w") as f:
@@ -143,11 +140,7 @@ def main():
             wm.terminate()
             wm.wait()
             server.stop()
-    if w.failures:
-        print("%d check(s) failed" % len(w.failures))
-        return 1
-    print("all full-screen checks passed")
-    return 0
+    return w.exit_status("full-screen")
 
 
 if __name__ == "__main__":

@@ -20,7 +20,6 @@
 import csv
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -264,10 +263,8 @@ def main():
         print("usage: window_pc.py AEROVANT AEROVANT-REPLAY", file=sys.stderr)
         return 2
     aerovant, replay_tool = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    for tool in ("Xvfb", "xdotool"):
-        if shutil.which(tool) is None:
-            print("window_pc: %s is missing; skipped" % tool)
-            return SKIP
+    if w.tools_missing("window_pc", ("Xvfb", "xdotool")):
+        return SKIP
     with tempfile.TemporaryDirectory(prefix="aerovant-window-pc-") as work:
         airplane = os.path.join(work, "default.txt")
         with open(airplane, "w") as f:
@@ -288,11 +285,7 @@ def main():
         lost_display(aerovant, airplane, work, env_base, "lost display on the title", False, None)
         lost_display(aerovant, airplane, work, env_base, "lost display in flight", True, None)
         lost_display(aerovant, airplane, work, env_base, "lost display, accelerated", True, "accelerated")
-    if w.failures:
-        print("%d check(s) failed" % len(w.failures))
-        return 1
-    print("all PC window checks passed")
-    return 0
+    return w.exit_status("PC window")
 
 
 if __name__ == "__main__":
