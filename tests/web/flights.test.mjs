@@ -93,12 +93,18 @@ test('"Watch a flight" plays a file from the disk; space pauses and goes on, q s
     assert.ok(await p.isDisabled('#save'), 'nothing to save while watching');
 });
 
-test('after a flood of 600 key presses q ends the flight within half a second', async t => {
+// A page flying the default airplane: its title passed with Enter, five pages drawn since.
+async function flyingDefault(t) {
     const p = await page(t);
     await p.goto(session.base + '?plane=default');
     await waitForPages(p, 2);
     await p.keyboard.press('Enter');
     await waitForPages(p, 5);
+    return p;
+}
+
+test('after a flood of 600 key presses q ends the flight within half a second', async t => {
+    const p = await flyingDefault(t);
     for (let i = 0; i < 600; ++i) await p.keyboard.press('5');   // centres the aileron: nothing happens
     await p.waitForTimeout(250);   // a person's reaction
     const pressed = await p.evaluate(() => performance.now());
@@ -124,11 +130,7 @@ test('after a flood of 600 key presses q ends the flight within half a second', 
 });
 
 test('flight keys never reach the airplane list; the focus goes back to the picture', async t => {
-    const p = await page(t);
-    await p.goto(session.base + '?plane=default');
-    await waitForPages(p, 2);
-    await p.keyboard.press('Enter');
-    await waitForPages(p, 5);
+    const p = await flyingDefault(t);
     const idle = throttleBar(await picture(p));
     await p.focus('#plane');
     await p.keyboard.press('s');   // would pick "sport" in the list
