@@ -149,6 +149,45 @@ TEST(RasterReference, LinesAndPolygonsMatchThePlainVersions) {
     }
 }
 
+// Lines up to 2^16 pixels long take each pixel's offset along the minor axis by a reciprocal, exact
+// for them alone: the longest of them and just longer ones, with every rise from an eighth of the
+// length to five eighths (from a corner of the screen, and across its middle: up to 640 steps on the
+// screen, where the offsets are the largest); and lines of other lengths in every direction.
+TEST(RasterReference, LinesAtTheReciprocalsLimitMatchThePlainVersion) {
+    std::vector<std::uint8_t> fast(pageSize, 0), plain(pageSize, 0);
+    long drawn = 0;
+    const auto both = [&](int x1, int y1, int x2, int y2) {   // compared by eights
+        const auto color = static_cast<std::uint8_t>(1 + drawn % 15);
+        rasterLine(fast.data(), x1, y1, x2, y2, color);
+        referenceLine(plain.data(), x1, y1, x2, y2, color);
+        if (++drawn % 8 != 0) return;
+        ASSERT_EQ(std::memcmp(fast.data(), plain.data(), pageSize), 0)
+            << "among the 8 lines up to (" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2 << ")";
+        std::fill(fast.begin(), fast.end(), 0);
+        std::fill(plain.begin(), plain.end(), 0);
+    };
+#if defined(__SANITIZE_ADDRESS__) || !defined(__x86_64__)
+    constexpr int stride = 7;
+#else
+    constexpr int stride = 1;
+#endif
+    for (const int len : {65535, 65536, 65537})
+        for (int rise = len / 8; rise <= len / 8 * 5 && !HasFatalFailure(); rise += stride) {
+            both(0, 0, len, rise);
+            both(-len / 2, 174 - rise / 2, len - len / 2, 174 - rise / 2 + rise);
+        }
+    for (const int len : {639, 4097, 65535, 65536, 65537, 131072})
+        for (const int rise : {len / 3, len - 1, len})
+            for (const int sign : {1, -1}) {
+                if (HasFatalFailure()) return;
+                both(0, 174, len, 174 + sign * rise);   // flat, both ways round
+                both(len, 174 + sign * rise, 0, 174);
+                both(319, 0, 319 + sign * rise, len);   // steep
+                both(319 + sign * rise, len, 319, 0);
+            }
+    for (int i = drawn % 8; i < 8; ++i) both(0, 0, 0, 0);   // the last check
+}
+
 // The shapes the flight view draws most, each a fast path of its own: triangles and quadrilaterals
 // (convex ones, crossed ones, ones with repeated or collinear points or horizontal edges), lines
 // exactly vertical, horizontal or shallow, and bars, all of them also clipped at each border and far

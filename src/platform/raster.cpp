@@ -25,6 +25,26 @@ constexpr std::int64_t largestRadius = std::int64_t{1} << 30;
 // A line at least this many times longer than it rises is drawn a row's run at a time.
 constexpr std::int64_t flatRunLength = 8;
 
+// A line that is not a row's runs is walked one pixel at a time, and up to 2^16 pixels long (every
+// line near the screen) without a carry from pixel to pixel: on the screen it takes at most 640 steps
+// along its major axis, so from the first of them its numerators n = error + 2 k rise stay below
+// 640 D, D = 2 len. For those, with D up to 2^17 and M = floor(2^44 / D) + 1, floor(n M / 2^44) is
+// floor(n / D): n M / 2^44 exceeds n / D by less than n / 2^44 < 1 / D, and n / D lies at least 1 / D
+// short of the next whole number. The products stay below 2^54.
+constexpr std::int64_t reciprocalDivisors = std::int64_t{1} << 17;
+constexpr int reciprocalShift = 44;
+
+// Pixels 0 .. steps of such a line from `start`: pixel k is k steps along the major axis and
+// floor((n + k dn) / D) along the minor one, by the reciprocal of D. No pixel waits for the one before.
+template <std::int64_t majorStep, std::int64_t minorStep>
+inline void walkLine(std::uint8_t* start, std::int64_t steps, std::uint64_t n, std::uint64_t dn, std::uint64_t reciprocal,
+                     std::uint8_t color) {
+    for (std::int64_t k = 0; k <= steps; ++k, n += dn) {
+        const auto minor = static_cast<std::int64_t>((n * reciprocal) >> reciprocalShift);
+        start[k * majorStep + minor * minorStep] = color;
+    }
+}
+
 // A run of pixels on one row. Up to a few hundred bytes by stores of 16 bytes (a vector register
 // wherever the processor has one): two overlapping stores of 4, 8 or 16 bytes, or a loop of them whose
 // last store overlaps the one before. Longer runs by the C library's memset, called through a pointer:
@@ -68,11 +88,19 @@ __attribute__((target("avx2"))) inline void zeroWide(std::uint8_t* begin, std::u
     }
 }
 
-// The marked pieces of the rows: each run of marked pieces on a row at once, and rows marked whole
-// one after the other as one block.
+// The marked pieces of the rows, each by two 32-byte stores; rows marked whole one after the other as
+// one block, and four unmarked rows passed over at once.
 __attribute__((target("avx2"))) void zeroPiecesWide(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
     constexpr unsigned whole = (1u << (screenWidth / 64)) - 1;
     for (int y = first; y <= last; ++y) {
+        if (y + 3 <= last) {   // four clean rows at once
+            std::uint64_t four;
+            std::memcpy(&four, masks + y, sizeof four);
+            if (four == 0) {
+                y += 3;
+                continue;
+            }
+        }
         unsigned mask = masks[y];
         if (mask == 0) continue;
         masks[y] = 0;
@@ -84,7 +112,14 @@ __attribute__((target("avx2"))) void zeroPiecesWide(std::uint8_t* page, std::uin
             y = end - 1;
             continue;
         }
-        zeroRowPieces(row, mask);   // a piece or two, as the plain stores do it
+        const WideBlock zero = {};
+        while (mask != 0) {   // a piece or two, by two stores each
+            WideBlock* out = reinterpret_cast<WideBlock*>(row + __builtin_ctz(mask) * 64);
+            mask &= mask - 1;
+            out[0] = zero;
+            out[1] = zero;
+            __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
+        }
     }
 }
 
@@ -257,13 +292,23 @@ void rasterLine(std::uint8_t* page, int x1, int y1, int x2, int y2, std::uint8_t
         }
         return;
     }
-    // Walked by pointer: one step along the major axis each pixel, one along the minor on a carry. The
-    // carry is a branch here: a mask, as the edge steppers carry (see notNegative), measured slower
-    // for lines.
+    // Walked by pointer: one step along the major axis each pixel, one along the minor on a carry (a
+    // short line by walkLine). The carry is a branch here: a mask, as the edge steppers carry (see
+    // notNegative), measured slower for lines.
     const std::int64_t majorStep = steep ? screenWidth : 1;
     const std::int64_t minorStep = steep ? step : step * screenWidth;
     const std::int64_t a = a0 + first, b = b0 + step * f;
     std::uint8_t* out = page + (steep ? a * screenWidth + b : b * screenWidth + a);
+    if (twoLen <= reciprocalDivisors) {
+        const std::uint64_t reciprocal = (std::uint64_t{1} << reciprocalShift) / static_cast<std::uint64_t>(twoLen) + 1;
+        const auto n = static_cast<std::uint64_t>(error), dn = static_cast<std::uint64_t>(twoRise);
+        const std::int64_t steps = last - first;
+        if (steep && step > 0) walkLine<screenWidth, 1>(out, steps, n, dn, reciprocal, color);
+        else if (steep) walkLine<screenWidth, -1>(out, steps, n, dn, reciprocal, color);
+        else if (step > 0) walkLine<1, screenWidth>(out, steps, n, dn, reciprocal, color);
+        else walkLine<1, -screenWidth>(out, steps, n, dn, reciprocal, color);
+        return;
+    }
     for (std::int64_t i = first; i < last; ++i) {   // the pointer never moves past the last pixel
         *out = color;
         const std::int64_t raised = error + twoRise, carried = raised - twoLen;
