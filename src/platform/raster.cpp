@@ -39,6 +39,7 @@ constexpr int reciprocalShift = 44;
 template <std::int64_t majorStep, std::int64_t minorStep>
 inline void walkLine(std::uint8_t* start, std::int64_t steps, std::uint64_t n, std::uint64_t dn, std::uint64_t reciprocal,
                      std::uint8_t color) {
+#pragma GCC unroll 4   // four pixels a round: the loop's own count and branch cost as much as a pixel
     for (std::int64_t k = 0; k <= steps; ++k, n += dn) {
         const auto minor = static_cast<std::int64_t>((n * reciprocal) >> reciprocalShift);
         start[k * majorStep + minor * minorStep] = color;
