@@ -60,10 +60,9 @@ native() {
     return "$status"
 }
 
-# The browser's tests time the page against a person's keys (a flood of presses, the first page, the
-# pace): even on idle processor time alone a compile beside them upsets that timing (of a flood of 600
-# presses the page then takes 237 to 282, where its test holds it under 200), so the background build
-# is stopped (SIGSTOP to its process group) while the web stage runs.
+# The browser's tests time the page against a person's keys (a key's answer, the first page, the
+# pace): even on idle processor time alone a compile beside them upsets that timing, so the background
+# build is stopped (SIGSTOP to its process group) while the web stage runs.
 web_stage() {
     local status=0
     kill -STOP -- -"$windows_build" 2>/dev/null || true

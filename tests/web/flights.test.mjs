@@ -105,7 +105,9 @@ async function flyingDefault(t) {
 
 test('after a flood of 600 key presses q ends the flight within half a second', async t => {
     const p = await flyingDefault(t);
+    const floodStart = (await stats(p)).pages;
     for (let i = 0; i < 600; ++i) await p.keyboard.press('5');   // centres the aileron: nothing happens
+    const floodPasses = (await stats(p)).pages - floodStart;
     await p.waitForTimeout(250);   // a person's reaction
     const pressed = await p.evaluate(() => performance.now());
     await p.keyboard.press('q');
@@ -121,9 +123,13 @@ test('after a flood of 600 key presses q ends the flight within half a second', 
     assert.match(download.suggestedFilename(), /^aerovant-default-\d{8}-\d{6}\.flight$/);
     const recording = readFileSync(saved, 'utf8');
     assert.match(recording, /\nkeys @\d+ q\nend \d+ [0-9a-f]{16}\n$/);
-    // The type-ahead kept 15 keystrokes at a time: far fewer than 600 were taken.
+    // A pass takes one key, and the type-ahead keeps 15 keystrokes: at most 15 of the presses were
+    // still waiting when the flood ended (and a pass or two may fall between the counts). How many
+    // passes the flood lasted depends on the machine's pace; the rest of the 600 were let go.
     const taken = recording.match(/^keys @\d+ 5$/gm).length;
-    assert.ok(taken < 200, `${taken} of the 600 presses taken`);
+    console.log(`${taken} of the 600 presses taken, over ${floodPasses} passes of the flood`);
+    assert.ok(taken <= floodPasses + 15 + 2, `${taken} of the 600 presses taken, over ${floodPasses} passes`);
+    assert.ok(taken < 600, `${taken} of the 600 presses taken`);
     const replay = spawnSync(nativeReplay, ['--flight', saved], { encoding: 'utf8' });
     assert.equal(replay.status, 0, replay.stderr);
     assert.match(replay.stderr, /the flight replays exactly: \d+ checks? and the end after \d+ passes agree/);
