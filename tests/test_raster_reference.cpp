@@ -185,7 +185,7 @@ TEST(RasterReference, LinesAtTheReciprocalsLimitMatchThePlainVersion) {
                 both(319, 0, 319 + sign * rise, len);   // steep
                 both(319 + sign * rise, len, 319, 0);
             }
-    for (int i = drawn % 8; i < 8; ++i) both(0, 0, 0, 0);   // the last check
+    while (drawn % 8 != 0 && !HasFatalFailure()) both(0, 0, 0, 0);   // up to the last check
 }
 
 // The shapes the flight view draws most, each a fast path of its own: triangles and quadrilaterals

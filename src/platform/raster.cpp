@@ -26,11 +26,11 @@ constexpr std::int64_t largestRadius = std::int64_t{1} << 30;
 constexpr std::int64_t flatRunLength = 8;
 
 // A line that is not a row's runs is walked one pixel at a time, and up to 2^16 pixels long (every
-// line with 16-bit end points) without a carry from pixel to pixel: on the screen it takes at most 640 steps
-// along its major axis, so from the first of them its numerators n = error + 2 k rise stay below
-// 640 D, D = 2 len. For those, with D up to 2^17 and M = floor(2^44 / D) + 1, floor(n M / 2^44) is
-// floor(n / D): n M / 2^44 exceeds n / D by less than n / 2^44 < 1 / D, and n / D lies at least 1 / D
-// short of the next whole number. The products stay below 2^54.
+// line with 16-bit end points) without a carry from pixel to pixel: on the screen it takes at most
+// 640 steps along its major axis, so from the first of them its numerators n = error + 2 k rise stay
+// below 640 D, D = 2 len. For those, with D up to 2^17 and M = floor(2^44 / D) + 1, floor(n M / 2^44)
+// is floor(n / D): n M / 2^44 exceeds n / D by less than n / 2^44 < 1 / D, and n / D lies at least
+// 1 / D short of the next whole number. The products stay below 2^54.
 constexpr std::int64_t reciprocalDivisors = std::int64_t{1} << 17;
 constexpr int reciprocalShift = 44;
 
