@@ -103,27 +103,47 @@ TEST(DirtyClear, TheWidestStoresDrawAndClearWhatThePlainOnesDo) {
         setStoreWidth(widestStores());
         ASSERT_EQ(plain, wide) << "round " << n;
     }
-    // Clearing: a page of non-zero bytes, random masks; what each leaves must be the same.
-    Shapes r{{99}};
-    std::vector<std::uint8_t> pages[2];
+    // Clearing: a page of non-zero bytes and masks of every kind of row, in runs long enough for four
+    // rows alike at every place a run can start (the wide stores take rows four at a time), over
+    // ranges starting and ending at every remainder by four. What each leaves must be the same, and
+    // nothing outside the range may change: neither pixels nor masks.
     alignas(64) static std::uint8_t page[pageSize];   // a page starts on a 64-byte boundary
-    for (int k = 0; k < 2; ++k) {
-        setStoreWidth(k == 0 ? StoreWidth::plain : StoreWidth::avx2);
-        Shapes same = r;
-        std::memset(page, 0xA5, sizeof page);
-        std::uint16_t masks[screenHeight];
-        for (int y = 0; y < screenHeight; ++y) {
-            const std::uint32_t v = same.next();
-            masks[y] = static_cast<std::uint16_t>(v % 4 == 0 ? 0x3FF : v % 4 == 1 ? 0 : (v >> 8) & 0x3FF);
+    const struct {
+        int first, last;
+    } ranges[] = {{0, screenHeight - 1}, {3, screenHeight - 4}, {1, 6}, {2, 4}, {5, 5}, {10, 9}};
+    for (int kinds = 0; kinds < 8; ++kinds) {
+        std::uint16_t marked[screenHeight];
+        Shapes r{{static_cast<std::uint64_t>(kinds) + 99}};
+        for (int y = 0; y < screenHeight;) {   // a run of whole, empty or random rows
+            const std::uint32_t v = r.next();
+            const int run = kinds == 0 ? 1 : static_cast<int>(v >> 24) % (4 * kinds) + 1;
+            for (int i = 0; i < run && y < screenHeight; ++i, ++y)
+                marked[y] = static_cast<std::uint16_t>(v % 3 == 0 ? 0x3FF : v % 3 == 1 ? 0 : (r.next() >> 8) & 0x3FF);
         }
-        rasterZeroPieces(page, masks, 3, screenHeight - 4);
-        for (int y = 3; y <= screenHeight - 4; ++y) ASSERT_EQ(masks[y], 0) << y;
-        pages[k].assign(page, page + pageSize);
+        for (const auto& range : ranges) {
+            std::vector<std::uint8_t> pages[2];
+            for (int k = 0; k < 2; ++k) {
+                setStoreWidth(k == 0 ? StoreWidth::plain : StoreWidth::avx2);
+                std::memset(page, 0xA5, sizeof page);
+                std::uint16_t masks[screenHeight];
+                std::memcpy(masks, marked, sizeof masks);
+                rasterZeroPieces(page, masks, range.first, range.last);
+                for (int y = 0; y < screenHeight; ++y) {
+                    const bool inside = y >= range.first && y <= range.last;
+                    ASSERT_EQ(masks[y], inside ? 0 : marked[y]) << "row " << y << ", rows " << range.first << ".." << range.last;
+                }
+                pages[k].assign(page, page + pageSize);
+            }
+            setStoreWidth(widestStores());
+            // The plain stores are the definition: the marked pieces of the range zeroed, every other byte kept.
+            std::vector<std::uint8_t> expected(pageSize, 0xA5);
+            for (int y = std::max(range.first, 0); y <= range.last; ++y)
+                for (int x = 0; x < screenWidth; ++x)
+                    if (marked[y] >> (x / 64) & 1) expected[y * screenWidth + x] = 0;
+            ASSERT_EQ(pages[0], expected) << "runs of up to " << 4 * kinds << ", rows " << range.first << ".." << range.last;
+            ASSERT_EQ(pages[1], expected) << "runs of up to " << 4 * kinds << ", rows " << range.first << ".." << range.last;
+        }
     }
-    setStoreWidth(widestStores());
-    EXPECT_EQ(pages[0], pages[1]);
-    EXPECT_NE(std::count(pages[0].begin(), pages[0].end(), 0), 0);
-    EXPECT_NE(std::count(pages[0].begin(), pages[0].end(), 0xA5), 0);
 }
 
 }  // namespace

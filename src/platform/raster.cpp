@@ -89,37 +89,42 @@ __attribute__((target("avx2"))) inline void zeroWide(std::uint8_t* begin, std::u
     }
 }
 
-// The marked pieces of the rows, each by two 32-byte stores; rows marked whole one after the other as
-// one block, and four unmarked rows passed over at once.
+// The marked pieces of the rows, each by two 32-byte stores. Four rows' masks are taken as one word
+// and its marked pieces walked in one loop: a branch per row, on how many pieces it has, cost more
+// than the stores. Four rows marked whole are one block.
 __attribute__((target("avx2"))) void zeroPiecesWide(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
-    constexpr unsigned whole = (1u << (screenWidth / 64)) - 1;
-    for (int y = first; y <= last; ++y) {
-        if (y + 3 <= last) {   // four clean rows at once
-            std::uint64_t four;
-            std::memcpy(&four, masks + y, sizeof four);
-            if (four == 0) {
-                y += 3;
-                continue;
-            }
-        }
-        unsigned mask = masks[y];
-        if (mask == 0) continue;
-        masks[y] = 0;
-        std::uint8_t* row = page + y * screenWidth;
-        if (mask == whole) {
-            int end = y + 1;
-            while (end <= last && masks[end] == whole) masks[end++] = 0;
-            zeroWide(row, page + end * screenWidth);
-            y = end - 1;
+    constexpr std::uint64_t wholeFour = 0x0001000100010001ull * ((1u << (screenWidth / 64)) - 1);
+    const WideBlock zero = {};
+    int y = first;
+    for (; y + 3 <= last; y += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, masks + y, sizeof four);
+        if (four == 0) continue;
+        std::memset(masks + y, 0, sizeof four);
+        std::uint8_t* rows = page + y * screenWidth;
+        if (four == wholeFour) {
+            zeroWide(rows, rows + 4 * screenWidth);
             continue;
         }
-        const WideBlock zero = {};
-        while (mask != 0) {   // a piece or two, by two stores each
+        do {   // bit 16 r + k (the rows' masks in memory order, little-endian): piece k of row y + r
+            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(four));
+            four &= four - 1;
+            WideBlock* out = reinterpret_cast<WideBlock*>(rows + (bit >> 4) * screenWidth + (bit & 15) * 64);
+            out[0] = zero;
+            out[1] = zero;
+            __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
+        } while (four != 0);
+    }
+    for (; y <= last; ++y) {   // the last rows, fewer than four
+        unsigned mask = masks[y];
+        masks[y] = 0;
+        std::uint8_t* row = page + y * screenWidth;
+        while (mask != 0) {
             WideBlock* out = reinterpret_cast<WideBlock*>(row + __builtin_ctz(mask) * 64);
             mask &= mask - 1;
             out[0] = zero;
             out[1] = zero;
-            __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
+            __asm__ volatile("" : : "r"(out) : "memory");
         }
     }
 }
