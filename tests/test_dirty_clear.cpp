@@ -105,8 +105,8 @@ TEST(DirtyClear, TheWidestStoresDrawAndClearWhatThePlainOnesDo) {
     }
     // Clearing: a page of non-zero bytes and masks of every kind of row, in runs long enough for four
     // rows alike at every place a run can start (the wide stores take rows four at a time), over
-    // ranges starting and ending at every remainder by four. What each leaves must be the same, and
-    // nothing outside the range may change: neither pixels nor masks.
+    // ranges starting at every remainder by four and of every length by four (and an empty one). What
+    // each leaves must be the same, and nothing outside the range may change: neither pixels nor masks.
     alignas(64) static std::uint8_t page[pageSize];   // a page starts on a 64-byte boundary
     const struct {
         int first, last;
@@ -130,7 +130,8 @@ TEST(DirtyClear, TheWidestStoresDrawAndClearWhatThePlainOnesDo) {
                 rasterZeroPieces(page, masks, range.first, range.last);
                 for (int y = 0; y < screenHeight; ++y) {
                     const bool inside = y >= range.first && y <= range.last;
-                    ASSERT_EQ(masks[y], inside ? 0 : marked[y]) << "row " << y << ", rows " << range.first << ".." << range.last;
+                    ASSERT_EQ(masks[y], inside ? 0 : marked[y])
+                        << "row " << y << ", rows " << range.first << ".." << range.last;
                 }
                 pages[k].assign(page, page + pageSize);
             }
@@ -140,8 +141,9 @@ TEST(DirtyClear, TheWidestStoresDrawAndClearWhatThePlainOnesDo) {
             for (int y = std::max(range.first, 0); y <= range.last; ++y)
                 for (int x = 0; x < screenWidth; ++x)
                     if (marked[y] >> (x / 64) & 1) expected[y * screenWidth + x] = 0;
-            ASSERT_EQ(pages[0], expected) << "runs of up to " << 4 * kinds << ", rows " << range.first << ".." << range.last;
-            ASSERT_EQ(pages[1], expected) << "runs of up to " << 4 * kinds << ", rows " << range.first << ".." << range.last;
+            for (const auto& cleared : pages)
+                ASSERT_EQ(cleared, expected) << "runs of up to " << 4 * kinds << ", rows " << range.first << ".."
+                                             << range.last << (&cleared == &pages[0] ? ", plain" : ", wide");
         }
     }
 }
