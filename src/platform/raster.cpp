@@ -91,7 +91,8 @@ __attribute__((target("avx2"))) inline void zeroWide(std::uint8_t* begin, std::u
 
 // The marked pieces of the rows, each by two 32-byte stores. Four rows' masks are taken as one word
 // and its marked pieces walked in one loop: a branch per row, on how many pieces it has, cost more
-// than the stores. Four rows marked whole are one block.
+// than the stores. Four rows marked whole are one block; the last rows, fewer than four, are cleared as
+// the plain stores clear them.
 __attribute__((target("avx2"))) void zeroPiecesWide(std::uint8_t* page, std::uint16_t* masks, int first, int last) {
     constexpr std::uint64_t wholeFour = 0x0001000100010001ull * ((1u << (screenWidth / 64)) - 1);
     const WideBlock zero = {};
@@ -115,18 +116,7 @@ __attribute__((target("avx2"))) void zeroPiecesWide(std::uint8_t* page, std::uin
             __asm__ volatile("" : : "r"(out) : "memory");   // keeps the stores from being turned into memset
         } while (four != 0);
     }
-    for (; y <= last; ++y) {   // the last rows, fewer than four
-        unsigned mask = masks[y];
-        masks[y] = 0;
-        std::uint8_t* row = page + y * screenWidth;
-        while (mask != 0) {
-            WideBlock* out = reinterpret_cast<WideBlock*>(row + __builtin_ctz(mask) * 64);
-            mask &= mask - 1;
-            out[0] = zero;
-            out[1] = zero;
-            __asm__ volatile("" : : "r"(out) : "memory");
-        }
-    }
+    zeroPiecesPlain(page, masks, y, last);   // the last rows, fewer than four
 }
 
 StoreWidth chooseStores() {
