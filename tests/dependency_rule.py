@@ -23,10 +23,9 @@ CIRCLE_GROUPS = (
     ("view/projection", "view/projectpoint", "view/fastpoint", "view/fastlanes"),
 )
 # The prose under the table, enforced whatever the table says: (from, to, why).
-PROSE_RULES = (
-    ("src/", "tools/", "no src/ file includes tools/"),
-    ("src/platform/", "src/shell/", "an entry point belongs to the shell: no platform file includes shell/"),
-)
+PROSE_RULES = (("src/", "tools/", "no src/ file includes tools/"),) + tuple(
+    (f"src/{folder}/", "src/shell/", "an entry point belongs to the shell: no platform file includes shell/")
+    for folder in ("platform", "raster", "input", "system", "backends"))
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(?:"([^"]*)"|<([^>]*)>|(.*))')
 
 
@@ -81,7 +80,8 @@ def read_rule(tree):
     section = text[start + 1:text.find("\n## ", start + 1)]
     lines = section.splitlines()
 
-    # The arrows: the first line a chain, each next line an arrow below one of the chain's.
+    # The arrows: the first line a chain, each next line a chain that starts with an arrow below one of
+    # the chain's.
     art = [l for l in lines if l.startswith("    ") and "->" in l]
     if not art:
         raise DocError(f"{DOC}: the dependency rule has no arrows")
@@ -94,8 +94,10 @@ def read_rule(tree):
         col = line.index("->")
         if col not in columns:
             raise DocError(f"{DOC}: the arrow in '{line.strip()}' is under no arrow of the chain")
-        arrows[chain[columns.index(col)]].add(line[col + 2:].strip())
-        arrows.setdefault(line[col + 2:].strip(), set())
+        branch = [chain[columns.index(col)]] + [n.strip() for n in line[col + 2:].split("->")]
+        for a, b in zip(branch, branch[1:]):
+            arrows.setdefault(a, set()).add(b)
+            arrows.setdefault(b, set())
 
     rows = [l for l in lines if l.startswith("|")][2:]
     if not rows:
@@ -445,10 +447,18 @@ def plant(tree, path, line, after):
 FAULTS = (
     ("a platform file includes the shell", "src/platform/graphics.cpp", '#include "shell/program.h"', None,
      "no platform file includes shell/"),
-    ("a backend includes the shell", "src/platform/sdl/sdlwindow.cpp", '#include "shell/title.h"', None,
-     "src/platform/sdl/ may not include src/shell/"),
-    ("a backend includes another backend", "src/platform/sdl/sdlkeys.cpp", '#include "platform/web/webkeymap.h"',
-     None, "src/platform/sdl/ may not include src/platform/web/"),
+    ("a backend includes the shell", "src/backends/sdl/sdlwindow.cpp", '#include "shell/title.h"', None,
+     "src/backends/sdl/ may not include src/shell/"),
+    ("a backend includes another backend", "src/backends/sdl/sdlkeys.cpp", '#include "backends/web/webkeymap.h"',
+     None, "src/backends/sdl/ may not include src/backends/web/"),
+    ("an operating-system file includes the shell", "src/system/posix/terminal.cpp", '#include "shell/program.h"',
+     None, "no platform file includes shell/"),
+    ("the rasterizer includes the graphics calls above it", "src/raster/raster.cpp", '#include "platform/graphics.h"',
+     None, "src/raster/ may not include src/platform/"),
+    ("the platform API includes a backend", "src/platform/console.cpp", '#include "backends/sdl/sdlbackend.h"',
+     None, "src/platform/ may not include src/backends/sdl/"),
+    ("the platform API includes the input tables", "src/platform/graphics.cpp", '#include "input/pckeys.h"',
+     None, "src/platform/ may not include src/input/"),
     ("the flight includes the view", "src/flight/dynamics.cpp", '#include "view/camera.h"', None,
      "src/flight/ may not include src/view/"),
     ("the view includes the controls, in angle brackets", "src/view/frame.cpp", "#include <controls/zoom.h>", None,
@@ -475,7 +485,7 @@ FAULTS = (
     ("a library's include path at tools", "CMakeLists.txt",
      "target_include_directories(aerovant_replayargs PUBLIC ${PROJECT_SOURCE_DIR}/tools)",
      "add_library(aerovant_replayargs", "of the library aerovant_replayargs is not src/"),
-    ("a browser library's include path at the root", "src/platform/web/web.cmake",
+    ("a browser library's include path at the root", "src/backends/web/web.cmake",
      "add_library(aerovant_webparts OBJECT x.cpp)\n"
      "target_include_directories(aerovant_webparts PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})",
      None, "of the library aerovant_webparts reaches the source root"),

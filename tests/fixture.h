@@ -4,7 +4,7 @@
 #include "airplane/setup.h"
 #include "controls/joystick.h"
 #include "flight/state.h"
-#include "platform/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "shell/status.h"
 #include "view/frame.h"
 

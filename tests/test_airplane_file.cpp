@@ -12,7 +12,7 @@
 #include "airplane/airplanefile.h"
 #include "fixture.h"
 #include "flight/state.h"
-#include "platform/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "test_airplane_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "flight/ground.h"
 #include "flight/state.h"
 #include "platform/graphics.h"
-#include "platform/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "test_airplane_support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "fixture.h"
 #include "flight/state.h"
-#include "platform/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "shell/program.h"
 
 namespace {

@@ -20,11 +20,11 @@
 #include "platform/console.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
-#include "platform/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "platform/joyservice.h"
-#include "platform/printable.h"
-#include "platform/raster.h"
-#include "platform/terminal.h"
+#include "system/printable.h"
+#include "platform/graphicsmode.h"
+#include "system/terminal.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/controlsfile.h"
-#include "platform/joymapping.h"
+#include "shell/controlsfile.h"
+#include "input/joymapping.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "controls/keyboard.h"
 #include "fixture.h"
 #include "flight/state.h"
-#include "platform/headless/headless.h"
+#include "backends/headless/headless.h"
 
 namespace {
 

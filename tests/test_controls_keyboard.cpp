@@ -13,7 +13,7 @@
 #include "fixture.h"
 #include "flight/state.h"
 #include "platform/console.h"
-#include "platform/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "view/panel.h"
 
 namespace {

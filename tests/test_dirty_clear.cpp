@@ -10,8 +10,9 @@
 
 #include "fixture.h"
 #include "platform/graphics.h"
-#include "platform/headless/headless.h"
-#include "platform/raster.h"
+#include "backends/headless/headless.h"
+#include "platform/graphicsmode.h"
+#include "raster/raster.h"
 #include "test_random.h"
 
 namespace {

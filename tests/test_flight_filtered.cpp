@@ -21,7 +21,7 @@
 #include "flight/filtered.h"
 #include "flight/real.h"
 #include "flight/state.h"
-#include "platform/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "test_random.h"
 
 namespace {

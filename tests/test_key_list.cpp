@@ -18,7 +18,7 @@
 #include "controls/keyboard.h"
 #include "fixture.h"
 #include "flight/state.h"
-#include "platform/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "shell/arguments.h"
 
 namespace {
@@ -145,7 +145,7 @@ TEST(KeyList, TheManPageNamesTheListedKeys) {
 // The browser page's help line ("Keys: 4 6 aileron, ..."): its one-character words and Esc. The page
 // leaves the window's keys to its full-screen button.
 TEST(KeyList, TheWebPageHelpLineNamesTheListedKeys) {
-    const std::string page = readText("src/platform/web/index.html");
+    const std::string page = readText("src/backends/web/index.html");
     std::smatch help;
     ASSERT_TRUE(std::regex_search(page, help, std::regex(R"(<p class="help">Keys:([^<]*)</p>)")));
     std::string words = std::regex_replace(help[1].str(), std::regex(R"([,.()])"), " ");

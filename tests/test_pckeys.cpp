@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pckeys.h"
+#include "input/pckeys.h"
 
 namespace {
 

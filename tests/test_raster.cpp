@@ -13,10 +13,11 @@
 #include <unistd.h>
 
 #include "fixture.h"
-#include "platform/font8x8.h"
+#include "raster/font8x8.h"
 #include "platform/graphics.h"
-#include "platform/headless/headless.h"
-#include "platform/raster.h"
+#include "backends/headless/headless.h"
+#include "platform/graphicsmode.h"
+#include "raster/raster.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/raster.h"
+#include "raster/raster.h"
 #include "test_random.h"
 
 namespace {

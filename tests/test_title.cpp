@@ -8,8 +8,9 @@
 #include "flight/state.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "platform/headless/headless.h"
-#include "platform/raster.h"
+#include "backends/headless/headless.h"
+#include "platform/graphicsmode.h"
+#include "raster/raster.h"
 #include "shell/title.h"
 
 namespace {

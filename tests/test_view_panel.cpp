@@ -9,8 +9,8 @@
 #include "fixture.h"
 #include "flight/state.h"
 #include "platform/graphics.h"
-#include "platform/headless/headless.h"
-#include "platform/raster.h"
+#include "backends/headless/headless.h"
+#include "platform/graphicsmode.h"
 #include "view/panel.h"
 
 namespace {

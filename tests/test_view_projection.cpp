@@ -10,7 +10,7 @@
 #include "airplane/setup.h"
 #include "fixture.h"
 #include "flight/state.h"
-#include "platform/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "view/camera.h"
 #include "view/frame.h"
 #include "view/projection.h"

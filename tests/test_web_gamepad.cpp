@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/web/webgamepad.h"
+#include "backends/web/webgamepad.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/web/webkeymap.h"
+#include "backends/web/webkeymap.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fixture.h"
-#include "platform/headless/headless.h"
-#include "platform/web/webpacing.h"
+#include "backends/headless/headless.h"
+#include "backends/web/webpacing.h"
 #include "shell/program.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "flight/real.h"
 #include "flight/state.h"
 #include "platform/graphics.h"
-#include "platform/printable.h"
+#include "system/printable.h"
 #include "numbertext.h"
 
 namespace {

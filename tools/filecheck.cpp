@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/fileid.h"
-#include "platform/pathtext.h"
-#include "platform/printable.h"
+#include "system/fileid.h"
+#include "system/pathtext.h"
+#include "system/printable.h"
 
 bool checkFileUses(const std::vector<FileUse>& files, std::string& error) {
     struct Identity {

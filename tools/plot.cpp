@@ -11,7 +11,7 @@
 #include "airplane/scenery.h"
 #include "flight/ground.h"
 #include "flight/state.h"
-#include "platform/outputfile.h"
+#include "system/outputfile.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "platform/device.h"
 #include "platform/graphics.h"
-#include "platform/sdl/sdlbackend.h"
+#include "backends/sdl/sdlbackend.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "flight/state.h"
 #include "platform/console.h"
-#include "platform/printable.h"
+#include "system/printable.h"
 
 const std::string* airplaneFromMemory = nullptr;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/device.h"
-#include "platform/raster.h"
+#include "platform/graphicsmode.h"
 
 namespace {
 

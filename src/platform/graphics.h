@@ -10,10 +10,7 @@
 // the title screen, the frame drawing and the control panel.
 #pragma once
 
-#include <cstdint>
-
-constexpr int screenWidth = 640;
-constexpr int screenHeight = 350;
+#include "raster/screen.h"
 
 // The numbers of the 16-colour palette that the program draws with.
 namespace colour {
@@ -27,13 +24,6 @@ constexpr int lightRed = 12;
 constexpr int white = 15;
 }  // namespace colour
 constexpr int solidFill = 1;   // the fill pattern of every setfillstyle call
-
-// A vertex of fillpoly: two 16-bit coordinates, stored with nothing between them, so that a run of
-// projected points is directly a polygon.
-struct ScreenPoint {
-    std::int16_t x;
-    std::int16_t y;
-};
 
 // Opens the graphics mode in its default state: pages 0 active and shown, colour 15, solid white
 // fill, background 0 (black), text left/top. The driver and mode (EGA, EGA high) and the driver path

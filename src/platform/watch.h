@@ -1,6 +1,6 @@
 // watch.h -- watching a recording in the window: the keyboard no longer flies the airplane.
 //
-// Implemented by the desktop backend (platform/sdl/sdlwatch.cpp); called only by the desktop
+// Implemented by the desktop backend (backends/sdl/sdlwatch.cpp); called only by the desktop
 // program's --play, which types the recording's keys itself (console.h typeKey). While watching, the
 // window's keys reach no program: q and Esc stop watching, space asks for a pause (and goes on from
 // one); F11 and Alt+Enter still switch full screen, and closing the window ends the program as always.

@@ -16,11 +16,11 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/controlsfile.h"
-#include "platform/font8x8.h"
+#include "shell/controlsfile.h"
+#include "raster/font8x8.h"
 #include "platform/graphics.h"
-#include "platform/joymapping.h"
-#include "platform/printable.h"
+#include "input/joymapping.h"
+#include "system/printable.h"
 #include "platform/status.h"
 
 void (*controlSetupFrame)(long frame) = nullptr;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/joymapping.h"
+#include "input/joymapping.h"
 
 struct DeviceChange {
     long frame = 0;

@@ -5,8 +5,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/executable.h"
-#include "platform/pathtext.h"
+#include "system/executable.h"
+#include "system/pathtext.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "airplane/airplanefile.h"
-#include "platform/printable.h"
-#include "platform/stdstreams.h"
-#include "platform/controlsfile.h"
+#include "system/printable.h"
+#include "system/stdstreams.h"
+#include "shell/controlsfile.h"
 #include "shell/arguments.h"
 #include "shell/controlsetup.h"
 #include "shell/hangar.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/controlsfile.h"
-#include "platform/printable.h"
+#include "shell/controlsfile.h"
+#include "system/printable.h"
 
 namespace {
 

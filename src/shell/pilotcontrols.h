@@ -1,7 +1,7 @@
 // pilotcontrols.h -- the controls file of both programs: found, read and its problems told.
 #pragma once
 
-#include "platform/joymapping.h"
+#include "input/joymapping.h"
 
 // Reads the controls file named on the command line (--controls), or the one in the user's
 // configuration when named is null, into mapping. Every problem of the file is printed on standard

@@ -7,7 +7,7 @@
 
 #include "flight/state.h"
 #include "platform/console.h"
-#include "platform/printable.h"
+#include "system/printable.h"
 #include "platform/watch.h"
 #include "shell/program.h"
 #include "shell/recorder.h"

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "airplane/airplanefile.h"
-#include "platform/printable.h"
+#include "system/printable.h"
 #include "shell/recorderformat.h"
 
 using namespace recorderformat;

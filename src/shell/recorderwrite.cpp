@@ -15,9 +15,9 @@
 #include "airplane/airplanefile.h"
 #include "controls/joystick.h"
 #include "platform/console.h"
-#include "platform/fileid.h"
-#include "platform/outputfile.h"
-#include "platform/printable.h"
+#include "system/fileid.h"
+#include "system/outputfile.h"
+#include "system/printable.h"
 #include "platform/suddenend.h"
 #include "shell/recorderformat.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/printable.h"
+#include "system/printable.h"
 #include "shell/play.h"
 #include "shell/program.h"
 #include "shell/recorder.h"

@@ -14,8 +14,8 @@
 
 #include "flight/state.h"
 #include "platform/console.h"
-#include "platform/controlsfile.h"
-#include "platform/web/webtouch.h"
+#include "shell/controlsfile.h"
+#include "backends/web/webtouch.h"
 #include "shell/arguments.h"
 #include "shell/session.h"
 

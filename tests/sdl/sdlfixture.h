@@ -12,8 +12,8 @@
 
 #include "platform/device.h"
 #include "platform/graphics.h"
-#include "platform/raster.h"
-#include "platform/sdl/sdlbackend.h"
+#include "platform/graphicsmode.h"
+#include "backends/sdl/sdlbackend.h"
 #include "shell/program.h"
 
 // Puts the platform back to its program-start state: text mode, empty key queue. The SDL binary

@@ -13,8 +13,8 @@
 
 #include "controls/joystick.h"
 #include "flight/state.h"
-#include "platform/controlsfile.h"
-#include "platform/joymapping.h"
+#include "shell/controlsfile.h"
+#include "input/joymapping.h"
 #include "platform/joyservice.h"
 #include "shell/controlsetup.h"
 #include "tests/sdl/sdlfixture.h"

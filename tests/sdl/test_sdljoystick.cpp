@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/joyservice.h"
-#include "platform/sdl/sdlbackend.h"
+#include "backends/sdl/sdlbackend.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "controls/joystick.h"
 #include "flight/state.h"
 #include "platform/console.h"
-#include "platform/font8x8.h"
+#include "raster/font8x8.h"
 #include "platform/status.h"
 #include "sdlfixture.h"
 #include "shell/program.h"

@@ -16,13 +16,13 @@
 
 #include "flight/filtered.h"
 #include "flight/real.h"
-#include "platform/controlsfile.h"
-#include "platform/executable.h"
-#include "platform/fileid.h"
-#include "platform/outputfile.h"
-#include "platform/pathtext.h"
-#include "platform/stdstreams.h"
-#include "platform/terminal.h"
+#include "shell/controlsfile.h"
+#include "system/executable.h"
+#include "system/fileid.h"
+#include "system/outputfile.h"
+#include "system/pathtext.h"
+#include "system/stdstreams.h"
+#include "system/terminal.h"
 #include "shell/hangar.h"
 
 namespace {

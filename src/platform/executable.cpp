@@ -1,6 +1,0 @@
-// executable.cpp -- the executable's path from /proc (the Windows side: platform/windows/executable.cpp).
-#include "platform/executable.h"
-
-std::filesystem::path executablePath(std::error_code& error) {
-    return std::filesystem::read_symlink("/proc/self/exe", error);
-}
