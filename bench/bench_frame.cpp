@@ -50,6 +50,7 @@
 #include "view/camera.h"
 #include "view/frame.h"
 #include "view/projection.h"
+#include "system/fpenv.h"
 
 namespace {
 
@@ -323,6 +324,7 @@ void timeAimCamera() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    takeFlightFloatingPoint();   // again, after every start-up object (system/fpenv.h)
     const char* plane = planeFromArguments(argc, argv);
     std::vector<char*> benchmarkArgs;
     bool worstOnly = false;

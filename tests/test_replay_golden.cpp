@@ -102,6 +102,22 @@ TEST(ReplayGolden, FlightsMatchTheCommittedTraces) {
 // With AEROVANT_REPLAY_REFERENCE naming another build of the tool (the native one, while the tests run
 // the WebAssembly build), every golden flight draws the same pictures in both: the title and every
 // 20th frame, compared pixel by pixel after decoding (the two builds compress their PNGs differently).
+#ifdef AEROVANT_FOREIGN_FPENV
+// A library or a parent may leave the process another rounding, flush-to-zero or a shorter x87
+// precision before main: the program takes its own environment first, so the flights are the same.
+TEST(ReplayGolden, FlightsUnderAForeignFloatingPointEnvironmentMatch) {
+    if (std::getenv("AEROVANT_REPLAY_RUNNER")) GTEST_SKIP() << "the tool runs through another program";
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    setenv("ASAN_OPTIONS", (asan + ":verify_asan_link_order=0").c_str(), 1);
+    setenv("LD_PRELOAD", AEROVANT_FOREIGN_FPENV, 1);
+    for (const GoldenFlight& flight : goldenFlights())
+        EXPECT_EQ(firstDifference(readWholeFile(goldenDir + flight.name + ".csv"), runFlight(flight)), "")
+            << flight.name << " under " << AEROVANT_FOREIGN_FPENV;
+    unsetenv("LD_PRELOAD");
+    setenv("ASAN_OPTIONS", asan.c_str(), 1);
+}
+#endif
+
 TEST(ReplayGolden, PicturesMatchTheReferenceBuild) {
     const char* reference = std::getenv("AEROVANT_REPLAY_REFERENCE");
     if (reference == nullptr || *reference == '\0') GTEST_SKIP() << "no AEROVANT_REPLAY_REFERENCE";

@@ -44,6 +44,7 @@
 #include "shell/program.h"
 #include "shell/recorder.h"
 #include "view/projection.h"
+#include "system/fpenv.h"
 
 namespace {
 
@@ -268,6 +269,7 @@ int usageError(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    takeFlightFloatingPoint();   // again, after every start-up object (system/fpenv.h)
     openClosedStandardStreams();
     // A reader that goes away (a pipe into head) is a write error to report, not a silent death.
     signal(SIGPIPE, SIG_IGN);

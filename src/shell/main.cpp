@@ -15,6 +15,7 @@
 #include "shell/hangar.h"
 #include "shell/pilotcontrols.h"
 #include "shell/session.h"
+#include "system/fpenv.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void tellTheHangar(const DesktopArguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    takeFlightFloatingPoint();   // again, after every start-up object (system/fpenv.h)
     openClosedStandardStreams();
     // A recording into a pipe whose reader goes away fails as a write, and the flight goes on.
     signal(SIGPIPE, SIG_IGN);

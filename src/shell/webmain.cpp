@@ -18,6 +18,7 @@
 #include "backends/web/webtouch.h"
 #include "shell/arguments.h"
 #include "shell/session.h"
+#include "system/fpenv.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ DesktopArguments pageArguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    takeFlightFloatingPoint();   // again, after every start-up object (system/fpenv.h)
     DesktopArguments args = pageArguments(argc, argv);
     if (args.hasControls) readControls(args.controlsFile.c_str());
     std::exit(runSession(args, argv[0], SessionOptions{false, touchBeforePass, nullptr}));
