@@ -111,6 +111,21 @@ TEST(ReplayDevice, APermutedReversedDeviceThroughItsMappingFliesAsThePlainOne) {
     EXPECT_TRUE(flown(scratch, "counts", {"--joystick", counts}) == plain) << counts;
 }
 
+// A script too long for a command line (Windows takes at most 32,767 characters) comes from a file: the
+// same flight as on the command line.
+TEST(ReplayDevice, TheDeviceScriptFromAFileFliesAsOnTheCommandLine) {
+    ScratchDir scratch;
+    writeFile(scratch / "permuted.txt", permutedControls);
+    writeFile(scratch / "device.txt", permutedScript());
+    const std::vector<std::string> controls = {"--controls", scratch / "permuted.txt"};
+    std::vector<std::string> inline_ = {"--device", permutedScript()}, fromFile = {"--device-file", scratch / "device.txt"};
+    inline_.insert(inline_.end(), controls.begin(), controls.end());
+    fromFile.insert(fromFile.end(), controls.begin(), controls.end());
+    const std::string given = flown(scratch, "inline", inline_);
+    ASSERT_GT(given.size(), 10000u);
+    EXPECT_TRUE(given == flown(scratch, "file", fromFile)) << "the device script from a file flies otherwise";
+}
+
 TEST(ReplayDevice, ABadControlsFileIsReportedByLineAndStillFlies) {
     ScratchDir scratch;
     writeFile(scratch / "controls.txt",
@@ -137,6 +152,9 @@ TEST(ReplayDevice, BadDeviceOptionsAreUsageErrors) {
         {{"--device", "@5"}, "no reading at @5"},
         {{"--device", "0 1 2"}, "without its @N"},
         {{"--device", "0", "--joystick", "50,50,60,1,1"}, "not both"},
+        {{"--device-file", scratch / "none.txt"}, "cannot open"},
+        {{"--device", "0", "--device-file", scratch / "none.txt"}, "give --device or --device-file, not both"},
+        {{"--device-file", scratch.path().string()}, "is not a regular file"},
         {{"--controls", scratch / "none.txt"}, "cannot read the controls file"},
     };
     for (const Case& k : cases) {

@@ -40,6 +40,7 @@ const char* const replayUsage =
     "  --device SCRIPT    a joystick device: raw axes 'A0,A1,...' (-32768..32767) and optional buttons\n"
     "                     '[B0,B1,...]' (1 pressed), or 'off', then '@N A0,A1,... [B0,...]' from pass N\n"
     "                     on, read through the controls' mapping as a real device. Not with --joystick\n"
+    "  --device-file FILE the device script read from a file\n"
     "  --controls FILE    the controls file that maps the device (without it: the standard mapping)\n"
     "  --record FILE      write a flight recording of this replay to FILE\n"
     "  --flight FILE      replay the recording FILE (its airplane, keys and joystick) and check every\n"
@@ -139,7 +140,8 @@ const OptionRule optionRules[] = {
      nullptr},
     {"--plot", ValueKind::outputFile, false, nullptr, &ReplayOptions::hasPlot, &ReplayOptions::plotFile, nullptr},
     {"--describe", ValueKind::none, false, nullptr, &ReplayOptions::describe, nullptr, nullptr},
-    {"--device", ValueKind::deviceScript, false, nullptr, nullptr, nullptr, nullptr},
+    {"--device", ValueKind::deviceScript, false, "--device-file", nullptr, nullptr, nullptr},
+    {"--device-file", ValueKind::deviceScript, true, "--device", nullptr, nullptr, nullptr},
     {"--controls", ValueKind::inputFile, false, nullptr, &ReplayOptions::hasControls, &ReplayOptions::controlsFile,
      nullptr},
 };
@@ -167,9 +169,15 @@ bool applyOption(const OptionRule& rule, const std::string& value, ReplayOptions
         if (!parsed) return false;
         break;
     }
-    case ValueKind::deviceScript:
-        if (!parseDeviceScript(value, options.device, error)) return false;
+    case ValueKind::deviceScript: {
+        std::string text = value;
+        if (rule.fromFile) {
+            if (!readScriptFile(name, value, text, error)) return false;
+            options.files.push_back(FileUse{name, value, false});
+        }
+        if (!parseDeviceScript(text, options.device, error)) return false;
         break;
+    }
     case ValueKind::count: {
         long n = 0;
         if (!parseWholeNumber(value, LONG_MAX, n) || n < 1) {
