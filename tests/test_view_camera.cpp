@@ -10,6 +10,7 @@
 
 #include "fixture.h"
 #include "flight/realmath.h"
+#include "flight/exact.h"
 #include "view/camera.h"
 
 namespace {

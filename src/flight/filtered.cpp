@@ -19,16 +19,11 @@
 // zero).
 #include "flight/filtered.h"
 
-#include <cfenv>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
+#include "flight/exact.h"
 #include "flight/real.h"
-
-#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
-#include <xmmintrin.h>
-#endif
 
 bool filteredStep = false;
 
@@ -55,33 +50,6 @@ bool kept(bool ok) {
 
 }  // namespace
 
-bool defaultDoubleRounding() {
-#if !defined(__x86_64__) && !defined(__i386__)
-    if (std::fegetround() != FE_TONEAREST) return false;   // on x86 the control register below says it
-#endif
-#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
-    constexpr unsigned controlBits = 0xFFC0;   // everything but the sticky exception flags
-    constexpr unsigned defaultControl = 0x1F80;
-    if ((_mm_getcsr() & controlBits) != defaultControl) return false;
-#endif
-#if defined(__aarch64__) && defined(__GNUC__)
-    constexpr unsigned long flushToZero = 1ul << 24;
-    if (__builtin_aarch64_get_fpcr() & flushToZero) return false;
-#endif
-    return true;
-}
-
-bool defaultRounding() {
-    if (!defaultDoubleRounding()) return false;
-#if defined(__x86_64__) || defined(__i386__)
-    std::uint16_t x87Control;
-    __asm__("fnstcw %0" : "=m"(x87Control));
-    constexpr std::uint16_t x87ControlBits = 0x0F3F;   // precision, rounding and exception masks
-    if ((x87Control & x87ControlBits) != 0x033F) return false;
-#endif
-    return true;
-}
-
 void beginFilteredStep() { filteredStep = enabled && defaultRounding(); }
 void endFilteredStep() { filteredStep = false; }
 void setFilteredFlight(bool on) { enabled = on; }
@@ -95,13 +63,8 @@ void resetFlightFilterCounts() { flightCounts = {0, 0}; }
 // So |E - (s2 + lo)| <= 2.02 e S; the bound used is 16 e s2 (s2 >= S (1 - 2u)).
 bool provenLengthSquared(const Vec3& v, double& out) {
     const double a = double{v.x} * v.x, b = double{v.y} * v.y, c = double{v.z} * v.z;
-    const double s1 = a + b;
-    const double bb = s1 - a;
-    const double t1 = (a - (s1 - bb)) + (b - bb);
-    const double s2 = s1 + c;
-    const double cc = s2 - s1;
-    const double t2 = (s1 - (s2 - cc)) + (c - cc);
-    return kept(keepDouble(s2, t1 + t2, 16 * extendedRoundoff * flightBoundScale * s2, out));
+    const DoubleDouble s1 = twoSum(a, b), s2 = twoSum(s1.hi, c);
+    return kept(keepDouble(s2.hi, s1.lo + s2.lo, 16 * extendedRoundoff * flightBoundScale * s2.hi, out));
 }
 
 // p = a b and q = c d exact; r = (p - q)(1 + d1), E = (p - q)(1 + d2): |r - E| <= (u + e) |p - q|

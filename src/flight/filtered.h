@@ -7,12 +7,11 @@
 // software extended type of other processors costs several times more per operation than double,
 // and with this most of a step's operations are never made in it; with the x87's own type the checks
 // cost more than they save, and the double path is off unless a test turns it on. The derivations
-// are in filtered.cpp. The checks (rounding mode, keeping a float or a double) serve the view's
-// double path too (view/fastpoint.h).
+// are in filtered.cpp. The checks they use (rounding mode, keeping a float or a double) are in
+// exact.h, shared with the view's double paths.
 #pragma once
 
-#include <cstring>
-
+#include "flight/exact.h"
 #include "flight/vec3.h"
 
 // True inside stepFlight while the double results may be used: the switch is on and the rounding is
@@ -36,40 +35,6 @@ struct FlightFilterCounts {
 };
 FlightFilterCounts flightFilterCounts();
 void resetFlightFilterCounts();
-
-// The default rounding, as the program starts: to nearest, no flushing of subnormals, every exception
-// masked; on x86 in both the SSE control register and the x87 control word. For every double path
-// (the flight step's and the view's), checked once a pass.
-bool defaultRounding();
-// The same for the double unit alone (the SSE control register on x86): for computations in double
-// only, such as the view's sine, cosine and arctangent.
-bool defaultDoubleRounding();
-
-// v kept as the float it rounds to, when every value within bound of v rounds to that float and none
-// of them is zero or of the other sign (so the sign of a zero never depends on the path taken). The
-// float is rounded from v itself, which lies between the two ends: what comes next need not wait for
-// the check.
-inline bool keepFloat(double v, double bound, float& out) {
-    out = static_cast<float>(v);
-    const double lo = v - bound, hi = v + bound;
-    if (!(lo > 0 || hi < 0)) return false;   // straddles zero, or NaN
-    const float a = static_cast<float>(lo), b = static_cast<float>(hi);
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-// hi + lo kept as the double it rounds to, when every value within bound of it rounds to that double
-// (rounded from hi + lo itself, as keepFloat does).
-inline bool keepDouble(double hi, double lo, double bound, double& out) {
-    out = hi + lo;
-    const double up = hi + (lo + bound), down = hi + (lo - bound);
-    return up == down;   // false for NaN too
-}
-
-// True when s = a + b rounded is the exact sum (the error term of Knuth's two-sum is zero).
-inline bool exactSum(double a, double b, double s) {
-    const double bb = s - a;
-    return (a - (s - bb)) + (b - bb) == 0;
-}
 
 // The step's operations in double: true, with the result, when it is proven to be the bits of the
 // extended expression given; false when the caller must evaluate that expression. Each counts itself.

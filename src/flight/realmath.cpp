@@ -1,7 +1,7 @@
 // realmath.cpp -- sine, cosine and arctangent in double-double arithmetic, rounded once to double.
 #include "flight/realmath.h"
 
-#include "flight/filtered.h"
+#include "flight/exact.h"
 
 #include <array>
 #include <atomic>
@@ -10,34 +10,6 @@
 #include <limits>
 
 namespace {
-
-// A value hi + lo with |lo| <= half a unit in the last place of hi: about 106 bits.
-struct DoubleDouble {
-    double hi, lo;
-};
-
-// The exact sum of two doubles (Knuth).
-constexpr DoubleDouble twoSum(double a, double b) {
-    const double s = a + b;
-    const double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-// The exact sum when |a| >= |b| (Dekker).
-constexpr DoubleDouble quickTwoSum(double a, double b) {
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
-// The exact product of two doubles, without a fused multiply-add (Dekker's splitting).
-constexpr DoubleDouble twoProduct(double a, double b) {
-    constexpr double splitter = 134217729.0;   // 2^27 + 1
-    const double ca = splitter * a, cb = splitter * b;
-    const double aHi = ca - (ca - a), aLo = a - aHi;
-    const double bHi = cb - (cb - b), bLo = b - bHi;
-    const double p = a * b;
-    return {p, ((aHi * bHi - p) + aHi * bLo + aLo * bHi) + aLo * bLo};
-}
 
 constexpr DoubleDouble operator+(DoubleDouble a, DoubleDouble b) {
     DoubleDouble s = twoSum(a.hi, b.hi);
@@ -339,13 +311,6 @@ constexpr auto arctanTable = [] {
     }
     return table;
 }();
-
-// v cut into a high part of 26 bits (the significand's low 27 bits cleared) and the exact rest, of 27
-// bits at most and below 2^-25 |v|: the products of such parts are exact, but for low times low (54 bits).
-inline void cutInHalves(double v, double& high, double& low) {
-    high = __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, v) & ~std::uint64_t{0x7FFFFFF});
-    low = v - high;
-}
 
 // v with its sign flipped where x is negative.
 inline double withSignOf(double v, double x) {

@@ -1,9 +1,12 @@
-// watch.h -- watching a recording in the window: the keyboard no longer flies the airplane.
+// watch.h -- watching a recording in the window or on the page: the keyboard no longer flies the
+// airplane.
 //
-// Implemented by the desktop backend (backends/sdl/sdlwatch.cpp); called only by the desktop
-// program's --play, which types the recording's keys itself (console.h typeKey). While watching, the
-// window's keys reach no program: q and Esc stop watching, space asks for a pause (and goes on from
-// one); F11 and Alt+Enter still switch full screen, and closing the window ends the program as always.
+// Implemented by the desktop backend (backends/sdl/sdlwatch.cpp) and the browser's
+// (backends/web/webwatch.cpp); called only by --play (shell/play.cpp), of the desktop program and of
+// the page, which types the recording's keys itself (console.h typeKey). While watching, the keys
+// reach no program: q and Esc stop watching, space asks for a pause (and goes on from one; on the page
+// the pause key too); F11 and Alt+Enter still switch full screen, and closing the window ends the
+// program as always.
 #pragma once
 
 // Called before initgraph.

@@ -3,9 +3,8 @@
 #include "view/camera.h"
 
 #include <cmath>
-#include <cstdint>
 
-#include "flight/filtered.h"
+#include "flight/exact.h"
 #include "flight/realmath.h"
 
 // The quarter turns with pi to eight digits, exactly as the angles have always been measured here:
@@ -37,52 +36,6 @@ Extended directionAngle(double u, double v) {
     return Extended{turnsToAdd(u, v, q)} + realAtan(q);   // realAtan: -pi/2 .. pi/2
 }
 
-// Rounding to the extended format and then to a double gives the value rounded once to a double, but
-// where the first rounding lands on a halfway point between two doubles that the value is not. Given a
-// double h and the remainder of the value beyond it (rest / scale, h being the value rounded once),
-// false where that can happen: the remainder within 2^-10 of half the spacing of doubles beside h (an
-// extended last place is 2^-11 of it), unless it is exactly half and the remainder exact (halfwayAllowed:
-// the extended format then holds the halfway point itself, and both round it to the even neighbour).
-// Also false at powers of two, where the spacing changes, and for zero, NaN, infinities and
-// subnormals. For the values of floats here (2^-300 .. 2^300 and their remainders), no product
-// overflows.
-static bool roundedOnceAsTwice(double h, double rest, double scale, bool halfwayAllowed) {
-    const double magnitude = std::fabs(h);
-    const double power = __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, magnitude) & 0x7FF0000000000000);
-    const double r = std::fabs(rest), half = std::fabs(scale) * power * 0x1p-53;
-    return (magnitude != power) & ((r < half - std::fabs(scale) * power * 0x1p-62) | (halfwayAllowed & (r == half)));
-}
-
-// v cut into a high part of 26 bits and the exact rest (of 27 bits): products of parts are exact.
-static void cutInHalves(double v, double& high, double& low) {
-    high = __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, v) & ~std::uint64_t{0x7FFFFFF});
-    low = v - high;
-}
-
-// The double forms below hold in the default rounding alone; aimCamera looks at it first, and in any
-// other mode every quotient and sum takes the extended operation.
-static bool defaultRoundingNow = true;
-
-// The quotient: the residual v - q u is formed with q and u cut in halves: qh uh cancels against v
-// exactly (Sterbenz), the rest rounds by less than 2^-76 |v|, far inside the test's margin. (A quotient of
-// floats that ends has at most 24 bits: it is never a halfway point.)
-double extendedQuotientRounded(double v, double u) {
-    const double q = v / u;
-    double qh, ql, uh, ul;
-    cutInHalves(q, qh, ql);
-    cutInHalves(u, uh, ul);
-    const double residual = (((v - qh * uh) - qh * ul) - ql * uh) - ql * ul;   // v / u = q + residual / u
-    if (defaultRoundingNow && roundedOnceAsTwice(q, residual, u, false)) return q;
-    return static_cast<double>(Extended{v} / u);
-}
-
-// The sum: twoSum gives the exact remainder, so halfway points are told exactly.
-double extendedSumRounded(double a, double b) {
-    const double s = a + b, bb = s - a, rest = (a - (s - bb)) + (b - bb);
-    if (defaultRoundingNow && roundedOnceAsTwice(s, rest, 1, true)) return s;
-    return static_cast<double>(Extended{a} + b);
-}
-
 double directionAngleRounded(double u, double v) {
     if (u == 0) return v < 0 ? threeQuarterTurn : quarterTurn;
     const double q = extendedQuotientRounded(v, u);
@@ -97,7 +50,7 @@ void aimCamera(const Vec3& target, float matrix[3][3]) {
     const float y = target.y;
     const float z = target.z;
     if (x == 0) x = nearZeroX;
-    defaultRoundingNow = defaultRounding();
+    checkExtendedRounding();
     checkTrigRounding();
 
     // The elevation first: its chain (through the square root) is the longer one. The squares of

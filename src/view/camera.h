@@ -15,10 +15,6 @@ void aimCamera(const Vec3& target, float matrix[3][3]);
 // Expresses a world point in camera coordinates (x right, y up, z depth), by Cramer's rule.
 void worldToCamera(const Vec3& point, const float matrix[3][3], Vec3& out);
 
-// For the tests: aimCamera's extended operations rounded to a double, in double arithmetic where that
-// gives the same bits: static_cast<double>(Extended{v} / u) for floats u != 0 and v, and
-// static_cast<double>(Extended{a} + b) for doubles below 2^300; and directionAngle(u, v) rounded to a
-// double, for floats.
-double extendedQuotientRounded(double v, double u);
-double extendedSumRounded(double a, double b);
+// For the tests: directionAngle(u, v) rounded to a double, for floats, formed as aimCamera forms it
+// (through extendedQuotientRounded and extendedSumRounded, flight/exact.h).
 double directionAngleRounded(double u, double v);

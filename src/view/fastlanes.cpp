@@ -2,13 +2,14 @@
 //
 // Each lane runs the point-by-point candidate code's operations in the same order, in plain IEEE
 // double (vector products, sums, quotients and conversions round exactly like scalar ones; no fused
-// multiply-add anywhere), and the interval checks are the same comparisons: keepFloat compares the two
-// ends rounded to float and widened back (exact), keepTruncated the two ends' whole parts (truncated to
-// 32-bit integers and widened back, after the lanes outside +-2^31 or NaN are set to 0 so that no
-// conversion leaves its range; with AVX rounded toward zero in double). The lanes are GCC vector types:
-// SSE2 on x86-64, NEON on aarch64; the AVX2 functions are compiled for that processor alone and chosen
-// at run time. Elsewhere (the browser build) the group functions run point by point. Only the lanes
-// that fail go on to the definition, through the same calls and counts as point by point.
+// multiply-add anywhere), and the interval checks are the same comparisons as keepFloat and exactSum
+// (flight/exact.h): keepFloat compares the two ends rounded to float and widened back (exact),
+// keepTruncated the two ends' whole parts (truncated to 32-bit integers and widened back, after the
+// lanes outside +-2^31 or NaN are set to 0 so that no conversion leaves its range; with AVX rounded
+// toward zero in double). The lanes are GCC vector types: SSE2 on x86-64, NEON on aarch64; the AVX2
+// functions are compiled for that processor alone and chosen at run time. Elsewhere (the browser
+// build) the group functions run point by point. Only the lanes that fail go on to the definition,
+// through the same calls and counts as point by point.
 #include "view/fastlanes.h"
 
 #include <cmath>
@@ -16,7 +17,7 @@
 #include <cstring>
 #include <limits>
 
-#include "flight/filtered.h"
+#include "flight/exact.h"
 #include "flight/state.h"
 #include "view/camera.h"
 #include "view/projectpoint.h"

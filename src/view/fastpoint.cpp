@@ -12,7 +12,7 @@
 #include <cstring>
 #include <limits>
 
-#include "flight/filtered.h"
+#include "flight/exact.h"
 #include "flight/real.h"
 #include "flight/state.h"
 #include "view/camera.h"

@@ -1,8 +1,9 @@
 // sdlbackend.h -- what the desktop backend's own files share: the window, its pacing and its statistics.
 //
 // Private to src/backends/sdl/ (and the backend's unit tests); the rest of the program sees only
-// device.h and joyservice.h. The window file owns the SDL video subsystem, the key file turns SDL
-// events into console bytes, the joystick file owns the joystick and game-controller subsystems.
+// device.h and joyservice.h. The window file owns the SDL video subsystem and takes every event, the
+// key file turns the key events it is handed into console bytes, the joystick file owns the joystick
+// and game-controller subsystems.
 //
 // Environment, read by the backend only (diagnostics and fixes for odd machines, not program options):
 //   SDL_VIDEODRIVER      when set, SDL uses exactly that driver (the tests use dummy / offscreen);
@@ -34,29 +35,18 @@ constexpr int logicalHeight = 480;
 // counted in an int) and the GL drawable overflow. The window is held to it.
 constexpr int maximumWindowSide = 8192;
 
-// sdlwindow.cpp: the window. Called by the key handling of sdlkeys.cpp.
+// sdlwindow.cpp: the window, and the one place that takes SDL's events (pumpDeviceKeys and
+// waitForWindowEvents): it hands key and text events to the key translation below and acts on what
+// that returns.
 // The size the window opens at on a desktop with this usable area: the largest whole multiple k of
 // the page's rows, 350 k by 4:3 of that, that fits with room for the window's frame; at least
 // 640 x 480. Nothing is remembered between runs.
 void initialWindowSize(const SDL_Rect& usable, int& w, int& h);
 bool windowIsOpen();
 SDL_Window* deviceWindow();   // null while closed; for the backend's tests
-// Notes an expose or resize (the window's picture must be shown again), a minimise and a restore,
-// and holds the window to maximumWindowSide.
-void handleWindowEvent(const SDL_WindowEvent& event);
-// Whether the window is minimised: the program then waits in pumpDeviceKeys.
-bool windowMinimised();
-// Sets the window's title from the program's status (showStatus), the pause and Caps Lock, when
-// one of them has changed since the title was last set, and in full screen shows the same text beside
-// the picture at once. Called by every pumpDeviceKeys.
-void showTitle();
-// Waits for the tick of the page last shown, if it has not come yet: the keys are then read right
-// after the tick, and the page drawn from them is shown as soon as it is drawn. Called by
-// pumpDeviceKeys before it takes the events.
-void waitForPageTick();
-// Shows the last page again, at once, if the window was exposed or resized since it was shown. Called
-// while the program waits for a key (the title screen), when no new page comes by itself.
-void repairWindow();
+// For the watching of a recording (sdlwatch.cpp), which holds the page: takes the events for up to ms,
+// showing the page again where the window lost it.
+void waitForWindowEvents(int ms);
 void toggleFullScreen();      // Alt+Enter, F11
 // After a wait for a key: the next page is shown at once and starts the ticks afresh; the wait counts
 // neither as missed ticks nor as paced time.
@@ -111,12 +101,17 @@ constexpr int statusMargin = 3;    // font pixels kept clear round the text
 constexpr int statusLineGap = 2;   // font pixels between lines
 PresentLayout presentLayout(int w, int h, bool fullScreen);
 
-// sdlkeys.cpp: turns one SDL event into queued console bytes (queueKey), or notes that the window
-// was closed. Called by pumpDeviceKeys for every event taken.
-void handleEvent(const SDL_Event& event);
-// Forgets a close, a pause and the keys typed in an earlier window. Called by openDevice.
+// sdlkeys.cpp: the key translation, called by the window's event pump alone (it calls nothing of the
+// window). Turns a key-down or text event into queued console bytes (through the type-ahead) and
+// returns what the window must do itself.
+enum class KeyAction {
+    none,
+    toggleFullScreen,   // Alt+Enter, F11
+};
+KeyAction translateKeyEvent(const SDL_Event& event);   // SDL_KEYDOWN and SDL_TEXTINPUT; others give none
+// Forgets a pause and the keys typed in an earlier window. Called by openDevice.
 void resetKeyboard();
-// Whether the Pause key holds the program (until the next key).
+// Whether the Pause key holds the program (until the next key): pumpDeviceKeys then waits.
 bool keyboardPaused();
 
 // sdljoystick.cpp: closes the joystick and its subsystems (the next read opens them again).

@@ -10,13 +10,13 @@
 // - the numeric keypad gives its digits and signs whether NumLock is on or off: when SDL's text for
 //   the key follows its key-down, the text is the byte; when none follows, the keypad's own digit or
 //   sign is given instead, and a late text for it is then dropped. Never both.
-// - Alt+Enter and F11 switch full screen on and off and give nothing;
-// - Pause and Ctrl+NumLock stop the program inside the next pumpDeviceKeys until a key other than a
-//   modifier is pressed; that key is swallowed. While the window is minimised the program waits too.
+// - Alt+Enter and F11 give nothing and return KeyAction::toggleFullScreen, which the window acts on;
+// - Pause and Ctrl+NumLock hold the program (keyboardPaused: the window's pumpDeviceKeys waits) until
+//   a key other than a modifier is pressed; that key is swallowed.
 // Keys typed ahead wait in the type-ahead buffer of 15 keystrokes (input/typeahead.h), as in a PC's
-// BIOS. Held keys repeat at the desktop's rate, as a PC keyboard's typematic repeat. Closing the
-// window is a request to quit: from then on pumpDeviceKeys reports that no key will come any more.
-// Before initgraph and after restorecrtmode the keys come from the terminal.
+// BIOS. Held keys repeat at the desktop's rate, as a PC keyboard's typematic repeat. The events come
+// from the window's event pump (sdlwindow.cpp), which is the only caller here: this file calls no
+// function of the window. Before initgraph and after restorecrtmode the keys come from the terminal.
 #include <cstddef>
 
 #include "platform/device.h"
@@ -27,7 +27,6 @@
 
 namespace {
 
-bool windowClosed = false;
 bool paused = false;
 
 // The text SDL queued right behind a character key's key-down, when the key has given bytes of its
@@ -123,7 +122,7 @@ bool textFollows() {
     return false;
 }
 
-void keyDown(const SDL_KeyboardEvent& event) {
+KeyAction keyDown(const SDL_KeyboardEvent& event) {
     const unsigned modifiers = pcModifiers(event.keysym.mod);
     const PcKey key = pcKeyOf(event.keysym, modifiers);
     // Only a key that types a character has a text; one that follows another key is a text of its own.
@@ -133,7 +132,7 @@ void keyDown(const SDL_KeyboardEvent& event) {
         // The key that ends a pause is swallowed, text and all; a modifier or a held key's repeat
         // does not end it.
         if (event.repeat == 0 && key != PcKey::none && !pcModifierKey(key)) paused = false;
-        return;
+        return KeyAction::none;
     }
     const PcKeystroke k = pcKeystroke(key, modifiers);
     switch (k.action) {
@@ -154,9 +153,10 @@ void keyDown(const SDL_KeyboardEvent& event) {
         if (event.repeat == 0) paused = true;
         break;
     case PcAction::fullScreen:
-        if (event.repeat == 0) toggleFullScreen();
+        if (event.repeat == 0) return KeyAction::toggleFullScreen;
         break;
     }
+    return KeyAction::none;
 }
 
 // The next code point of UTF-8 text; advances past it. Malformed bytes give a code point of 0.
@@ -187,42 +187,21 @@ void textInput(const SDL_TextInputEvent& event) {
     }
 }
 
-// Takes every event that has come so far.
-void drainEvents() {
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event);
-}
-
-// Whether the program must wait: paused, or the window minimised (and not closed).
-bool held() {
-    return !windowClosed && (paused || windowMinimised());
-}
-
 }  // namespace
 
-void handleEvent(const SDL_Event& event) {
+KeyAction translateKeyEvent(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT:
-        windowClosed = true;
-        break;
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) windowClosed = true;
-        else handleWindowEvent(event.window);
-        break;
     case SDL_KEYDOWN:
-        if (!windowClosed) keyDown(event.key);
-        break;
+        return keyDown(event.key);
     case SDL_TEXTINPUT:
-        if (!windowClosed) textInput(event.text);
-        break;
+        textInput(event.text);
+        return KeyAction::none;
     default:
-        break;
+        return KeyAction::none;
     }
 }
 
 void resetKeyboard() {
-    windowClosed = false;
     paused = false;
     dropNextText = false;
     keypadGivenWithoutText = 0;
@@ -231,32 +210,6 @@ void resetKeyboard() {
 
 bool keyboardPaused() {
     return paused;
-}
-
-bool pumpDeviceKeys(bool wait) {
-    if (!windowIsOpen()) return !windowClosed;
-    // The keys of a pass are those typed up to the tick of the page before it.
-    if (!wait) waitForPageTick();
-    // A keystroke the program has taken frees its place before the new keys come.
-    if (!held()) handOverKeystroke();
-    drainEvents();
-    bool waited = false;
-    for (;;) {
-        if (!held()) handOverKeystroke();
-        showTitle();
-        if (windowClosed || (!held() && (!wait || keyQueued()))) break;
-        repairWindow();
-        // Sleeps in the window system until an event comes; the timeout only bounds a lost wake-up.
-        constexpr int wakeUpMs = 500;
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, wakeUpMs) != 0) {
-            handleEvent(event);
-            drainEvents();
-        }
-        waited = true;
-    }
-    if (waited) restartPacing();
-    return !windowClosed;
 }
 
 bool textKeyWaiting() {

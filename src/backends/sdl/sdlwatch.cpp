@@ -1,8 +1,9 @@
 // sdlwatch.cpp -- watching a recording in the window: an SDL event filter takes the keyboard away from
 // the program, and the page is held on the screen for the title and for pauses.
 //
-// The filter sits in front of SDL's event queue, so the key handling of sdlkeys.cpp never sees a
-// typed key while watching; window events and the close request pass as usual.
+// The filter sits in front of SDL's event queue, so the key translation of sdlkeys.cpp never sees a
+// typed key while watching; window events and the close request pass as usual. The holds take the
+// events through the window's pump (waitForWindowEvents), as every wait does.
 #include <atomic>
 #include <string>
 
@@ -42,17 +43,6 @@ int SDLCALL watchFilter(void*, SDL_Event* event) {
     }
 }
 
-// Takes the events for up to ms, keeping the window's picture.
-void waitForEvents(int ms) {
-    repairWindow();
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, ms) != 0) {
-        handleEvent(event);
-        while (SDL_PollEvent(&event) != 0) handleEvent(event);
-    }
-    repairWindow();
-}
-
 }  // namespace
 
 void startWatching() {
@@ -73,7 +63,7 @@ void holdPage(double seconds) {
         const Uint64 now = SDL_GetPerformanceCounter();
         if (stopped || now >= until) break;
         const Uint64 left = (until - now) * 1000 / hz;
-        waitForEvents(left < wakeUpMs ? static_cast<int>(left) + 1 : wakeUpMs);
+        waitForWindowEvents(left < wakeUpMs ? static_cast<int>(left) + 1 : wakeUpMs);
     }
     restartPacing();
 }
@@ -84,7 +74,7 @@ void pauseWatching(long pass) {
     pauseAsked = false;
     const std::string paused = std::string(windowTitle) + " (paused at pass " + std::to_string(pass) + ")";
     SDL_SetWindowTitle(window, paused.c_str());
-    while (!stopped && !pauseAsked) waitForEvents(wakeUpMs);
+    while (!stopped && !pauseAsked) waitForWindowEvents(wakeUpMs);
     pauseAsked = false;
     SDL_SetWindowTitle(window, windowTitle);
     restartPacing();

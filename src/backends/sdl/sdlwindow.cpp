@@ -16,6 +16,13 @@
 // screen the same text stands beside the picture.
 // SDL is shut down by closeDevice only: a display that is lost ends the program at once, with a
 // message and status 1, without running any teardown on the dead connection.
+//
+// The events are taken here alone (pumpDeviceKeys, and waitForWindowEvents for the watching of a
+// recording): the window's own events are handled here, key and text events go to the key
+// translation (sdlkeys.cpp, translateKeyEvent), which queues the keys' bytes and returns what the
+// window must do (switch full screen). Closing the window is a request to quit: from then on
+// pumpDeviceKeys reports that no key will come any more. While the keyboard is paused (the Pause key)
+// or the window minimised, pumpDeviceKeys waits.
 #ifndef _WIN32
 #include <dlfcn.h>
 #endif
@@ -29,6 +36,7 @@
 
 #include "platform/graphics.h"
 #include "backends/sdl/sdlbackend.h"
+#include "input/typeahead.h"
 #include "platform/suddenend.h"
 #include "platform/status.h"
 
@@ -38,6 +46,7 @@ SDL_Window* window = nullptr;
 bool accelerated = false;
 bool fullScreen = false;
 bool minimised = false;
+bool windowClosed = false;   // the window's close or a quit request since openDevice
 
 // The title's parts: the program's status and the backend's own states it was last set from.
 std::string programStatus;
@@ -234,6 +243,7 @@ bool openDevice() {
 
     fullScreen = false;
     minimised = false;
+    windowClosed = false;
     havePage = false;
     damaged = false;
     programStatus.clear();
@@ -295,7 +305,9 @@ SDL_Window* deviceWindow() {
     return window;
 }
 
-void handleWindowEvent(const SDL_WindowEvent& event) {
+// Notes an expose or resize (the window's picture must be shown again), a minimise and a restore,
+// and holds the window to maximumWindowSide.
+static void handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -322,9 +334,10 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
-bool windowMinimised() {
-    return minimised;
-}
+// Sets the window's title from the program's status (showStatus), the pause and Caps Lock, when one of
+// them has changed since the title was last set, and in full screen shows the same text beside the
+// picture at once. Called by showStatus and every pumpDeviceKeys.
+static void showTitle();
 
 void showStatus(const char* text) {
     programStatus = text != nullptr ? text : "";
@@ -332,7 +345,7 @@ void showStatus(const char* text) {
     showTitle();
 }
 
-void showTitle() {
+static void showTitle() {
     if (window == nullptr) return;
     const bool paused = keyboardPaused();
     const bool capsLock = (SDL_GetModState() & KMOD_CAPS) != 0;
@@ -357,11 +370,15 @@ void showTitle() {
     }
 }
 
-void waitForPageTick() {
+// Waits for the tick of the page last shown, if it has not come yet: the keys are then read right
+// after the tick, and the page drawn from them is shown as soon as it is drawn.
+static void waitForPageTick() {
     if (window != nullptr && tickPending) waitForTick();
 }
 
-void repairWindow() {
+// Shows the last page again, at once, if the window was exposed or resized since it was shown. Called
+// while the program waits (for a key, a pause, a hold), when no new page comes by itself.
+static void repairWindow() {
     if (window == nullptr || !havePage || !damaged) return;
     damaged = false;
     forgetPresentedPage();
@@ -394,4 +411,79 @@ PresentStats presentStats() {
     s.accelerated = accelerated;
     s.presentedRows = presentedRows();
     return s;
+}
+
+// One event taken from SDL's queue: the window's own here, the keys through the key translation.
+static void handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        windowClosed = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) windowClosed = true;
+        else handleWindowEvent(event.window);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+        if (windowClosed) break;
+        switch (translateKeyEvent(event)) {
+        case KeyAction::none:
+            break;
+        case KeyAction::toggleFullScreen:
+            toggleFullScreen();
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Takes every event that has come so far.
+static void drainEvents() {
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event);
+}
+
+// Sleeps in the window system until an event comes, at most ms, and then takes it and every event
+// behind it.
+static void waitForEvents(int ms) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, ms) != 0) {
+        handleEvent(event);
+        drainEvents();
+    }
+}
+
+// Whether the program must wait: paused, or the window minimised (and not closed).
+static bool held() {
+    return !windowClosed && (keyboardPaused() || minimised);
+}
+
+bool pumpDeviceKeys(bool wait) {
+    if (window == nullptr) return !windowClosed;
+    // The keys of a pass are those typed up to the tick of the page before it.
+    if (!wait) waitForPageTick();
+    // A keystroke the program has taken frees its place before the new keys come.
+    if (!held()) handOverKeystroke();
+    drainEvents();
+    bool waited = false;
+    for (;;) {
+        if (!held()) handOverKeystroke();
+        showTitle();
+        if (windowClosed || (!held() && (!wait || keyQueued()))) break;
+        repairWindow();
+        constexpr int wakeUpMs = 500;   // only bounds a lost wake-up
+        waitForEvents(wakeUpMs);
+        waited = true;
+    }
+    if (waited) restartPacing();
+    return !windowClosed;
+}
+
+void waitForWindowEvents(int ms) {
+    repairWindow();
+    waitForEvents(ms);
+    repairWindow();
 }

@@ -25,6 +25,7 @@
 #include "platform/graphics.h"
 #include "raster/screen.h"
 #include "platform/status.h"
+#include "platform/watch.h"
 #include "input/typeahead.h"
 #include "backends/web/webdisplay.h"
 #include "backends/web/webkeymap.h"
@@ -100,6 +101,26 @@ EM_BOOL keyDown(int, const EmscriptenKeyboardEvent* event, void*) {
     return mapped.suppressDefault ? EM_TRUE : EM_FALSE;
 }
 
+// Waits out a hold or pause the watching of a recording asked for since the last page (webwatch.cpp).
+void holdBeforePage() {
+    const WatchHold hold = takeWatchHold();
+    if (hold.seconds > 0) {
+        const double until = nextAnimationFrame() + hold.seconds * 1000;
+        while (!watchingStopped() && nextAnimationFrame() < until) {
+        }
+        restartRetraces(pacer);
+    }
+    if (hold.pausedAt >= 0) {
+        watchStatus = "paused at pass " + std::to_string(hold.pausedAt) + ": space goes on";
+        showStatusLine();
+        while (!watchingStopped() && !watchPauseAsked()) nextAnimationFrame();
+        watchPauseAsked();   // a pause asked for as watching stopped is forgotten
+        watchStatus.clear();
+        showStatusLine();
+        restartRetraces(pacer);
+    }
+}
+
 void startKeyboard() {
     if (keyboardStarted) return;
     keyboardStarted = true;
@@ -133,7 +154,7 @@ void closeDevice() {
 
 void showPage(const std::uint8_t* indices, const Rgb palette[16]) {
     if (!deviceOpen) return;
-    holdBeforePage();   // a hold asked for while the page before is on the screen (webwatch.cpp)
+    holdBeforePage();   // a hold asked for while the page before is on the screen
     // Only the rows that differ from the picture painted before are converted and painted.
     const ChangedRows rows = convertChangedRows(picture, indices, palette);
     // This page counts among the pages shown: it takes its retrace right after.
@@ -177,12 +198,3 @@ std::uint8_t readTextKey() {
     waitForKey();
     return takeQueuedKey();
 }
-
-void showWatchStatus(const char* text) {
-    watchStatus = text;
-    showStatusLine();
-}
-
-double waitForAnimationFrame() { return nextAnimationFrame(); }
-
-void restartDisplayRetraces() { restartRetraces(pacer); }

@@ -1,17 +1,17 @@
-// webdisplay.h -- what the browser display (webdevice.cpp) offers the page's watching of a recording
-// (webwatch.cpp): the key events first, a line of its own on the page's status line, its animation
-// frames and its 60 Hz "retrace".
+// webdisplay.h -- what the page's watching of a recording (webwatch.cpp) offers the browser display
+// (webdevice.cpp), which alone calls it: the display hands it the key events first, and asks it before
+// every page whether a hold or a pause is to be waited out.
 #pragma once
 
-// webwatch.cpp: takes a key event while watching (the keys then reach no program); false otherwise.
-// Full screen's keys never come here.
-// webwatch.cpp: waits out a hold or pause asked for since the last page, before the next is shown.
-void holdBeforePage();
+// Takes a key event while watching (the keys then reach no program); false otherwise. Full screen's
+// keys never come here.
 bool watchTakesKey(const char* key, const char* code);
 
-// webdevice.cpp: the watching's line on the status line in place of the program's; "" gives it back.
-void showWatchStatus(const char* text);
-// Suspends the program until the browser's next animation frame; returns its timestamp in ms.
-double waitForAnimationFrame();
-// The next page is shown at once and starts the ticks afresh (after a hold).
-void restartDisplayRetraces();
+// The hold asked for since the last page, cleared by taking it: the page is kept on the screen for
+// seconds (0: none) and then, where pausedAt >= 0, until a pause is asked to go on (watchPauseAsked),
+// the status line saying it is paused at that pass; either ends when watching stops (watchingStopped).
+struct WatchHold {
+    double seconds;
+    long pausedAt;
+};
+WatchHold takeWatchHold();

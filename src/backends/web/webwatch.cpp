@@ -5,11 +5,11 @@
 //
 // The program may suspend only on direct calls (the build ignores indirect calls for asyncify, which
 // keeps the page small), and the holds are asked for from the frame hooks and the key tap, which are
-// called through pointers. So a hold is only noted here and waited out in the display's next
-// showPage, before that page is shown: the held page stays on the screen all the while, as it
-// would, and nothing of the flight differs.
+// called through pointers. So a hold is only noted here; the display (webdevice.cpp) takes it with
+// takeWatchHold in its next showPage and waits it out before that page is shown: the held page stays
+// on the screen all the while, as it would, and nothing of the flight differs. This file calls
+// nothing of the display: the display calls it.
 #include <cstring>
-#include <string>
 
 #include "platform/watch.h"
 #include "backends/web/webdisplay.h"
@@ -52,21 +52,9 @@ void pauseWatching(long pass) {
     pausedAt = pass;
 }
 
-void holdBeforePage() {
-    if (heldSeconds > 0) {
-        const double until = waitForAnimationFrame() + heldSeconds * 1000;
-        heldSeconds = 0;
-        while (!stopped && waitForAnimationFrame() < until) {
-        }
-        restartDisplayRetraces();
-    }
-    if (pausedAt >= 0) {
-        const std::string paused = "paused at pass " + std::to_string(pausedAt) + ": space goes on";
-        pausedAt = -1;
-        showWatchStatus(paused.c_str());
-        while (!stopped && !pauseAsked) waitForAnimationFrame();
-        pauseAsked = false;
-        showWatchStatus("");
-        restartDisplayRetraces();
-    }
+WatchHold takeWatchHold() {
+    const WatchHold hold{heldSeconds, pausedAt};
+    heldSeconds = 0;
+    pausedAt = -1;
+    return hold;
 }
