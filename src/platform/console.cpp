@@ -1,5 +1,5 @@
-// console.cpp -- the keyboard: the queue of typed bytes and kbhit/getch over the display or the text
-// console, whichever is in force.
+// console.cpp -- the keyboard: kbhit/getch over the queue of typed bytes (keyqueue.cpp) and the display
+// or the text console, whichever is in force.
 #include "platform/console.h"
 
 #include <cstddef>
@@ -11,11 +11,6 @@
 namespace {
 
 constexpr int escapeKey = 27;               // what getch gives once no key can come any more
-constexpr std::size_t queueCapacity = keyQueueCapacity;   // bytes typed ahead; a byte beyond these is dropped
-
-std::uint8_t queue[queueCapacity];
-std::size_t queueHead = 0;    // index of the oldest byte
-std::size_t queueLength = 0;
 
 // getch without the tap.
 int takeKey() {
@@ -35,29 +30,6 @@ int takeKey() {
 void (*keyTaken)(int byte) = nullptr;
 
 void typeKey(std::uint8_t byte) { queueKey(byte); }
-
-void queueKey(std::uint8_t byte) {
-    if (queueLength == queueCapacity) return;
-    queue[(queueHead + queueLength) % queueCapacity] = byte;
-    ++queueLength;
-}
-
-bool keyQueued() { return queueLength != 0; }
-
-std::size_t queuedKeyCount() { return queueLength; }
-
-std::uint8_t takeQueuedKey() {
-    if (queueLength == 0) return escapeKey;   // callers check keyQueued first; this only guards
-    const std::uint8_t byte = queue[queueHead];
-    queueHead = (queueHead + 1) % queueCapacity;
-    --queueLength;
-    return byte;
-}
-
-void clearKeyQueue() {
-    queueHead = 0;
-    queueLength = 0;
-}
 
 int kbhit() {
     if (!graphicsModeOpen()) return keyQueued() || textKeyWaiting() ? 1 : 0;

@@ -25,8 +25,8 @@ bool pumpDeviceKeys(bool wait);
 bool textKeyWaiting();
 std::uint8_t readTextKey();
 
-// Provided by console.cpp for the backends: the queue of typed bytes, oldest first. It holds
-// keyQueueCapacity bytes (console.h); a byte queued while it is full is dropped.
+// Provided by keyqueue.cpp for the backends (the console takes from it): the queue of typed bytes,
+// oldest first. It holds keyQueueCapacity bytes (console.h); a byte queued while it is full is dropped.
 void queueKey(std::uint8_t byte);
 bool keyQueued();
 std::size_t queuedKeyCount();   // bytes waiting, at most keyQueueCapacity
