@@ -13,6 +13,7 @@
 #include "shell/arguments.h"
 #include "shell/controlsetup.h"
 #include "shell/hangar.h"
+#include "shell/menu.h"
 #include "shell/pilotcontrols.h"
 #include "shell/session.h"
 
@@ -68,6 +69,12 @@ int main(int argc, char** argv) {
             return runControlSetup(path.c_str());
         }
         setJoystickMapping(controls);
+    }
+    if (args.menu) {
+        MenuOptions menu;
+        if (args.hasControls) menu.controlsFile = args.controlsFile;
+        if (args.hasAirplane) menu.airplane = args.airplane;
+        return runMenu(menu);
     }
     // `aerovant glider` flies the shipped glider when no file of that name is here.
     if (args.hasAirplane) args.airplane = findInHangar(args.airplane.data());
