@@ -211,12 +211,11 @@ void drawMain() {
         if (i == m.item) highlight(y, 10);
         text(40, y, i == m.item ? white : lightGrey, itemNames[i]);
     }
-    text(240, 50, lightGrey, "Airplane: " + p.name + " (" + p.difficulty + ")");
-    text(240, 62, lightGrey, p.character);
-    text(240, 98, darkGrey, "First flight: its recipe, step by step");
-    text(240, 122, darkGrey, "Keys: the keys in flight");
-    text(240, 146, darkGrey, "Set up controls: your joystick, step by step");
-    text(240, 170, darkGrey, "Your flights: watch the flights you flew here");
+    const std::string about[itemCount] = {"the " + p.name + " (" + p.difficulty + "); Fly chooses another",
+                                          "its recipe, step by step", "the keys in flight",
+                                          "your joystick, step by step", "watch the flights you flew here", ""};
+    for (int i = 0; i < itemCount; ++i) text(200, 50 + i * 24, i == m.item ? white : darkGrey, about[i]);
+    text(200, 60, m.item == flyItem ? lightGrey : darkGrey, p.character);
     footer("Up/Down: choose    Enter: open    Esc: quit");
 }
 
@@ -224,12 +223,15 @@ void drawFly() {
     header("Fly: choose an airplane");
     const auto& planes = menuAirplanes();
     for (std::size_t i = 0; i < planes.size(); ++i) {
-        const int y = 40 + static_cast<int>(i) * 34;
+        const int y = 32 + static_cast<int>(i) * 46;
         const bool on = static_cast<int>(i) == m.airplane;
-        if (on) highlight(y, 20);
+        if (on) highlight(y, 32);
         text(24, y, on ? white : lightGrey, planes[i].name);
         text(120, y, on ? yellow : darkGrey, planes[i].difficulty);
-        text(24, y + 12, on ? white : lightGrey, planes[i].character);
+        const std::vector<std::string> lines = wrapped(planes[i].character, columns - 6);
+        for (std::size_t l = 0; l < lines.size() && l < 2; ++l)
+            text(40, y + 12 + static_cast<int>(l) * 10, on ? white : lightGrey,
+                 l == 1 && lines.size() > 2 ? lines[l] + " ..." : lines[l]);
     }
     footer("Enter: fly it    Right: its first flight    Esc: back");
 }
