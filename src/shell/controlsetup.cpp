@@ -259,7 +259,8 @@ void drawResult() {
     text(8, 84, white, functionLine("throttle  ", s.mapping.throttle, true));
     text(8, 96, white, "zoom      the standard buttons (set 'zoom in', 'zoom out' in the file)");
     text(8, 116, lightGrey, "Raw readings -32768 .. 32767; reversed: the axis runs the other way.");
-    text(8, 140, white, "Press any key to leave.");
+    text(8, 140, white, "In flight, press j to fly with the joystick (hold the sticks at rest).");
+    text(8, 160, white, "Press any key to leave.");
 }
 
 void drawPage(int page) {
