@@ -50,6 +50,8 @@ def main():
     parser.add_argument("pilot")
     parser.add_argument("--keep", help="copy the screenshots and the recording here")
     options = parser.parse_args()
+    options.aerovant, options.replay, options.pilot = (os.path.abspath(p) for p in
+                                                       (options.aerovant, options.replay, options.pilot))
     missing = w.tools_missing("menu_window", ["Xvfb", "xdotool", "openbox", "import"])
     if missing:
         return 77
