@@ -136,9 +136,9 @@ def main():
             if menu_window("after watching", FLIGHT_SECONDS + 30) is None:
                 return w.exit_status("menu window")
             shot("after-watching")
-            key("Escape")                # Quit from the main page
+            key("Escape", "Escape")      # back from Your flights, then Esc on the main page quits
             status, output = w.finish(program, log, 30)
-            w.check(status == 0, "Esc on the main page quits with status 0 (got %r): %s" % (status, output[-300:]))
+            w.check(status == 0, "Esc, Esc quits with status 0 (got %r): %s" % (status, output[-300:]))
             w.check("aerovant: the flight replays exactly" in output,
                     "the watched flight played exactly: %s" % output[-300:])
             if kept:
