@@ -1,5 +1,6 @@
 // test_golden_pictures.cpp -- whole pictures: the title page and flight pages drawn by the replay tool,
-// compared pixel for pixel with the PNGs committed in tests/golden/pictures/.
+// and the menu's pages (aerovant --menu, drawn headless), compared pixel for pixel with the PNGs
+// committed in tests/golden/pictures/.
 //
 // Every pixel counts, so any change to a text, a mark, the panel or the scene's drawing fails here.
 // A failing picture leaves NAME-actual.png (what was drawn) and NAME-diff.png (the expected picture
@@ -18,9 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless.h"
+#include "shell/controlsetup.h"
+#include "shell/menu.h"
 #include "test_replay_run.h"
 
 namespace {
@@ -148,6 +153,131 @@ TEST(GoldenPictures, TitleAndFlightPagesMatchPixelForPixel) {
         }
     }
     EXPECT_EQ(checked, 6);
+}
+
+// The menu's pages as a person opens them, the keys typed two frames apart and a picture taken of the
+// page shown after each: the main page, Fly, the trainer's first flight, Keys, Your flights (with two
+// kept flights, one crashed and one cut short), the controller moving the highlight and its second
+// button going back. The state folder has a fixed name, since Your flights shows it.
+struct MenuPicture {
+    const char* name;      // tests/golden/pictures/NAME.png; null: no picture
+    const char* keys;      // typed after the picture; v, ^, <, > are the arrow keys
+    int stick;             // the controller after it: 0 centred, 1 pushed down, 2 its first button, 3 its second
+};
+const MenuPicture menuPictures[] = {
+    {"menu-main", "\r", 0},
+    {"menu-fly", ">", 0},                               // right arrow: the highlighted airplane's recipe
+    {"menu-first-flight", "\x1bvv\r", 0},               // Esc, down twice, Enter: Keys
+    {"menu-keys", "\x1b", 0},                           // back; the stick pushed down twice: Your flights
+    {nullptr, "", 1},
+    {nullptr, "", 0},
+    {nullptr, "", 1},
+    {nullptr, "", 0},
+    {"menu-main-controller", "", 2},                    // its first button opens Your flights
+    {nullptr, "", 0},
+    {"menu-flights", "", 3},                            // its second button goes back
+    {nullptr, "", 0},
+    {"menu-main-back", "\x1b", 0},                      // Esc on the main page quits
+};
+std::size_t menuPicture = 0;
+std::string menuPictureDir;
+
+void menuPictureFrame(long frame) {
+    // Keys typed at one frame show on the page drawn at the next: a picture every other frame.
+    if (frame % 2 == 0) return;
+    if (menuPicture >= std::size(menuPictures)) {   // a menu that did not quit: Esc until it does
+        typeKeys("\x1b");
+        return;
+    }
+    const MenuPicture& p = menuPictures[menuPicture++];
+    if (p.name != nullptr)
+        writePagePng((menuPictureDir + "/" + p.name + ".png").c_str(), shownPageIndices(), shownPagePalette());
+    for (const char* k = p.keys; *k != '\0'; ++k) {
+        const std::string arrow = "^v<>";
+        const std::size_t a = arrow.find(*k);
+        const std::uint8_t scan[] = {72, 80, 75, 77};
+        const std::uint8_t bytes[2] = {a == std::string::npos ? static_cast<std::uint8_t>(*k) : std::uint8_t{0},
+                                       a == std::string::npos ? std::uint8_t{0} : scan[a]};
+        typeKeys(bytes, a == std::string::npos ? 1 : 2);
+    }
+    setHeadlessJoystick(true, 50, p.stick == 1 ? 95 : 50, 60, p.stick == 2, p.stick == 3);
+}
+
+TEST(GoldenPictures, MenuPagesMatchPixelForPixel) {
+    const std::string state = "/tmp/aerovant-golden-menu-state";
+    std::filesystem::remove_all(state);
+    const std::string flights = state + "/aerovant/flights";
+    std::filesystem::create_directories(flights);
+    {
+        std::ofstream(flights + "/2027-01-02_10-15-00_trainer.flight") << "aerovant-recording 1\nend 2250 0\n";
+        std::ofstream(flights + "/2027-01-03_18-40-12_dart.flight")
+            << "aerovant-recording 1\n# crashed @400\nend 3721 0\n";
+        std::ofstream(flights + "/2027-01-03_18-45-59_sport.flight") << "aerovant-recording 1\ncheck @59 0\n";
+    }
+    const char* saved = std::getenv("XDG_STATE_HOME");
+    const std::string savedValue = saved ? saved : "";
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    ScratchDir scratch;
+    resetHeadless();
+    menuPictureDir = scratch.path().string();
+    menuPicture = 0;
+    menuFrame = menuPictureFrame;
+    controlSetupFrame = [](long) { typeKeys("\x1b"); };   // a set-up opened by mistake is left at once
+    EXPECT_EQ(runMenu(MenuOptions{}), 0);
+    menuFrame = nullptr;
+    controlSetupFrame = nullptr;
+    resetHeadless();
+    if (saved) setenv("XDG_STATE_HOME", savedValue.c_str(), 1);
+    else unsetenv("XDG_STATE_HOME");
+    std::filesystem::remove_all(state);
+    EXPECT_EQ(menuPicture, std::size(menuPictures)) << "the menu ended early";
+    for (const MenuPicture& p : menuPictures) {
+        if (p.name == nullptr) continue;
+        SCOPED_TRACE(p.name);
+        checkPicture(p.name, scratch.path() / (std::string(p.name) + ".png"));
+    }
+}
+
+// The first-flight page shows each airplane's steps as docs/first-flights.md has them, every one and
+// whole: the doc's text with its markup and line breaks taken out holds each shown step, and its
+// section has as many numbered steps. The menu lists the hangar's airplanes, the trainer first.
+TEST(MenuTexts, TheFirstFlightPageHoldsTheDocsSteps) {
+    std::ifstream in(std::string(AEROVANT_SOURCE_DIR) + "/docs/first-flights.md");
+    std::string doc, line;
+    std::vector<std::string> sections;
+    std::vector<int> stepCounts;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) {
+            sections.emplace_back();
+            stepCounts.push_back(0);
+        }
+        if (sections.empty()) continue;
+        if (line.size() > 2 && line[0] >= '1' && line[0] <= '9' && line[1] == '.') ++stepCounts.back();
+        std::string plain;
+        for (char c : line)
+            if (c != '`' && c != '*') plain += c;
+        const std::size_t start = plain.find_first_not_of(' ');
+        sections.back() += " " + (start == std::string::npos ? std::string() : plain.substr(start));
+    }
+    const auto& planes = menuAirplanes();
+    ASSERT_EQ(planes.size(), 6u);
+    EXPECT_EQ(planes[0].name, "trainer");
+    for (const char* name : {"trainer", "default", "glider", "sport", "bigwing", "dart"}) {
+        SCOPED_TRACE(name);
+        const auto plane = std::find_if(planes.begin(), planes.end(), [&](const MenuAirplane& p) { return p.name == name; });
+        ASSERT_NE(plane, planes.end());
+        std::size_t section = 0;
+        while (section < sections.size() && sections[section].find(std::string("aerovant ") + name + ":") == std::string::npos &&
+               sections[section].find(std::string("aerovant ") + name + " ") == std::string::npos)
+            ++section;
+        ASSERT_LT(section, sections.size());
+        EXPECT_EQ(static_cast<int>(plane->steps.size()), stepCounts[section]);
+        EXPECT_FALSE(plane->character.empty());
+        EXPECT_NE(sections[section].find(plane->character), std::string::npos) << plane->character;
+        for (std::size_t i = 0; i < plane->steps.size(); ++i)
+            EXPECT_NE(sections[section].find(std::to_string(i + 1) + ". " + plane->steps[i]), std::string::npos)
+                << plane->steps[i];
+    }
 }
 
 // The comparison itself: one changed pixel is found, boxed and drawn in the diff picture.

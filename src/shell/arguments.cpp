@@ -8,6 +8,7 @@ const char* const desktopUsage =
     "usage: aerovant [AIRPLANE-FILE] [--record FLIGHT] [--controls FILE]\n"
     "       aerovant --play FLIGHT [--pause-at PASS]...\n"
     "       aerovant --setup-controls [--controls FILE]\n"
+    "       aerovant [AIRPLANE-FILE] --menu [--controls FILE]\n"
     "       aerovant --help | --version\n"
     "\n"
     "Flies the airplane described in AIRPLANE-FILE (without one, asks whether to fly the default).\n"
@@ -20,6 +21,8 @@ const char* const desktopUsage =
     "                    ~/.config/aerovant/controls.txt when XDG_CONFIG_HOME is not set)\n"
     "  --setup-controls  set up the joystick, step by step, in a window of its own, and write the\n"
     "                    controls file; Esc leaves without writing. It takes no airplane file\n"
+    "  --menu            the menu: choose an airplane and fly it, read its first flight and the keys,\n"
+    "                    set up the joystick, watch your flights (kept in ~/.local/state/aerovant/flights)\n"
     "  --help, --version print this text or the version, and exit\n"
     "\n"
     "A file named like an option is given with its directory, as ./--help.\n"
@@ -70,6 +73,9 @@ bool parseDesktopArguments(int argc, const char* const* argv, DesktopArguments& 
         if (first == "--setup-controls") {
             a.setupControls = true;
             i = 2;
+        } else if (first == "--menu") {
+            a.menu = true;
+            i = 2;
         } else if (!isOption(first)) {
             a.hasAirplane = true;
             a.airplane = first;
@@ -78,6 +84,14 @@ bool parseDesktopArguments(int argc, const char* const* argv, DesktopArguments& 
     }
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--menu") {
+            if (a.menu) {
+                error = "option --menu given twice";
+                return false;
+            }
+            a.menu = true;
+            continue;
+        }
         if (arg != "--record" && arg != "--play" && arg != "--pause-at" && arg != "--controls") {
             if (arg == "--help" || arg == "--version") error = arg + " is given alone";
             else if (arg == "--setup-controls") error = "--setup-controls comes first: it takes no airplane file";
@@ -110,6 +124,10 @@ bool parseDesktopArguments(int argc, const char* const* argv, DesktopArguments& 
     }
     if (a.setupControls && (a.hasRecord || a.hasPlay || !a.pauseAt.empty())) {
         error = "--setup-controls takes only --controls";
+        return false;
+    }
+    if (a.menu && (a.setupControls || a.hasRecord || a.hasPlay || !a.pauseAt.empty())) {
+        error = "--menu takes only an airplane and --controls (its flights are recorded by themselves)";
         return false;
     }
     if (a.hasPlay && a.hasControls) {

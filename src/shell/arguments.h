@@ -3,6 +3,7 @@
 //   aerovant [AIRPLANE] [--record FLIGHT] [--controls FILE]  fly (and record the flight to FLIGHT)
 //   aerovant --play FLIGHT [--pause-at PASS]  watch a recording; the airplane is the recording's
 //   aerovant --setup-controls [--controls FILE]  the guided set-up of the joystick; no airplane
+//   aerovant [AIRPLANE] --menu [--controls FILE]  the menu (AIRPLANE highlighted first)
 //   aerovant --help | --version               print and exit; only as the one argument
 //
 // A first argument starting with '-' is an option, so a file named like one is given as ./--help.
@@ -22,6 +23,7 @@ struct DesktopArguments {
     std::string playFile;
     std::vector<long> pauseAt;     // passes at which watching pauses, ascending
     bool setupControls = false;    // --setup-controls: the joystick's guided set-up instead of a flight
+    bool menu = false;             // --menu: the menu in the window, flights started from it
     bool hasControls = false;      // --controls FILE: the controls file instead of the user's own
     std::string controlsFile;
 };

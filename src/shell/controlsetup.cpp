@@ -5,8 +5,10 @@
 //   1. aileron stick right, held: the axis moved farthest from where the step began is the aileron,
 //      reversed when it moved to its lower end;
 //   2. elevator stick pushed forward, held: likewise among the other axes, reversed when it moved up;
-//   3. throttle to full and back: the other axis that went farthest during the step; its far end
-//      is full power, reversed when that is its upper end;
+//   3. throttle to full and back: the other axis whose readings during the step spanned the most;
+//      of the two ends it reached, the one away from where it rests at Enter (idle) is full power,
+//      reversed when that is its upper end (so a throttle that stood at full when the step began
+//      and only went to idle is taken the right way round);
 //   4. the sticks round their full travel: the lowest and highest readings become the axes' ends;
 //   5. sticks let go, throttle at idle: the readings now are the centres (the throttle's idle end).
 // A step whose stick did not move an eighth of the raw range stays, with a word why.
@@ -58,7 +60,8 @@ struct Setup {
     int lowest[mappedAxisLimit], highest[mappedAxisLimit];
     bool seen = false;                   // lowest and highest hold readings
     int stepStart[mappedAxisLimit] = {};
-    int stepPeak[mappedAxisLimit] = {};  // the reading farthest from stepStart during the step
+    int stepLow[mappedAxisLimit] = {};   // the lowest and highest readings during the step
+    int stepHigh[mappedAxisLimit] = {};
     bool stepStarted = false;
     JoystickMapping mapping;
     std::string message;                 // why a step did not go on, or the result
@@ -80,8 +83,9 @@ void track() {
         const int v = s.now.axes[a];
         if (!s.seen || v < s.lowest[a]) s.lowest[a] = v;
         if (!s.seen || v > s.highest[a]) s.highest[a] = v;
-        if (!s.stepStarted) s.stepStart[a] = s.stepPeak[a] = v;
-        if (distance(v, s.stepStart[a]) > distance(s.stepPeak[a], s.stepStart[a])) s.stepPeak[a] = v;
+        if (!s.stepStarted) s.stepStart[a] = s.stepLow[a] = s.stepHigh[a] = v;
+        if (v < s.stepLow[a]) s.stepLow[a] = v;
+        if (v > s.stepHigh[a]) s.stepHigh[a] = v;
     }
     s.seen = true;
     s.stepStarted = true;
@@ -92,12 +96,12 @@ bool taken(int axis) {
            (s.step > elevatorStep && axis == s.mapping.elevator.axis);
 }
 
-// The axis not yet taken whose reading (present or peak) lies farthest from the step's start; -1 if
-// none moved far enough.
-int movedAxis(bool peak) {
+// The axis not yet taken that moved farthest: its present reading from the step's start (held), or
+// the span of its readings during the step (span); -1 if none moved far enough.
+int movedAxis(bool span) {
     int best = -1, bestDistance = enough - 1;
     for (int a = 0; a < s.now.axisCount; ++a) {
-        const int d = distance(peak ? s.stepPeak[a] : s.now.axes[a], s.stepStart[a]);
+        const int d = span ? s.stepHigh[a] - s.stepLow[a] : distance(s.now.axes[a], s.stepStart[a]);
         if (!taken(a) && d > bestDistance) {
             best = a;
             bestDistance = d;
@@ -155,7 +159,8 @@ bool takeStep(const char* path) {
                 s.message = notFar;
                 return true;
             }
-            s.mapping.throttle = FunctionAxis{a, s.stepPeak[a] > s.stepStart[a]};
+            const int now = s.now.axes[a];
+            s.mapping.throttle = FunctionAxis{a, distance(s.stepHigh[a], now) > distance(s.stepLow[a], now)};
             beginStep(travelStep);
             return true;
         }
@@ -254,7 +259,8 @@ void drawResult() {
     text(8, 84, white, functionLine("throttle  ", s.mapping.throttle, true));
     text(8, 96, white, "zoom      the standard buttons (set 'zoom in', 'zoom out' in the file)");
     text(8, 116, lightGrey, "Raw readings -32768 .. 32767; reversed: the axis runs the other way.");
-    text(8, 140, white, "Press any key to leave.");
+    text(8, 140, white, "In flight, press j to fly with the joystick (hold the sticks at rest).");
+    text(8, 160, white, "Press any key to leave.");
 }
 
 void drawPage(int page) {

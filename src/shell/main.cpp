@@ -1,5 +1,8 @@
 // main.cpp -- the desktop program's entry point: its arguments, then the program, recorded or played.
 #include <signal.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include "shell/arguments.h"
 #include "shell/controlsetup.h"
 #include "shell/hangar.h"
+#include "shell/menu.h"
 #include "shell/pilotcontrols.h"
 #include "shell/session.h"
 #include "system/fpenv.h"
@@ -40,6 +44,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "aerovant: %s\n\n%s", printableText(error).c_str(), desktopUsage);
         return 2;
     }
+#ifdef _WIN32
+    // Started from Explorer (no console of its own, no argument): the menu; from a console the
+    // program asks for its airplane as everywhere.
+    if (argc == 1 && GetConsoleWindow() == nullptr) args.menu = true;
+#endif
     if (args.help || args.version) {
         if (putStandardOutput(args.help ? desktopUsage : desktopVersion)) return 0;
         std::fprintf(stderr, "aerovant: cannot write to standard output\n");
@@ -70,6 +79,12 @@ int main(int argc, char** argv) {
             return runControlSetup(path.c_str());
         }
         setJoystickMapping(controls);
+    }
+    if (args.menu) {
+        MenuOptions menu;
+        if (args.hasControls) menu.controlsFile = args.controlsFile;
+        if (args.hasAirplane) menu.airplane = args.airplane;
+        return runMenu(menu);
     }
     // `aerovant glider` flies the shipped glider when no file of that name is here.
     if (args.hasAirplane) args.airplane = findInHangar(args.airplane.data());

@@ -14,6 +14,7 @@
 
 #include "airplane/airplanefile.h"
 #include "controls/joystick.h"
+#include "flight/state.h"
 #include "platform/console.h"
 #include "system/fileid.h"
 #include "system/outputfile.h"
@@ -83,6 +84,7 @@ struct Writer {
     int failure = 0;                // its errno
     long pass = -1;                 // the pass running; -1 before the frame loop
     long passesDone = 0;
+    bool crashNoted = false;        // the first crash's comment line is written
     std::uint64_t lastHash = 0;     // after the last pass, before anything outside the program acts
     long readingPass = -2;          // pass of the last joystick reading taken
     JoystickReading inForce;        // what a replay's joystick gives now (at first: nothing)
@@ -320,6 +322,11 @@ void recordAfterPass(long pass) {
         Busy updating;   // the pass count and its hash change together for an end line written by a signal
         writer.lastHash = flightStateHash();
         writer.passesDone = pass + 1;
+    }
+    // A comment for the menu's list of flights; the reader skips it.
+    if (crashed != 0 && !writer.crashNoted) {
+        writer.crashNoted = true;
+        writeLine("# crashed @" + std::to_string(pass));
     }
     if (writer.passesDone % checkEvery == 0) {
         writeLine("check @" + std::to_string(pass) + " " + hashText(writer.lastHash));

@@ -257,6 +257,34 @@ TEST_F(SdlControls, TheGuidedSetUpMapsFullTravelToFullDeflection) {
     }
 }
 
+// A throttle that already stood at full when its step began and is moved only to idle: its full end
+// is the one away from where it rests at Enter, on a device whose full end is its lower one and on one
+// whose full end is its upper one.
+TEST_F(SdlControls, AThrottleStartedAtFullIsTakenTheRightWayRound) {
+    const Cue fromFull[] = {
+        {0, {0, 0, 1}, none},
+        {10, {1, 0, 1}, none}, {14, {1, 0, 1}, SDL_SCANCODE_RETURN}, {18, {0, 0, 1}, none},     // aileron right
+        {24, {0, -1, 1}, none}, {28, {0, -1, 1}, SDL_SCANCODE_RETURN}, {32, {0, 0, 1}, none},   // elevator pushed
+        {38, {0, 0, 0.5}, none}, {42, {0, 0, 0}, none}, {46, rest, SDL_SCANCODE_RETURN},        // full to idle only
+        {50, {-1, -1, 1}, none}, {53, {1, 1, 0}, SDL_SCANCODE_RETURN},
+        {66, rest, none}, {70, rest, SDL_SCANCODE_RETURN},
+        {76, rest, SDL_SCANCODE_Q, "q"},
+    };
+    for (const Transmitter& t : transmitters) {
+        SCOPED_TRACE(t.name);
+        SDL_Joystick* device = plug(t.name, t.axes, 8);
+        const std::string path = dir + "/" + t.name + "/controls.txt";
+        ASSERT_EQ(runSetup(device, t, fromFull, std::size(fromFull), path), 0);
+        std::vector<std::string> problems;
+        JoystickMapping m;
+        std::string error;
+        ASSERT_TRUE(readControlsFile(path, true, m, problems, error)) << error;
+        EXPECT_EQ(m.throttle.axis, t.throttle);
+        EXPECT_EQ(m.throttle.reversed, t.throttleReversed);
+        unplugAll();
+    }
+}
+
 TEST_F(SdlControls, EscLeavesWithoutWriting) {
     const Transmitter& t = transmitters[0];
     SDL_Joystick* device = plug(t.name, t.axes, 8);
