@@ -27,12 +27,12 @@
 #include <filesystem>
 #include <string>
 
-#include "filecheck.h"
 #include "numbertext.h"
 #include "flight/state.h"
 #include "describe.h"
 #include "platform/console.h"
 #include "backends/headless/headless.h"
+#include "system/filecheck.h"
 #include "system/outputfile.h"
 #include "system/pathtext.h"
 #include "system/printable.h"
@@ -201,7 +201,7 @@ void afterDraw(long pass) {
 void finish() {
     if (finished) return;
     finished = true;
-    if (!finishRecording()) endedWell = false;
+    if (!finishRecording("aerovant-replay")) endedWell = false;
     if (options.hasFlight && !finishChecking(passesDone, options.framesGiven ? options.frames : -1, "aerovant-replay"))
         endedWell = false;
     if (options.hasPlot && !writePlot(options.plotFile.c_str(), plotTitle.c_str())) {

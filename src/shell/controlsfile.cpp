@@ -281,9 +281,26 @@ std::string controlsText(const JoystickMapping& m) {
     return text;
 }
 
+namespace {
+
+// An absolute folder name: a relative XDG_CONFIG_HOME is ignored, as the XDG rule says (it would
+// depend on the working directory).
+bool absoluteFolder(const char* path) {
+    if (path == nullptr) return false;
+#ifdef _WIN32
+    if (path[0] == '\\' || (((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
+                             (path[2] == '\\' || path[2] == '/')))
+        return true;
+#endif
+    return path[0] == '/';
+}
+
+}  // namespace
+
 const char* defaultControlsPath() {
     static char path[4096];
-    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* const given = std::getenv("XDG_CONFIG_HOME");
+    const char* config = absoluteFolder(given) ? given : nullptr;
     const char* home = std::getenv("HOME");
     int length = -1;
 #ifdef _WIN32

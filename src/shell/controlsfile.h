@@ -42,8 +42,8 @@ bool readControlsFile(const std::string& path, bool required, JoystickMapping& m
 // The text of a mapping, as the set-up writes it: parseControls gives the same mapping back.
 std::string controlsText(const JoystickMapping& mapping);
 
-// $XDG_CONFIG_HOME/aerovant/controls.txt, or ~/.config/aerovant/controls.txt when that is unset or
-// empty; empty when neither XDG_CONFIG_HOME nor HOME is set. Valid until the next call.
+// $XDG_CONFIG_HOME/aerovant/controls.txt, or ~/.config/aerovant/controls.txt when that is unset,
+// empty or relative (ignored, as the XDG rule says); empty when neither XDG_CONFIG_HOME nor HOME is set. Valid until the next call.
 const char* defaultControlsPath();
 
 // Writes text to path whole or not at all (a temporary file beside it, then renamed over it), making

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "airplane/airplanefile.h"
+#include "system/filecheck.h"
 #include "system/printable.h"
 #include "system/stdstreams.h"
 #include "shell/controlsfile.h"
@@ -68,6 +70,16 @@ int main(int argc, char** argv) {
             return runControlSetup(path.c_str());
         }
         setJoystickMapping(controls);
+        // The recording is created empty: it must not be the controls file in use (by any name or link).
+        const std::string controlsInUse = args.hasControls ? args.controlsFile : defaultControlsPath();
+        if (args.hasRecord && !controlsInUse.empty()) {
+            const std::vector<FileUse> files = {FileUse{"the controls file", controlsInUse, false},
+                                                FileUse{"the recording", args.recordFile, true}};
+            if (!checkFileUses(files, error)) {
+                std::fprintf(stderr, "aerovant: %s\n", printableText(error).c_str());
+                return 2;
+            }
+        }
     }
     // `aerovant glider` flies the shipped glider when no file of that name is here.
     if (args.hasAirplane) args.airplane = findInHangar(args.airplane.data());

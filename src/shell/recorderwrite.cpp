@@ -245,9 +245,16 @@ bool startRecording(const char* path, const char* airplaneFile, const char* show
         error = "the recording '" + printableText(path) + "' is the airplane file '" + printableText(airplaneFile) + "'";
         return false;
     }
-    std::FILE* file = openOutputFile(path, nullptr);   // a FIFO nobody reads fails, it does not block
+    // A FIFO nobody reads fails, it does not block; a recording another program is writing (it holds
+    // the lock) is left alone.
+    bool held = false;
+    std::FILE* file = openOutputFile(path, nullptr, &held);
     const int fd = file != nullptr ? dup(fileno(file)) : -1;
     if (file != nullptr) std::fclose(file);
+    if (held) {
+        error = "the recording '" + printableText(path) + "' is in use: another program is recording into it";
+        return false;
+    }
     if (fd < 0) {
         error = "cannot write the recording '" + printableText(path) + "': " + std::strerror(errno);
         return false;
@@ -327,7 +334,7 @@ void recordAfterPass(long pass) {
     }
 }
 
-bool finishRecording() {
+bool finishRecording(const char* programName) {
     if (writer.fd < 0) return !writer.failed;
     keyTaken = nullptr;
     joystickTaken = nullptr;
@@ -336,6 +343,12 @@ bool finishRecording() {
     flushRecording();
     {
         Busy closing;
+        // On the disk before the program reports success (a pipe or a device has nothing to sync).
+        if (!writer.failed && !writer.durable && fdatasync(writer.fd) != 0 && errno != EINVAL && errno != EROFS &&
+            errno != ENOTSUP && errno != EBADF) {
+            writer.failed = true;
+            writer.failure = errno;
+        }
         if (close(writer.fd) != 0 && !writer.failed) {
             writer.failed = true;
             writer.failure = errno;
@@ -343,7 +356,8 @@ bool finishRecording() {
         writer.fd = -1;
     }
     if (writer.failed)
-        std::fprintf(stderr, "cannot write the recording '%s' completely: %s\n", printableText(writer.path).c_str(),
+        std::fprintf(stderr, "%s: cannot write the recording '%s' completely: %s\n", programName,
+                     printableText(writer.path).c_str(),
                      std::strerror(writer.failure));
     return !writer.failed;
 }

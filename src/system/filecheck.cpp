@@ -1,7 +1,7 @@
 // filecheck.cpp -- every output compared with every other file named: by the file's identity (device
 // and inode, on Windows volume and file index) where the file exists, and by its resolved name too
 // (two outputs naming a file not written yet).
-#include "filecheck.h"
+#include "system/filecheck.h"
 
 #include <filesystem>
 #include <system_error>
