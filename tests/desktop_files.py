@@ -107,6 +107,16 @@ text = read("two.flight")
 check("the first program's recording is whole", text.startswith("aerovant-recording") and text.count("aerovant-recording") == 1
       and text.endswith("\n") and text.splitlines()[-1].startswith("end 0 "), text[-200:])
 
+# --- 3. --play of a recording cut on the title screen: the title for its time, then the end ---
+lines = text.splitlines(keepends=True)
+write("title-cut.flight", "".join(l for l in lines if not l.startswith("end ")))
+write("prompt-cut.flight", "aerovant-recording 1\nairplane-missing\n")
+write("answer-cut.flight", "aerovant-recording 1\nairplane-missing\nkeys y\n")
+for name in ["title-cut.flight", "prompt-cut.flight", "answer-cut.flight"]:
+    status, err = run([aerovant, "--play", name], stdin="")
+    check("--play %s ends by itself" % name, status == 0, "status %s: %s" % (status, err))
+    check("--play %s: told it was cut" % name, name == "prompt-cut.flight" or "cut short" in err, err)
+
 if failed:
     sys.exit(1)
 subprocess.run(["rm", "-rf", work])
