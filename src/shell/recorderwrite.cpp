@@ -80,6 +80,7 @@ struct Writer {
     bool durable = false;
     bool timeTitle = false;
     bool failed = false;            // a write went wrong: nothing more is written
+    long long whole = 0;            // bytes of whole lines written: a failed write is cut back to them
     int failure = 0;                // its errno
     long pass = -1;                 // the pass running; -1 before the frame loop
     long passesDone = 0;
@@ -101,18 +102,23 @@ constexpr int endingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT, SIGS
 volatile sig_atomic_t busy = 0;
 volatile sig_atomic_t deferredSignal = 0;
 
+// Writes whole lines; when the disk fills up part-way, the file is cut back to the lines written
+// before (a regular file: a pipe or a device keeps what it took), so that it ends with a whole line.
 void writeAll(int fd, const char* bytes, std::size_t size) {
+    const std::size_t lines = size;
     while (size > 0 && !writer.failed) {
         const ssize_t n = write(fd, bytes, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             writer.failed = true;
             writer.failure = n < 0 ? errno : ENOSPC;
+            if (lines != size) (void)ftruncate(fd, static_cast<off_t>(writer.whole));
             return;
         }
         bytes += n;
         size -= static_cast<std::size_t>(n);
     }
+    if (!writer.failed) writer.whole += static_cast<long long>(lines);
 }
 
 // The end line, formatted without allocating: "end PASSES HASH\n".
@@ -231,7 +237,12 @@ void joystickTakenTap(const JoystickReading& r) {
 }
 
 // The program's own exits (the file prompt declined, no graphics) end the recording too.
-void finishAtExit() { finishRecording(); }
+// A recording that could not be written is a failed run on this way out too.
+void finishAtExit() {
+    if (finishRecording()) return;
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
 
 }  // namespace
 
