@@ -46,6 +46,10 @@ std::string controlsText(const JoystickMapping& mapping);
 // empty or relative (ignored, as the XDG rule says); empty when neither XDG_CONFIG_HOME nor HOME is set. Valid until the next call.
 const char* defaultControlsPath();
 
-// Writes text to path whole or not at all (a temporary file beside it, then renamed over it), making
-// the missing directories. false with error set.
+// Writes text to path whole or not at all, making the missing directories: a new file of its own name
+// beside it (created exclusively, never through a link), synced to the disk, then renamed over it. A
+// path that is a symbolic link is written through: its target is replaced, in the target's folder,
+// and the link stays. The file keeps its permissions (600 stays 600). Another program writing the
+// file meanwhile (it holds the file's lock) is waited for a moment. false with error set: the first
+// thing that went wrong.
 bool writeControlsFile(const std::string& path, const std::string& text, std::string& error);
