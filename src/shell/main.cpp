@@ -70,11 +70,12 @@ int main(int argc, char** argv) {
             return runControlSetup(path.c_str());
         }
         setJoystickMapping(controls);
-        // The recording is created empty: it must not be the controls file in use (by any name or link).
+        // The recording is created empty: it must not be the controls file in use (by any name or
+        // link), nor a device of Windows.
         const std::string controlsInUse = args.hasControls ? args.controlsFile : defaultControlsPath();
-        if (args.hasRecord && !controlsInUse.empty()) {
-            const std::vector<FileUse> files = {FileUse{"the controls file", controlsInUse, false},
-                                                FileUse{"the recording", args.recordFile, true}};
+        if (args.hasRecord) {
+            std::vector<FileUse> files = {FileUse{"the recording", args.recordFile, true}};
+            if (!controlsInUse.empty()) files.insert(files.begin(), FileUse{"the controls file", controlsInUse, false});
             if (!checkFileUses(files, error)) {
                 std::fprintf(stderr, "aerovant: %s\n", printableText(error).c_str());
                 return 2;

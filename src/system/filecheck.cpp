@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "system/fileid.h"
+#include "system/outputfile.h"
 #include "system/pathtext.h"
 #include "system/printable.h"
 
@@ -19,6 +20,11 @@ bool checkFileUses(const std::vector<FileUse>& files, std::string& error) {
     };
     std::vector<Identity> named;
     for (const FileUse& use : files) {
+        if (use.output && reservedOutputName(use.path.c_str())) {
+            error = use.what + " '" + printableText(use.path) + "' is a device of Windows (CON, AUX, NUL, COM1, ...), " +
+                    "not a file: give another name";
+            return false;
+        }
         Identity id{&use, false, {}, std::string()};
         id.exists = fileIdentity(use.path.c_str(), id.file);
         std::error_code failed;

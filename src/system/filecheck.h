@@ -16,5 +16,6 @@ struct FileUse {
 // opened for writing: false when an output is the same file as an input or as another output, told
 // apart by device and inode, not by name (a second name, a link or a symbolic link is the same file),
 // and, where a file does not exist yet, by its resolved name (two outputs naming one new file).
-// error then names both.
+// error then names both. An output that is a device name of Windows (reservedOutputName) is refused
+// too, there.
 bool checkFileUses(const std::vector<FileUse>& files, std::string& error);

@@ -19,3 +19,8 @@ std::FILE* openOutputFile(const char* path, bool* regular, bool* held = nullptr)
 // The same lock on an open descriptor, without waiting: false when another program (or another open
 // of the file) holds it, or the file cannot be locked (errno says which: EBUSY when held).
 bool lockOpenFile(int fd);
+
+// True when path names a device that Windows keeps for itself (CON, AUX, NUL.flight, COM1.txt,
+// CONIN$, ...: system/windows/reservedname.h): writing there writes no file. Always false on other
+// systems, where such names are ordinary files.
+bool reservedOutputName(const char* path);

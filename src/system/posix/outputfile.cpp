@@ -64,3 +64,5 @@ std::FILE* openOutputFile(const char* path, bool* regular, bool* held) {
     }
     return file;
 }
+
+bool reservedOutputName(const char*) { return false; }

@@ -1,6 +1,7 @@
 // outputfile.cpp (Windows) -- opening an output file in binary mode. Opening never waits for a reader
 // on Windows: a named pipe that nobody serves fails at once.
 #include "system/outputfile.h"
+#include "system/windows/reservedname.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -63,3 +64,5 @@ std::FILE* openOutputFile(const char* path, bool* regular, bool* held) {
     }
     return file;
 }
+
+bool reservedOutputName(const char* path) { return windowsReservedName(path); }
