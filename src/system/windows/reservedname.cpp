@@ -2,6 +2,7 @@
 #include "system/windows/reservedname.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
