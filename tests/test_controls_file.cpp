@@ -184,6 +184,10 @@ TEST(ControlsFile, TheConfigurationDirectoryFollowsXdgConfigHome) {
     EXPECT_STREQ(defaultControlsPath(), "/x/config/aerovant/controls.txt");
     setenv("XDG_CONFIG_HOME", "", 1);
     EXPECT_STREQ(defaultControlsPath(), "/home/pilot/.config/aerovant/controls.txt");
+    for (const char* relative : {"config", "./x", "../x/config"}) {   // relative: ignored
+        setenv("XDG_CONFIG_HOME", relative, 1);
+        EXPECT_STREQ(defaultControlsPath(), "/home/pilot/.config/aerovant/controls.txt") << relative;
+    }
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_STREQ(defaultControlsPath(), "/home/pilot/.config/aerovant/controls.txt");
     unsetenv("HOME");

@@ -2,6 +2,10 @@
 // track from above, as one SVG file written when the replay ends.
 #include "plot.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -101,7 +105,8 @@ void recordPlotPass() {
 }
 
 bool writePlot(const char* path, const char* title) {
-    std::FILE* out = openOutputFile(path, nullptr);
+    bool regular = false;
+    std::FILE* out = openOutputFile(path, &regular);
     if (!out) return false;
     const double width = 960, height = 440;
     const double chartLeft = 90, chartRight = 510, chartTop = 64, chartBottom = 390;
@@ -222,5 +227,12 @@ bool writePlot(const char* path, const char* title) {
     std::fprintf(out, "<rect x=\"%g\" y=\"%g\" width=\"4\" height=\"4\" fill=\"#1f5fbf\"/><text x=\"%g\" y=\"%g\">marker</text></g>\n",
                  mapLeft + 236, mapTop + mapSize + 18, mapLeft + 246, mapTop + mapSize + 24);
     std::fprintf(out, "</svg>\n");
-    return std::fclose(out) == 0;
+    // Whole or not at all: a picture cut short (a full disk) is removed, errno tells why.
+    int failure = std::fflush(out) != 0 || std::ferror(out) ? (errno != 0 ? errno : EIO) : 0;
+    if (failure == 0 && regular && fdatasync(fileno(out)) != 0 && errno != EINVAL) failure = errno;
+    if (std::fclose(out) != 0 && failure == 0) failure = errno;
+    if (failure == 0) return true;
+    if (regular) std::remove(path);
+    errno = failure;
+    return false;
 }

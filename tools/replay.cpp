@@ -27,12 +27,12 @@
 #include <filesystem>
 #include <string>
 
-#include "filecheck.h"
 #include "numbertext.h"
 #include "flight/state.h"
 #include "describe.h"
 #include "platform/console.h"
 #include "backends/headless/headless.h"
+#include "system/filecheck.h"
 #include "system/outputfile.h"
 #include "system/pathtext.h"
 #include "system/printable.h"
@@ -202,11 +202,12 @@ void afterDraw(long pass) {
 void finish() {
     if (finished) return;
     finished = true;
-    if (!finishRecording()) endedWell = false;
+    if (!finishRecording("aerovant-replay")) endedWell = false;
     if (options.hasFlight && !finishChecking(passesDone, options.framesGiven ? options.frames : -1, "aerovant-replay"))
         endedWell = false;
     if (options.hasPlot && !writePlot(options.plotFile.c_str(), plotTitle.c_str())) {
-        std::fprintf(stderr, "aerovant-replay: cannot write the plot '%s'\n", printableText(options.plotFile).c_str());
+        std::fprintf(stderr, "aerovant-replay: cannot write the plot '%s': %s\n", printableText(options.plotFile).c_str(),
+                     std::strerror(errno));
         endedWell = false;
     }
     if (options.stats) {
@@ -320,8 +321,10 @@ int main(int argc, char** argv) {
         // Written at the end: fail early. The probe does not wait (a FIFO without a reader is refused).
         std::FILE* const probe = openOutputFile(options.plotFile.c_str(), nullptr);
         if (probe == nullptr) {
-            std::fprintf(stderr, "aerovant-replay: cannot write plot file '%s'\n\n%s", printableText(options.plotFile).c_str(),
-                         replayUsage);
+            const int reason = errno;
+            std::fprintf(stderr, "aerovant-replay: cannot write plot file '%s': %s\n\n%s",
+                         printableText(options.plotFile).c_str(),
+                         reason == ENXIO ? "a FIFO that nobody reads" : std::strerror(reason), replayUsage);
             return 2;
         }
         std::fclose(probe);

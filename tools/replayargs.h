@@ -10,17 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "system/filecheck.h"
 #include "shell/devicescript.h"
 #include "shell/inputscript.h"
 
-// A file the run reads (an input) or writes (an output), as named on the command line. The parser lists
-// every one in ReplayOptions::files; the tool refuses a run in which an output is the same file as an
-// input or another output (sameFileClash, filecheck.h). An option that reads or writes a file adds it.
-struct FileUse {
-    std::string what;    // the option, or "the airplane file"
-    std::string path;
-    bool output;
-};
+// The parser lists every file the run reads or writes in ReplayOptions::files (FileUse); the tool
+// refuses a run in which an output is the same file as an input or another output (checkFileUses,
+// system/filecheck.h). An option that reads or writes a file adds it.
 
 // A script file larger than this is refused (--keys-file, --joystick-file).
 constexpr std::size_t maxScriptFileSize = 64u << 20;

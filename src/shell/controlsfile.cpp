@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "system/outputfile.h"
+
 namespace {
 
 struct Word {
@@ -281,9 +283,26 @@ std::string controlsText(const JoystickMapping& m) {
     return text;
 }
 
+namespace {
+
+// An absolute folder name: a relative XDG_CONFIG_HOME is ignored, as the XDG rule says (it would
+// depend on the working directory).
+bool absoluteFolder(const char* path) {
+    if (path == nullptr) return false;
+#ifdef _WIN32
+    if (path[0] == '\\' || (((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
+                             (path[2] == '\\' || path[2] == '/')))
+        return true;
+#endif
+    return path[0] == '/';
+}
+
+}  // namespace
+
 const char* defaultControlsPath() {
     static char path[4096];
-    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* const given = std::getenv("XDG_CONFIG_HOME");
+    const char* config = absoluteFolder(given) ? given : nullptr;
     const char* home = std::getenv("HOME");
     int length = -1;
 #ifdef _WIN32
@@ -301,43 +320,127 @@ const char* defaultControlsPath() {
     return path;
 }
 
+namespace {
+
+// The file a name stands for, through symbolic links (at most 40, as the system follows them): the
+// file written is the link's target, in the target's folder, and the link stays.
+std::string linkTarget(const std::string& path) {
+#ifdef _WIN32
+    return path;
+#else
+    std::string name = path;
+    for (int links = 0; links < 40; ++links) {
+        char target[4096];
+        const ssize_t size = readlink(name.c_str(), target, sizeof target);
+        if (size <= 0 || static_cast<std::size_t>(size) >= sizeof target) return name;
+        const std::string to(target, static_cast<std::size_t>(size));
+        const std::size_t slash = name.rfind('/');
+        name = to[0] == '/' || slash == std::string::npos ? to : name.substr(0, slash + 1) + to;
+    }
+    return name;
+#endif
+}
+
+// Creates a new file beside path, exclusively (never an existing file, never through a link), with a
+// name of its own: two writers at once never share one.
+int createBeside(const std::string& path, std::string& temporary) {
+    static unsigned long counter = 0;
+#ifdef _WIN32
+    const unsigned long process = static_cast<unsigned long>(GetCurrentProcessId());
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | _O_BINARY;
+#else
+    const unsigned long process = static_cast<unsigned long>(getpid());
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+#endif
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".new-%lu-%lu", process, ++counter);
+        temporary = path + suffix;
+        const int fd = open(temporary.c_str(), flags, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
 bool writeControlsFile(const std::string& path, const std::string& text, std::string& error) {
-    // The directories on the way, as mkdir -p; one that cannot be made shows in the open below.
+    const std::string target = linkTarget(path);
+    const std::string shown = "cannot write the controls file '" + path + "'";
+    // The directories on the way, as mkdir -p; the first that cannot be made is the reason the file
+    // cannot be created there.
 #ifdef _WIN32
     constexpr const char* separators = "/\\";
 #else
     constexpr const char* separators = "/";
 #endif
-    for (std::size_t slash = path.find_first_of(separators, 1); slash != std::string::npos;
-         slash = path.find_first_of(separators, slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0777);
-    const std::string temporary = path + ".new";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string folderError;
+    for (std::size_t slash = target.find_first_of(separators, 1); slash != std::string::npos;
+         slash = target.find_first_of(separators, slash + 1)) {
+        const std::string folder = target.substr(0, slash);
+        struct stat info;
+        if (stat(folder.c_str(), &info) == 0) continue;
+        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST && folderError.empty())
+            folderError = "cannot make the folder '" + folder + "': " + std::strerror(errno);
+    }
+    // One writer at a time: another set-up writing the file is waited for, a bounded number of looks.
+    const int held = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (held >= 0) {
+        int looks = 0;
+        while (!lockOpenFile(held) && errno == EBUSY && ++looks < 200) usleep(10000);
+        if (looks == 200) {
+            close(held);
+            error = shown + ": another program is writing it";
+            return false;
+        }
+    }
+    struct stat before;
+    const bool existed = held >= 0 && fstat(held, &before) == 0 && S_ISREG(before.st_mode);
+    std::string temporary;
+    const int fd = createBeside(target, temporary);
     if (fd < 0) {
-        error = "cannot write '" + temporary + "': " + std::strerror(errno);
+        const int reason = errno;
+        if (held >= 0) close(held);
+        error = shown + ": " + (!folderError.empty() && reason == ENOENT ? folderError :
+                                "cannot create a file beside it: " + std::string(std::strerror(reason)));
         return false;
     }
+    int failure = 0;
+#ifndef _WIN32
+    if (existed && fchmod(fd, before.st_mode & 07777) != 0) failure = errno;   // 600 stays 600
+#else
+    (void)existed;
+#endif
     std::size_t done = 0;
-    while (done < text.size()) {
+    while (failure == 0 && done < text.size()) {
         const ssize_t put = write(fd, text.data() + done, text.size() - done);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<std::size_t>(put);
+        if (put <= 0) failure = put < 0 ? errno : ENOSPC;
+        else done += static_cast<std::size_t>(put);
     }
-    const int writeError = done == text.size() ? 0 : errno != 0 ? errno : EIO;
-    const bool closed = close(fd) == 0;
+    if (failure == 0 && fdatasync(fd) != 0) failure = errno;   // on the disk before it replaces the old
+    if (close(fd) != 0 && failure == 0) failure = errno;
 #ifdef _WIN32
-    // rename keeps an existing file on Windows; MoveFileEx replaces it, as rename does elsewhere.
-    const auto replace = [](const char* from, const char* to) {
-        if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return 0;
-        errno = EACCES;
-        return -1;
-    };
+    // The file is replaced while nobody has it open; MoveFileEx replaces it, as rename does elsewhere.
+    if (held >= 0) close(held);
+    if (failure == 0 && !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        failure = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
 #else
-    const auto replace = [](const char* from, const char* to) { return std::rename(from, to); };
+    if (failure == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) failure = errno;
+    if (failure == 0) {
+        // The rename itself on the disk: the folder synced.
+        const std::size_t slash = target.rfind('/');
+        const int folder = open(slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash).c_str(),
+                                O_RDONLY | O_CLOEXEC);
+        if (folder >= 0) {
+            fsync(folder);
+            close(folder);
+        }
+    }
+    if (held >= 0) close(held);
 #endif
-    if (writeError != 0 || !closed || replace(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write '" + path + "': " + std::strerror(writeError != 0 ? writeError : errno);
+    if (failure != 0) {
+        error = shown + ": " + std::strerror(failure);
         std::remove(temporary.c_str());
         return false;
     }

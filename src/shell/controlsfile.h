@@ -42,10 +42,14 @@ bool readControlsFile(const std::string& path, bool required, JoystickMapping& m
 // The text of a mapping, as the set-up writes it: parseControls gives the same mapping back.
 std::string controlsText(const JoystickMapping& mapping);
 
-// $XDG_CONFIG_HOME/aerovant/controls.txt, or ~/.config/aerovant/controls.txt when that is unset or
-// empty; empty when neither XDG_CONFIG_HOME nor HOME is set. Valid until the next call.
+// $XDG_CONFIG_HOME/aerovant/controls.txt, or ~/.config/aerovant/controls.txt when that is unset,
+// empty or relative (ignored, as the XDG rule says); empty when neither XDG_CONFIG_HOME nor HOME is set. Valid until the next call.
 const char* defaultControlsPath();
 
-// Writes text to path whole or not at all (a temporary file beside it, then renamed over it), making
-// the missing directories. false with error set.
+// Writes text to path whole or not at all, making the missing directories: a new file of its own name
+// beside it (created exclusively, never through a link), synced to the disk, then renamed over it. A
+// path that is a symbolic link is written through: its target is replaced, in the target's folder,
+// and the link stays. The file keeps its permissions (600 stays 600). Another program writing the
+// file meanwhile (it holds the file's lock) is waited for a moment. false with error set: the first
+// thing that went wrong.
 bool writeControlsFile(const std::string& path, const std::string& text, std::string& error);

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "airplane/airplanefile.h"
+#include "system/filecheck.h"
 #include "system/printable.h"
 #include "system/stdstreams.h"
 #include "shell/controlsfile.h"
@@ -79,6 +81,17 @@ int main(int argc, char** argv) {
             return runControlSetup(path.c_str());
         }
         setJoystickMapping(controls);
+        // The recording is created empty: it must not be the controls file in use (by any name or
+        // link), nor a device of Windows.
+        const std::string controlsInUse = args.hasControls ? args.controlsFile : defaultControlsPath();
+        if (args.hasRecord) {
+            std::vector<FileUse> files = {FileUse{"the recording", args.recordFile, true}};
+            if (!controlsInUse.empty()) files.insert(files.begin(), FileUse{"the controls file", controlsInUse, false});
+            if (!checkFileUses(files, error)) {
+                std::fprintf(stderr, "aerovant: %s\n", printableText(error).c_str());
+                return 2;
+            }
+        }
     }
     if (args.menu) {
         MenuOptions menu;

@@ -16,6 +16,7 @@ namespace {
 
 constexpr double shortestTitle = 1.0;   // seconds: a title recorded headless (or in a hurry) is still seen
 constexpr double unknownTitle = 2.0;    // seconds, when the recording does not say
+constexpr std::uint8_t escapeKey = 27;
 
 Recording recording;
 std::vector<long> pauses;
@@ -77,6 +78,11 @@ int playRecording(const char* path, const std::vector<long>& pauseAt) {
 
     startWatching();
     typeBytes(recording.keys.beforeStart);
+    // A recording cut before its flight started (the program killed on the title screen) holds no key
+    // for the title, nor perhaps for the file prompt: each missing key is an Esc, as the replay tool's
+    // empty keyboard gives, so that the title is held for its time and the watching ends after a pass.
+    if (!recording.hasEnd && passesWanted == 0)
+        for (long k = static_cast<long>(recording.keys.beforeStart.size()); k <= titleKey; ++k) typeKey(escapeKey);
     startPlayback(recording);
     keyTaken = keyTakenTap;
     startChecking(recording);

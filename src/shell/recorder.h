@@ -24,16 +24,18 @@ std::uint64_t flightStateHash();
 // (SIGHUP, SIGINT, SIGQUIT, SIGTERM and the faults: the end line is written, then the signal takes its
 // course) and the backend's sudden end (a lost display). Lines are written whole, every 60 passes;
 // durable: also synced to the disk then, so that a crash of the machine loses at most a second.
-// timeTitle: writes title-seconds. false: nothing was started; error says why.
+// timeTitle: writes title-seconds. The file is locked while it is written: a recording another
+// program is writing is refused, and left as it is. false: nothing was started; error says why.
 bool startRecording(const char* path, const char* airplaneFile, const char* shownName, bool durable,
                     bool timeTitle, std::string& error);
 // Called by the frame hooks: before readControls, and after the page is shown (before anything
 // outside the program stops the loop).
 void recordBeforePass(long pass);
 void recordAfterPass(long pass);
-// Writes the end line and closes the file; does nothing the second time. false: the file could not
-// be written completely (the message is on standard error); the flight itself went on regardless.
-bool finishRecording();
+// Writes the end line, syncs the file to the disk and closes it; does nothing the second time. false:
+// the file could not be written completely (the message, after "programName: ", is on standard
+// error); the flight itself went on regardless.
+bool finishRecording(const char* programName = "aerovant");
 
 // --- Reading ---
 

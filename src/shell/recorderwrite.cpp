@@ -81,6 +81,7 @@ struct Writer {
     bool durable = false;
     bool timeTitle = false;
     bool failed = false;            // a write went wrong: nothing more is written
+    long long whole = 0;            // bytes of whole lines written: a failed write is cut back to them
     int failure = 0;                // its errno
     long pass = -1;                 // the pass running; -1 before the frame loop
     long passesDone = 0;
@@ -103,18 +104,23 @@ constexpr int endingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT, SIGS
 volatile sig_atomic_t busy = 0;
 volatile sig_atomic_t deferredSignal = 0;
 
+// Writes whole lines; when the disk fills up part-way, the file is cut back to the lines written
+// before (a regular file: a pipe or a device keeps what it took), so that it ends with a whole line.
 void writeAll(int fd, const char* bytes, std::size_t size) {
+    const std::size_t lines = size;
     while (size > 0 && !writer.failed) {
         const ssize_t n = write(fd, bytes, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             writer.failed = true;
             writer.failure = n < 0 ? errno : ENOSPC;
+            if (lines != size) (void)ftruncate(fd, static_cast<off_t>(writer.whole));
             return;
         }
         bytes += n;
         size -= static_cast<std::size_t>(n);
     }
+    if (!writer.failed) writer.whole += static_cast<long long>(lines);
 }
 
 // The end line, formatted without allocating: "end PASSES HASH\n".
@@ -233,7 +239,12 @@ void joystickTakenTap(const JoystickReading& r) {
 }
 
 // The program's own exits (the file prompt declined, no graphics) end the recording too.
-void finishAtExit() { finishRecording(); }
+// A recording that could not be written is a failed run on this way out too.
+void finishAtExit() {
+    if (finishRecording()) return;
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
 
 }  // namespace
 
@@ -247,9 +258,16 @@ bool startRecording(const char* path, const char* airplaneFile, const char* show
         error = "the recording '" + printableText(path) + "' is the airplane file '" + printableText(airplaneFile) + "'";
         return false;
     }
-    std::FILE* file = openOutputFile(path, nullptr);   // a FIFO nobody reads fails, it does not block
+    // A FIFO nobody reads fails, it does not block; a recording another program is writing (it holds
+    // the lock) is left alone.
+    bool held = false;
+    std::FILE* file = openOutputFile(path, nullptr, &held);
     const int fd = file != nullptr ? dup(fileno(file)) : -1;
     if (file != nullptr) std::fclose(file);
+    if (held) {
+        error = "the recording '" + printableText(path) + "' is in use: another program is recording into it";
+        return false;
+    }
     if (fd < 0) {
         error = "cannot write the recording '" + printableText(path) + "': " + std::strerror(errno);
         return false;
@@ -334,7 +352,7 @@ void recordAfterPass(long pass) {
     }
 }
 
-bool finishRecording() {
+bool finishRecording(const char* programName) {
     if (writer.fd < 0) return !writer.failed;
     keyTaken = nullptr;
     joystickTaken = nullptr;
@@ -343,6 +361,12 @@ bool finishRecording() {
     flushRecording();
     {
         Busy closing;
+        // On the disk before the program reports success (a pipe or a device has nothing to sync).
+        if (!writer.failed && !writer.durable && fdatasync(writer.fd) != 0 && errno != EINVAL && errno != EROFS &&
+            errno != ENOTSUP && errno != EBADF) {
+            writer.failed = true;
+            writer.failure = errno;
+        }
         if (close(writer.fd) != 0 && !writer.failed) {
             writer.failed = true;
             writer.failure = errno;
@@ -350,7 +374,8 @@ bool finishRecording() {
         writer.fd = -1;
     }
     if (writer.failed)
-        std::fprintf(stderr, "cannot write the recording '%s' completely: %s\n", printableText(writer.path).c_str(),
+        std::fprintf(stderr, "%s: cannot write the recording '%s' completely: %s\n", programName,
+                     printableText(writer.path).c_str(),
                      std::strerror(writer.failure));
     return !writer.failed;
 }

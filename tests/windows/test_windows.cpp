@@ -18,6 +18,7 @@
 #include "flight/real.h"
 #include "shell/controlsfile.h"
 #include "system/executable.h"
+#include "system/filecheck.h"
 #include "system/fileid.h"
 #include "system/outputfile.h"
 #include "system/pathtext.h"
@@ -108,7 +109,41 @@ TEST(WindowsFiles, ControlsFileSavedTwice) {
     ASSERT_TRUE(writeControlsFile(file, "first\n", error)) << error;
     ASSERT_TRUE(writeControlsFile(file, "second\n", error)) << error;
     EXPECT_EQ(readBytes(pathFromText(file)), "second\n");
-    EXPECT_FALSE(fs::exists(pathFromText(file + ".new")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(pathFromText(file).parent_path()), fs::directory_iterator()), 1);
+}
+
+// Two writers of one file: the second is refused while the first holds the lock, and the file it
+// holds is not emptied; the controls file waits for another writer and then is written.
+TEST(WindowsFiles, OneWriterAtATime) {
+    ScratchFolder scratch;
+    const std::string name = textFromPath(scratch.path / "held.flight");
+    bool held = true;
+    std::FILE* first = openOutputFile(name.c_str(), nullptr, &held);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(held);
+    std::fputs("first\n", first);
+    std::fflush(first);
+    std::FILE* second = openOutputFile(name.c_str(), nullptr, &held);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_TRUE(held);
+    if (second != nullptr) std::fclose(second);
+    std::fclose(first);
+    EXPECT_EQ(readBytes(pathFromText(name)), "first\n");   // readable, and not emptied by the second
+    std::FILE* again = openOutputFile(name.c_str(), nullptr, &held);   // free once the first is closed
+    EXPECT_NE(again, nullptr);
+    if (again != nullptr) std::fclose(again);
+}
+
+// A device name as an output is refused by the file check, before anything is opened.
+TEST(WindowsFiles, DeviceNamesAreNoOutputs) {
+    for (const char* device : {"aux.txt", "AUX", "COM1", "nul.flight", "CON", "CONIN$", "sub\\lpt1.svg"}) {
+        EXPECT_TRUE(reservedOutputName(device)) << device;
+        std::string error;
+        EXPECT_FALSE(checkFileUses({FileUse{"--trace", device, true}}, error)) << device;
+        EXPECT_NE(error.find("is a device of Windows"), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_TRUE(checkFileUses({FileUse{"--trace", "auxiliary.txt", true}}, error)) << error;
 }
 
 // The POSIX names the shared code uses, as posix.h gives them: a stream over bytes in memory, and

@@ -21,7 +21,11 @@
     const ownFile = document.getElementById('own');
     const context = canvas.getContext('2d', { alpha: false });
     const ownKey = 'aerovant-own-airplane';
-    const watchKey = 'aerovant-watched-flight';
+    // A recording is bounded as the desktop's reader bounds it (shell/recorder.h): its keys lines and
+    // its joystick lines at most maxRecordedScript bytes each, the rest (the airplane, the checks)
+    // far less. A flight larger than flightLimit is no recording and is not taken.
+    const maxRecordedScript = 64 * 1024 * 1024;
+    const flightLimit = 2 * maxRecordedScript + 16 * 1024 * 1024;
     const recordingPath = '/aerovant.flight';
     const watchedPath = '/watched.flight';
 
@@ -59,6 +63,95 @@
         });
     }
 
+    // A flight picked with "Watch a flight" is kept for the reload in this page's IndexedDB (the
+    // session's storage holds a few megabytes only): one record, the last flight picked.
+    function flightStore() {
+        return new Promise((done, fail) => {
+            const request = indexedDB.open('aerovant', 1);
+            request.onupgradeneeded = () => request.result.createObjectStore('kept');
+            request.onsuccess = () => done(request.result);
+            request.onerror = () => fail(request.error);
+        });
+    }
+
+    function keepFlightAndReload(file) {
+        if (file.size > flightLimit) {
+            status.textContent = shown(file.name) + ' is larger than ' + flightLimit + ' bytes: it is no recording.';
+            return;
+        }
+        file.arrayBuffer().then(bytes => flightStore().then(db => new Promise((done, fail) => {
+            const keeping = db.transaction('kept', 'readwrite');
+            keeping.objectStore('kept').put({ name: file.name, bytes: bytes }, 'watched');
+            keeping.oncomplete = () => { db.close(); done(); };
+            keeping.onerror = () => { db.close(); fail(keeping.error); };
+        }))).then(() => { location.search = '?watch=' + encodeURIComponent(file.name); },
+            error => { status.textContent = shown(file.name) + ' cannot be kept for the page (' + shown(error && error.message) + ').'; });
+    }
+
+    // The bytes kept for name, or null.
+    function keptFlight(name) {
+        return flightStore().then(db => new Promise((done, fail) => {
+            const reading = db.transaction('kept', 'readonly').objectStore('kept').get('watched');
+            reading.onsuccess = () => {
+                db.close();
+                const kept = reading.result;
+                done(kept && kept.name === name && kept.bytes instanceof ArrayBuffer ? new Uint8Array(kept.bytes) : null);
+            };
+            reading.onerror = () => { db.close(); fail(reading.error); };
+        }));
+    }
+
+    // Fetches a flight from this site: streamed, its bytes counted on the status line, at most
+    // flightLimit of them, a redirect to another site refused, and a button to stop it.
+    function fetchFlight(url, name) {
+        const abort = new AbortController();
+        const stop = document.createElement('button');
+        stop.type = 'button';
+        stop.id = 'stop-fetching';
+        stop.textContent = 'Stop fetching';
+        stop.addEventListener('click', () => abort.abort());
+        status.after(stop);
+        const progress = (got, total) => {
+            stats.fetchedBytes = got;
+            status.textContent = 'Fetching the flight ' + name + ': ' + got + (total > 0 ? ' of ' + total : '') + ' bytes';
+        };
+        progress(0, 0);
+        return fetch(url, { signal: abort.signal }).then(async response => {
+            if (new URL(response.url).origin !== location.origin)
+                throw new Error('it was sent on to another site, ' + new URL(response.url).origin + ': a flight is played from this site only');
+            if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+            const total = Number(response.headers.get('Content-Length')) || 0;
+            const tooLarge = () => new Error('it is larger than ' + flightLimit + ' bytes: it is no recording');
+            if (total > flightLimit) {
+                abort.abort();
+                throw tooLarge();
+            }
+            const reader = response.body.getReader();
+            const parts = [];
+            let got = 0;
+            for (;;) {
+                const { done, value } = await reader.read();
+                if (done) break;
+                got += value.length;
+                if (got > flightLimit) {
+                    abort.abort();
+                    throw tooLarge();
+                }
+                parts.push(value);
+                progress(got, total);
+            }
+            const bytes = new Uint8Array(got);
+            let at = 0;
+            for (const part of parts) {
+                bytes.set(part, at);
+                at += part.length;
+            }
+            return bytes;
+        }).catch(error => {
+            throw error && error.name === 'AbortError' ? new Error('stopped') : error;
+        }).finally(() => stop.remove());
+    }
+
     // What the program runs: an airplane (relative to the root of its file system) or a recording.
     const own = params.get('own');
     const plane = params.get('plane');
@@ -66,7 +159,7 @@
     const watched = params.get('watch');
     let argument;
     let ownText = null;
-    let flightText = null;       // a recording kept in the session, to watch
+    let flightText = null;       // the name of a recording kept by the page, to watch
     let flightUrl = null;        // a recording to fetch, to watch
     let startError = null;       // why nothing can be run
     if (flightLink !== null || watched !== null) {
@@ -88,8 +181,7 @@
             }
         } else {
             argument = watched;
-            flightText = keptInSession(watchKey, watched);
-            if (flightText === null) startError = 'The flight ' + shown(watched) + ' is not kept on this page any more: open it again with "Watch a flight".';
+            flightText = watched;   // read from the page's store before the program starts
         }
     } else if (own !== null) {
         const name = own.replace(/[\/\\]/g, '_') || 'airplane';
@@ -398,7 +490,7 @@
     picker.addEventListener('change', () => { location.search = '?plane=' + encodeURIComponent(picker.value); });
     ownFile.addEventListener('change', () => { if (ownFile.files[0]) keepAndReload(ownFile.files[0], ownKey, 'own'); });
     const watchFile = document.getElementById('watch');
-    watchFile.addEventListener('change', () => { if (watchFile.files[0]) keepAndReload(watchFile.files[0], watchKey, 'watch'); });
+    watchFile.addEventListener('change', () => { if (watchFile.files[0]) keepFlightAndReload(watchFile.files[0]); });
     // The program's exit ends it from inside a resumed wait: the runtime reports it by rejecting
     // that wait's promise with its ExitStatus, which is the normal end here and not an error.
     window.addEventListener('unhandledrejection', event => {
@@ -438,17 +530,28 @@
                 Module.FS.mkdir('/own');
                 Module.FS.writeFile('/' + argument, ownText);
             }
-            if (flightText !== null) Module.FS.writeFile(watchedPath, flightText);
-            if (flightUrl !== null) {
+            if (flightText !== null) {
                 // The program starts once the recording is here.
                 Module.addRunDependency('flight');
-                fetch(flightUrl).then(response => {
-                    if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-                    return response.arrayBuffer();
-                }).then(bytes => {
-                    Module.FS.writeFile(watchedPath, new Uint8Array(bytes));
+                keptFlight(flightText).then(bytes => {
+                    if (bytes === null) throw new Error('not kept');
+                    Module.FS.writeFile(watchedPath, bytes);
+                    status.textContent = flying;
                     Module.removeRunDependency('flight');
-                }, error => { status.textContent = 'The flight ' + shown(flightLink) + ' cannot be fetched (' + shown(error.message) + ').'; });
+                }).catch(() => {
+                    status.textContent = 'The flight ' + shown(watched) + ' is not kept on this page any more: open it again with "Watch a flight".';
+                });
+            }
+            if (flightUrl !== null) {
+                Module.addRunDependency('flight');
+                fetchFlight(flightUrl, shown(argument)).then(bytes => {
+                    Module.FS.writeFile(watchedPath, bytes);
+                    status.textContent = flying;
+                    Module.removeRunDependency('flight');
+                }, error => {
+                    status.textContent = error.message === 'stopped' ? 'Fetching the flight ' + shown(flightLink) + ' was stopped.' :
+                        'The flight ' + shown(flightLink) + ' cannot be fetched (' + shown(error.message) + ').';
+                });
             }
         }],
         stdin: () => null,

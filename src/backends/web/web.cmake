@@ -16,7 +16,9 @@ target_include_directories(aerovant PRIVATE src)
 target_link_libraries(aerovant PRIVATE aerovant_recorder aerovant_core)
 target_link_options(aerovant PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sASYNCIFY_IGNORE_INDIRECT -sMALLOC=emmalloc
-  -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=16MB
+  # The memory grows for a large recording (any the desktop plays: its keys and joystick lines are
+  # bounded in shell/recorder.h, the page takes at most that much).
+  -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=16MB -sALLOW_MEMORY_GROWTH=1
   -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]
   --preload-file ${CMAKE_SOURCE_DIR}/planes@/planes)
 set_target_properties(aerovant PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${AEROVANT_SITE_DIR})

@@ -1,12 +1,13 @@
 // filecheck.cpp -- every output compared with every other file named: by the file's identity (device
 // and inode, on Windows volume and file index) where the file exists, and by its resolved name too
 // (two outputs naming a file not written yet).
-#include "filecheck.h"
+#include "system/filecheck.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include "system/fileid.h"
+#include "system/outputfile.h"
 #include "system/pathtext.h"
 #include "system/printable.h"
 
@@ -19,6 +20,11 @@ bool checkFileUses(const std::vector<FileUse>& files, std::string& error) {
     };
     std::vector<Identity> named;
     for (const FileUse& use : files) {
+        if (use.output && reservedOutputName(use.path.c_str())) {
+            error = use.what + " '" + printableText(use.path) + "' is a device of Windows (CON, AUX, NUL, COM1, ...), " +
+                    "not a file: give another name";
+            return false;
+        }
         Identity id{&use, false, {}, std::string()};
         id.exists = fileIdentity(use.path.c_str(), id.file);
         std::error_code failed;
