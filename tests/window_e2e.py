@@ -4,7 +4,7 @@
 #   window_e2e.py AEROVANT PLANES_DIR
 #
 # Checks, each with its own run of AEROVANT and a bounded wait:
-#   - without any display the program prints "Could not initialize graphics!" and exits with 0;
+#   - without any display the program prints "Could not initialize graphics!" and exits with 1;
 #   - the window titled "Aerovant" appears and shows the title screen (mostly black, dark and light
 #     grey panels, a red ellipse), then after a key the flight (light grey background, red panel);
 #   - it quits with status 0 on 'q', on Esc, and on the window's close button (a WM_DELETE_WINDOW
@@ -271,7 +271,7 @@ def without_display(aerovant, airplane, work):
     program.stop()
     out = program.output()
     check(FAILURE_MESSAGE in out, "without a display: prints \"%s\" %r" % (FAILURE_MESSAGE, out[-200:]))
-    check(status == 0, "without a display: exit status 0 (got %r)" % status)
+    check(status == 1, "without a display: exit status 1 (got %r)" % status)
 
 
 def flight_run(server, aerovant, airplane, work, name, ending):

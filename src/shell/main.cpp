@@ -34,12 +34,14 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     DesktopArguments args;
     std::string error;
-    if (!parseDesktopArguments(argc, argv, args, error)) {
-        std::fprintf(stderr, "aerovant: %s\n\n%s", printableText(error).c_str(), desktopUsage);
+    bool withUsage = true;
+    if (!parseDesktopArguments(argc, argv, args, error, &withUsage)) {
+        std::fprintf(stderr, "aerovant: %s\n%s%s", printableText(error).c_str(), withUsage ? "\n" : "",
+                     withUsage ? desktopUsage : "");
         return 2;
     }
     if (args.help || args.version) {
-        if (putStandardOutput(args.help ? desktopUsage : desktopVersion)) return 0;
+        if (putStandardOutput(args.help ? desktopUsage : desktopVersion.c_str())) return 0;
         std::fprintf(stderr, "aerovant: cannot write to standard output\n");
         return 1;
     }
