@@ -1,9 +1,11 @@
-// makeicon.cpp -- aerovant-icon OUT.png: the desktop icon, the title screen's airplane drawn by the
-// program's own rasterizer on the in-memory display, scaled to 256 x 256 with a transparent background.
+// makeicon.cpp -- aerovant-icon OUT.png [SIZE]: the desktop icon, the title screen's airplane drawn by
+// the program's own rasterizer on the in-memory display, scaled to SIZE x SIZE (16 to 1024, default
+// 256) with a transparent background.
 // Run by the build (the web build runs it under Node); the icon is not committed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -12,8 +14,6 @@
 
 namespace {
 
-constexpr int iconSize = 256;
-constexpr int margin = 8;
 // Where the title's airplane lies on the page, its blue outline included.
 constexpr int boxLeft = 296, boxTop = 66, boxRight = 490, boxBottom = 314;
 // A page row is this many times as tall as a column is wide on the 4:3 screen.
@@ -23,10 +23,17 @@ constexpr int subsamples = 4;   // per output pixel and axis
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: aerovant-icon OUT.png\n");
+    int iconSize = 256;
+    if (argc == 3) {
+        const std::string size = argv[2];
+        iconSize = size.size() >= 2 && size.size() <= 4 && size.find_first_not_of("0123456789") == std::string::npos
+                       ? std::stoi(size) : 0;
+    }
+    if (argc < 2 || argc > 3 || iconSize < 16 || iconSize > 1024) {
+        std::fprintf(stderr, "usage: aerovant-icon OUT.png [SIZE]  (SIZE 16 to 1024, default 256)\n");
         return 2;
     }
+    const int margin = iconSize / 32;   // 8 at 256
     resetHeadless();
     int driver = 3, mode = 1;
     initgraph(&driver, &mode, "");
