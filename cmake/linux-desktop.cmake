@@ -2,9 +2,7 @@
 # size, drawn at build time by the program's own rasterizer from the title's airplane; the desktop
 # entry; the AppStream metainfo (its id is chosen once, in docs/packaging.md); the gzipped manual page.
 
-# The desktop icon, one drawing per size: hicolor's sizes, 16 to 512.
-add_executable(aerovant-icon tools/icon/makeicon.cpp)
-target_link_libraries(aerovant-icon PRIVATE aerovant_headless aerovant_core)
+# The desktop icon, one drawing per size (aerovant-icon, CMakeLists.txt): hicolor's sizes, 16 to 512.
 set(AEROVANT_ICON_SIZES 16 32 48 64 128 256 512)
 set(AEROVANT_ICONS "")
 foreach(size IN LISTS AEROVANT_ICON_SIZES)

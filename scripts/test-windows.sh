@@ -24,6 +24,13 @@ lap() { echo "windows: $1 ($((SECONDS - start)) s)"; }
 
 prefix=$(JOBS=$jobs scripts/windows-deps.sh)
 lap "libraries in $prefix"
+# One wine prefix, made on the first run and kept beside the libraries; no Mono or Gecko installer.
+# The build runs the icon drawer in it too.
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo "${wine%/*}/wineserver")
+export WINEPREFIX=${prefix%/*}/wineprefix-$("$wine" --version | tr -c 'a-zA-Z0-9.\n' _) WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+[ -d "$WINEPREFIX" ] || { "$wine" cmd /c exit >/dev/null 2>&1 || true; }
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_TESTING=ON >/dev/null
 cmake --build build-windows -j "$jobs"
@@ -37,12 +44,6 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-test -j "$jobs" --target aerovant-replay
 lap "built $zip ($(stat -c %s "$zip") bytes)"
 
-# One wine prefix, made on the first run and kept beside the libraries; no Mono or Gecko installer.
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo "${wine%/*}/wineserver")
-export WINEPREFIX=${prefix%/*}/wineprefix-$("$wine" --version | tr -c 'a-zA-Z0-9.\n' _) WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-[ -d "$WINEPREFIX" ] || { "$wine" cmd /c exit >/dev/null 2>&1 || true; }
 scratch=$(mktemp -d)
 xserver="" manager=""
 cleanup() {
@@ -63,6 +64,33 @@ for file in aerovant.exe aerovant-replay.exe README.txt licenses/SDL2.txt licens
     planes/default.txt planes/glider.txt; do
     [ -f "$top/$file" ] || { echo "windows: the zip lacks $file"; exit 1; }
 done
+# A windowed program with its icon and version; the replay tool stays a console program.
+x86_64-w64-mingw32-objdump -p "$top/aerovant.exe" | grep -q 'Subsystem.*Windows GUI' ||
+    { echo "windows: aerovant.exe is not a windowed (GUI subsystem) program"; exit 1; }
+x86_64-w64-mingw32-objdump -p "$top/aerovant-replay.exe" | grep -q 'Subsystem.*Windows CUI' ||
+    { echo "windows: aerovant-replay.exe is not a console program"; exit 1; }
+resources=$(wrestool -l "$top/aerovant.exe")
+for kind in 'type=icon' 'type=group_icon' 'type=version'; do
+    grep -q -- "--$kind" <<< "$resources" || { echo "windows: aerovant.exe has no $kind resource:"; echo "$resources"; exit 1; }
+done
+# The icon group's sizes, as drawn: 16, 32, 48 and 256.
+sizes=$(wrestool -x --raw -t 14 "$top/aerovant.exe" | od -An -tu1 -v | tr -s ' \n' ' ' | awk '{n = $5 + 256 * $6; for (i = 0; i < n; i++) printf "%s ", ($(7 + 14 * i) == 0 ? 256 : $(7 + 14 * i))}')
+[ "$sizes" = "16 32 48 256 " ] || { echo "windows: the icon's sizes are '$sizes', not 16 32 48 256"; exit 1; }
+# The version resource says the release's version.
+version=$(sed -n 's/^project(aerovant VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+wrestool -x --raw -t 16 "$top/aerovant.exe" | tr -d '\0' | grep -q "ProductVersion$version" ||
+    { echo "windows: the version resource does not say $version"; exit 1; }
+# Text for Windows: every line of README.txt and LICENSE.txt ends CR LF; --help names Windows places.
+for text in README.txt LICENSE.txt; do
+    if [ "$(grep -c $'\r$' "$top/$text")" != "$(wc -l < "$top/$text")" ] || [ -n "$(tail -c 1 "$top/$text" | tr -d '\n')" ]; then
+        echo "windows: $text has lines that do not end CR LF"
+        exit 1
+    fi
+done
+for place in XDG_CONFIG_HOME docs/ ./run.sh; do
+    ! grep -q -- "$place" "$top/README.txt" || { echo "windows: README.txt names $place"; exit 1; }
+done
+grep -q '%APPDATA%\\aerovant\\controls.txt' "$top/README.txt" || { echo "windows: README.txt lacks the controls file's place"; exit 1; }
 # Static programs: every DLL they load comes with Windows itself.
 for program in "$top"/*.exe; do
     for dll in $(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ { print $3 }'); do

@@ -20,8 +20,12 @@ const char* const desktopUsage =
     "  --play FLIGHT     watch a recording in the window, the title screen included; the keyboard does\n"
     "                    not fly: q or Esc stop watching, space pauses and goes on\n"
     "  --pause-at PASS   with --play: pause when pass PASS (from 0) has been shown\n"
+#ifdef _WIN32
+    "  --controls FILE   the joystick's controls file (default: %APPDATA%\\aerovant\\controls.txt)\n"
+#else
     "  --controls FILE   the joystick's controls file (default: $XDG_CONFIG_HOME/aerovant/controls.txt,\n"
     "                    ~/.config/aerovant/controls.txt when XDG_CONFIG_HOME is not set)\n"
+#endif
     "  --setup-controls  set up the joystick, step by step, in a window of its own, and write the\n"
     "                    controls file; Esc leaves without writing. It takes no airplane file\n"
     "  -h, --help        print this text, and exit\n"
@@ -30,8 +34,14 @@ const char* const desktopUsage =
     "An option's value follows it, as --record FLIGHT or --record=FLIGHT. A file named like an option\n"
     "is given with its directory, as ./--help.\n"
     "\n"
+#ifdef _WIN32
+    "The hangar: bigwing, dart, default, glider, sport, trainer, in planes\\ beside aerovant.exe. A name\n"
+    "flies the shipped airplane (aerovant trainer, the forgiving one to start with); README.txt beside\n"
+    "aerovant.exe tells how to fly. An airplane file dropped on aerovant.exe flies too.\n"
+#else
     "The hangar: bigwing, dart, default, glider, sport, trainer. A name flies the shipped airplane\n"
     "(aerovant trainer, the forgiving one to start with); the first flights are in docs/first-flights.md.\n"
+#endif
     "\n"
     "Keys in flight (lower case only):\n"
     "  a / z   throttle up / down by 0.1        s / x   full throttle / engine off\n"

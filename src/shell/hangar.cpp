@@ -42,8 +42,13 @@ std::string found;   // the hangar path handed back; kept for the caller
 }  // namespace
 
 const char* const hangarHint =
+#ifdef _WIN32
+    "aerovant: the shipped airplanes are bigwing, dart, default, glider, sport and trainer; fly one by its "
+    "name, as `aerovant trainer`, or drop an airplane file on aerovant.exe\n";
+#else
     "aerovant: the shipped airplanes are bigwing, dart, default, glider, sport and trainer; fly one by its "
     "name, as `aerovant trainer` (from the source tree: ./run.sh planes/trainer.txt)\n";
+#endif
 
 char* findInHangar(char* name) {
     if (name == nullptr || name[0] == '\0' || namesDirectory(name) || exists(name)) return name;

@@ -18,12 +18,17 @@
 
 namespace {
 
-// No file to read: the program asks whether to fly the default airplane; standard error tells first
-// which airplanes are shipped.
+// No file to read: the program asks whether to fly the default airplane, on a console of its own when
+// it has none (a windowed program started from the desktop); standard error tells first which
+// airplanes are shipped.
 void tellTheHangar(const DesktopArguments& args) {
     std::FILE* const airplane = args.hasAirplane ? openAirplaneFile(args.airplane.c_str()) : nullptr;
-    if (airplane != nullptr) std::fclose(airplane);
-    else std::fputs(hangarHint, stderr);
+    if (airplane != nullptr) {
+        std::fclose(airplane);
+        return;
+    }
+    openConsoleForQuestion();
+    std::fputs(hangarHint, stderr);
 }
 
 }  // namespace

@@ -33,3 +33,20 @@ if(NOT AEROVANT_LICENSES)
 endif()
 install(FILES ${AEROVANT_LICENSES}/SDL2.txt ${AEROVANT_LICENSES}/libpng.txt ${AEROVANT_LICENSES}/zlib.txt
   DESTINATION licenses)
+# The runtime linked in by the toolchain (the MinGW-w64 C runtime and winpthreads; libgcc and
+# libstdc++ under the GCC Runtime Library Exception): the notices of Debian's packages of them.
+foreach(notice mingw-w64-common:mingw-w64-runtime gcc-mingw-w64-base:gcc-runtime)
+  string(REPLACE ":" ";" notice ${notice})
+  list(GET notice 0 package)
+  list(GET notice 1 name)
+  if(NOT EXISTS /usr/share/doc/${package}/copyright)
+    message(FATAL_ERROR "No /usr/share/doc/${package}/copyright: the runtime's notice for the zip")
+  endif()
+  configure_file(/usr/share/doc/${package}/copyright ${CMAKE_BINARY_DIR}/licenses/${name}.txt COPYONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/licenses/${name}.txt DESTINATION licenses)
+endforeach()
+# Aerovant's own licence, with Windows line ends, named so that a double-click opens it.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE AEROVANT_LICENSE_TEXT)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/LICENSE.txt CONTENT "${AEROVANT_LICENSE_TEXT}" NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
