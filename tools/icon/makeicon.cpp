@@ -2,6 +2,8 @@
 // the in-memory display, scaled to a square with a transparent background and drawn anew at each size:
 //
 //   aerovant-icon OUT.png [SIZE]           a PNG of SIZE x SIZE (16 to 1024, default 256)
+//   aerovant-icon --maskable OUT.png SIZE  the same on an opaque background, the airplane inside the
+//                                          middle 80 % circle that every mask keeps
 //   aerovant-icon --ico OUT.ico SIZE...    a Windows icon with one PNG image per size (256 at most)
 //   aerovant-icon --rgba OUT.cpp SIZE      the RGBA bytes of one size as C++ (the window's icon, declared
 //                                          in backends/sdl/windowicon.h)
@@ -29,8 +31,10 @@ constexpr double rowAspect = 480.0 / 350.0;
 constexpr int subsamples = 4;   // per output pixel and axis
 
 // The icon's RGBA bytes at iconSize x iconSize, from the page the title's airplane is drawn on.
-std::vector<std::uint8_t> drawIcon(const std::uint8_t* page, const Rgb* palette, int iconSize) {
-    const int margin = iconSize / 32;   // 8 at 256
+// maskable: on the page's background colour, and small enough to stay whole inside any mask.
+std::vector<std::uint8_t> drawIcon(const std::uint8_t* page, const Rgb* palette, int iconSize, bool maskable) {
+    // 8 at 256; a maskable icon's square inside the circle of 80 % of its side (0.8 / sqrt 2 = 0.566).
+    const int margin = maskable ? iconSize * 22 / 100 : iconSize / 32;
     // Fit the box, as the screen shows it, into the icon, centred; average subsamples for smooth edges.
     const double boxWidth = boxRight - boxLeft, boxHeight = (boxBottom - boxTop) * rowAspect;
     const double scale = (iconSize - 2 * margin) / std::max(boxWidth, boxHeight);
@@ -52,12 +56,21 @@ std::vector<std::uint8_t> drawIcon(const std::uint8_t* page, const Rgb* palette,
                     ++covered;
                 }
             }
-            if (covered == 0) continue;
             std::uint8_t* out = &rgba[(static_cast<std::size_t>(oy) * iconSize + ox) * 4];
+            const int all = subsamples * subsamples;
+            if (maskable) {   // blended over the page's dark grey (#202020), opaque
+                constexpr int ground = 0x20;
+                out[0] = static_cast<std::uint8_t>((r + ground * (all - covered)) / all);
+                out[1] = static_cast<std::uint8_t>((g + ground * (all - covered)) / all);
+                out[2] = static_cast<std::uint8_t>((b + ground * (all - covered)) / all);
+                out[3] = 255;
+                continue;
+            }
+            if (covered == 0) continue;
             out[0] = static_cast<std::uint8_t>(r / covered);
             out[1] = static_cast<std::uint8_t>(g / covered);
             out[2] = static_cast<std::uint8_t>(b / covered);
-            out[3] = static_cast<std::uint8_t>(255 * covered / (subsamples * subsamples));
+            out[3] = static_cast<std::uint8_t>(255 * covered / all);
         }
     }
     return rgba;
@@ -84,6 +97,7 @@ int usage() {
     std::fprintf(stderr,
                  "Usage: aerovant-icon OUT.png [SIZE]\n"
                  "   or: aerovant-icon --ico OUT.ico SIZE...\n"
+                 "   or: aerovant-icon --maskable OUT.png SIZE\n"
                  "   or: aerovant-icon --rgba OUT.cpp SIZE\n"
                  "SIZE: 16 to 1024 pixels (256 at most in an .ico), default 256\n");
     return 2;
@@ -94,12 +108,12 @@ int usage() {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     std::vector<int> sizes;
-    const bool ico = mode == "--ico", header = mode == "--rgba";
-    const int first = ico || header ? 3 : 2;
+    const bool ico = mode == "--ico", header = mode == "--rgba", maskable = mode == "--maskable";
+    const int first = ico || header || maskable ? 3 : 2;
     if (argc < first) return usage();
     for (int i = first; i < argc; ++i) sizes.push_back(parseSize(argv[i], ico ? 256 : 1024));
     if (sizes.empty()) sizes.push_back(256);
-    if (std::count(sizes.begin(), sizes.end(), 0) != 0 || (!ico && sizes.size() != 1) || (header && argc != 4))
+    if (std::count(sizes.begin(), sizes.end(), 0) != 0 || (!ico && sizes.size() != 1) || ((header || maskable) && argc != 4))
         return usage();
     const std::string out = argv[first - 1];
 
@@ -115,7 +129,7 @@ int main(int argc, char** argv) {
     const std::uint8_t* page = shownPageIndices();
     const Rgb* palette = shownPagePalette();
     std::vector<std::vector<std::uint8_t>> icons;
-    for (int size : sizes) icons.push_back(drawIcon(page, palette, size));
+    for (int size : sizes) icons.push_back(drawIcon(page, palette, size, maskable));
     restorecrtmode();
 
     if (header) {

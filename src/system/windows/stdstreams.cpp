@@ -74,7 +74,7 @@ void openConsoleForQuestion() {
     std::fflush(stderr);
     FreeConsole();   // the shell's console, if one was borrowed: the shell reads its keys
     if (!AllocConsole()) return;
-    SetConsoleTitleW(L"Aerovant");
+    SetConsoleTitleW(L"Aerovant: the airplane file");
     reopen(0, "CONIN$");
     reopen(1, "CONOUT$");
     if (withoutHandle[2]) reopen(2, "CONOUT$");
