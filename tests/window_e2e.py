@@ -98,6 +98,15 @@ class XServer:
                 self.process.wait()
 
 
+def window_icon(x, window):
+    """The window's _NET_WM_ICON as a list of numbers, or None."""
+    try:
+        value = window.get_full_property(x.intern_atom("_NET_WM_ICON"), X.AnyPropertyType, sizehint=100000)
+    except xerror.XError:
+        return None
+    return list(value.value) if value is not None else None
+
+
 def window_title(x, window):
     for prop in (x.intern_atom("_NET_WM_NAME"), Xatom.WM_NAME):
         try:
@@ -285,6 +294,11 @@ def flight_run(server, aerovant, airplane, work, name, ending):
             return
         ok, counts, total = wait_for_picture(server.x, window, looks_like_title, 20)
         check(ok, "%s: the title screen is shown %s" % (name, describe(counts, total)))
+        if ending == "q":
+            # The window's own icon: _NET_WM_ICON holds width, height, then ARGB pixels, some opaque.
+            icon = window_icon(server.x, window)
+            check(icon is not None and icon[:2] == [64, 64] and len(icon) == 2 + 64 * 64 and
+                  any(p >> 24 == 0xFF for p in icon[2:]), "%s: the window has its 64 x 64 icon" % name)
         if ending == "close-title":
             close_window(server, window)
         else:
