@@ -69,7 +69,7 @@ long residentKiB() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "Usage: aerovant-soak PASSES [SEED]\n");
+        std::fprintf(stderr, "usage: aerovant-soak PASSES [SEED]\n");
         return 2;
     }
     const long passes = std::strtol(argv[1], nullptr, 10);

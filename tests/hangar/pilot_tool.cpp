@@ -20,7 +20,7 @@
 namespace {
 
 int usage() {
-    std::fputs("Usage: aerovant-pilot typed SEED KEYS\n"
+    std::fputs("usage: aerovant-pilot typed SEED KEYS\n"
                "       aerovant-pilot judge TRACE.csv\n"
                "       aerovant-pilot recipe PAGE NAME\n"
                "       aerovant-pilot try REPLAY-TOOL FILE FRAMES KEYS [TRIALS [SEED]]\n",
