@@ -85,8 +85,8 @@ stage sanitizers native build-asan -DCMAKE_BUILD_TYPE=Debug -DAEROVANT_SANITIZE=
 stage portable scripts/test-portable.sh
 stage arm scripts/test-arm.sh
 stage fuzz bash scripts/test-fuzz.sh
-# The package of the release build (the same build the package would get on its own; the tests install
-# nothing).
+# The Debian package, built twice with Debian's flags (the release build is installed beside it, as
+# cmake --install lays it out; the tests install nothing into the system).
 stage package scripts/test-package.sh build-test
 stage web web_stage
 stage windows windows_stage

@@ -19,7 +19,7 @@ need_packages() {
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev libmpfr-dev python3 python3-xlib xvfb xdotool x11-utils imagemagick clang-14 libclang-rt-14-dev
-    dpkg-dev desktop-file-utils strace)
+    dpkg-dev desktop-file-utils strace lintian appstream help2man)
 # The aarch64 cross build and its emulator; the :arm64 libraries need the architecture enabled first.
 ARM_PACKAGES=(g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 libgtest-dev:arm64 libstdc++6:arm64)
 
@@ -37,7 +37,7 @@ need_arm64_architecture() {
 # fetch and unpack Debian's source packages of the libraries, and a window manager for the window
 # under Xvfb.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev bzip2 xz-utils
-    debian-archive-keyring xvfb xdotool openbox imagemagick python3)
+    debian-archive-keyring xvfb xdotool openbox imagemagick python3 icoutils)
 
 # The browser build and its tests (scripts/test-web.sh, scripts/web.sh). npm is a package of its own
 # only where the system's nodejs does not bring it.

@@ -24,6 +24,13 @@ lap() { echo "windows: $1 ($((SECONDS - start)) s)"; }
 
 prefix=$(JOBS=$jobs scripts/windows-deps.sh)
 lap "libraries in $prefix"
+# One wine prefix, made on the first run and kept beside the libraries; no Mono or Gecko installer.
+# The build runs the icon drawer in it too.
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo "${wine%/*}/wineserver")
+export WINEPREFIX=${prefix%/*}/wineprefix-$("$wine" --version | tr -c 'a-zA-Z0-9.\n' _) WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+[ -d "$WINEPREFIX" ] || { "$wine" cmd /c exit >/dev/null 2>&1 || true; }
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_TESTING=ON >/dev/null
 cmake --build build-windows -j "$jobs"
@@ -37,12 +44,6 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-test -j "$jobs" --target aerovant-replay
 lap "built $zip ($(stat -c %s "$zip") bytes)"
 
-# One wine prefix, made on the first run and kept beside the libraries; no Mono or Gecko installer.
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo "${wine%/*}/wineserver")
-export WINEPREFIX=${prefix%/*}/wineprefix-$("$wine" --version | tr -c 'a-zA-Z0-9.\n' _) WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-[ -d "$WINEPREFIX" ] || { "$wine" cmd /c exit >/dev/null 2>&1 || true; }
 scratch=$(mktemp -d)
 xserver="" manager=""
 cleanup() {
@@ -63,6 +64,35 @@ for file in aerovant.exe aerovant-replay.exe README.txt licenses/SDL2.txt licens
     planes/default.txt planes/glider.txt; do
     [ -f "$top/$file" ] || { echo "windows: the zip lacks $file"; exit 1; }
 done
+# A windowed program with its icon and version; the replay tool stays a console program.
+# (Each output whole before grep: grep -q ending early would fail the pipe.)
+headers=$(x86_64-w64-mingw32-objdump -p "$top/aerovant.exe")
+grep -q 'Subsystem.*Windows GUI' <<< "$headers" || { echo "windows: aerovant.exe is not a windowed (GUI subsystem) program"; exit 1; }
+headers=$(x86_64-w64-mingw32-objdump -p "$top/aerovant-replay.exe")
+grep -q 'Subsystem.*Windows CUI' <<< "$headers" || { echo "windows: aerovant-replay.exe is not a console program"; exit 1; }
+resources=$(wrestool -l "$top/aerovant.exe")
+for kind in 'type=icon' 'type=group_icon' 'type=version'; do
+    grep -q -- "\[$kind " <<< "$resources" || { echo "windows: aerovant.exe has no $kind resource:"; echo "$resources"; exit 1; }
+done
+# The icon group's sizes, as drawn: 16, 32, 48 and 256.
+sizes=$(wrestool -x --raw -t 14 "$top/aerovant.exe" | od -An -tu1 -v | tr -s ' \n' ' ' | awk '{n = $5 + 256 * $6; for (i = 0; i < n; i++) printf "%s ", ($(7 + 14 * i) == 0 ? 256 : $(7 + 14 * i))}')
+[ "$sizes" = "16 32 48 256 " ] || { echo "windows: the icon's sizes are '$sizes', not 16 32 48 256"; exit 1; }
+# The version resource says the release's version.
+version=$(sed -n 's/^project(aerovant VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+versioninfo=$(wrestool -x --raw -t 16 "$top/aerovant.exe" | tr -d '\0')
+grep -q "ProductVersion$version" <<< "$versioninfo" ||
+    { echo "windows: the version resource does not say $version"; exit 1; }
+# Text for Windows: every line of README.txt and LICENSE.txt ends CR LF; --help names Windows places.
+for text in README.txt LICENSE.txt; do
+    if [ "$(grep -c $'\r$' "$top/$text")" != "$(wc -l < "$top/$text")" ] || [ -n "$(tail -c 1 "$top/$text" | tr -d '\n')" ]; then
+        echo "windows: $text has lines that do not end CR LF"
+        exit 1
+    fi
+done
+for place in XDG_CONFIG_HOME docs/ ./run.sh; do
+    ! grep -q -- "$place" "$top/README.txt" || { echo "windows: README.txt names $place"; exit 1; }
+done
+grep -q '%APPDATA%\\aerovant\\controls.txt' "$top/README.txt" || { echo "windows: README.txt lacks the controls file's place"; exit 1; }
 # Static programs: every DLL they load comes with Windows itself.
 for program in "$top"/*.exe; do
     for dll in $(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ { print $3 }'); do
@@ -204,4 +234,34 @@ awk -v t="$title" -v s="$sky" 'BEGIN { exit !(t > 0.2 && s > 0.5) }' ||
     { echo "windows: the window was $title dark grey on the title screen, $sky light grey in flight"; exit 1; }
 pictures="$title dark grey on the title screen, $sky light grey in flight"
 lap "the window flew under wine ($pictures) and quit with status 0"
+
+# An airplane file dropped on aerovant.exe: Explorer starts it with the file's whole path, here one
+# with blanks and letters beyond ASCII, and no console; it flies that airplane, asks nothing, quits on q.
+dropped="$unpacked/Meine Fl$(printf '\303\274')ge/mein trainer.txt"
+mkdir -p "${dropped%/*}"
+cp planes/trainer.txt "$dropped"
+"$wineserver" -w
+(cd "$scratch" && exec "$wine" "$top/aerovant.exe" "$(winpath "$dropped")" </dev/null >"$scratch/dropped.txt" 2>&1) &
+program=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Aerovant$') || true
+window=${window%%$'\n'*}
+[ -n "$window" ] || { echo "windows: no window for the dropped file in 60 s"; cat "$scratch/dropped.txt"; exit 1; }
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+sleep 1
+for key in space s 2 2 q; do
+    xdotool key "$key"
+    sleep 0.2
+done
+for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$program" 2>/dev/null && { echo "windows: the dropped file's flight did not quit on q"; exit 1; }
+wait "$program" || { echo "windows: the dropped file's flight ended with status $?:"; cat "$scratch/dropped.txt"; exit 1; }
+! grep -q "Use default airplane" "$scratch/dropped.txt" ||
+    { echo "windows: the dropped file was not found:"; cat "$scratch/dropped.txt"; exit 1; }
+# --help names the Windows places, none of the Linux ones.
+"$wine" "$top/aerovant.exe" --help >"$scratch/help.txt" 2>&1 || { echo "windows: aerovant --help failed"; exit 1; }
+grep -q '%APPDATA%\\aerovant\\controls.txt' "$scratch/help.txt" || { echo "windows: --help lacks %APPDATA%"; exit 1; }
+for place in XDG_CONFIG_HOME docs/ ./run.sh; do
+    ! grep -q -- "$place" "$scratch/help.txt" || { echo "windows: --help names $place"; exit 1; }
+done
+lap "a dropped airplane file with blanks and non-ASCII letters flew and quit; --help names Windows places"
 echo "windows: the window's presentation: $(tr '\n' ' ' <"$scratch/stats.txt")"

@@ -90,8 +90,8 @@ def command_line(aerovant, work, env):
                                (["--play", "/dev/zero"], 2, "cannot read the recording '/dev/zero': not a regular file"),
                                (["--\x1b[2J\x9b"], 2, "unknown option '--\\x1b[2J\\xc2\\x9b'"),
                                (["--play", "no\x1b]0;x\x07.flight"], 2, "'no\\x1b]0;x\\x07.flight'"),
-                               (["--help"], 0, "usage: aerovant"), (["--version"], 0, "aerovant 1.4"),
-                               (["--bogus"], 2, "unknown option '--bogus'"), (["a.txt", "b.txt"], 2, "usage: aerovant"),
+                               (["--help"], 0, "Usage: aerovant"), (["--version"], 0, "\nLicense MIT"),
+                               (["--bogus"], 2, "unknown option '--bogus'. Try 'aerovant --help'.\n"), (["a.txt", "b.txt"], 2, "Usage: aerovant"),
                                (["--play", bad], 2, bad + ":3: bad escape"),
                                (["--play", os.path.join(work, "none.flight")], 2, "cannot read the recording")):
         try:

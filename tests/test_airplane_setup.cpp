@@ -89,7 +89,7 @@ TEST(AirplaneSetup, DefaultModelGravityAndSavedValues) {
     EXPECT_EQ(graphresult(), 0);
 }
 
-// A graphics mode that cannot be opened: the message on the console and exit status 0.
+// A graphics mode that cannot be opened: the message on the console and exit status 1.
 TEST(AirplaneSetupDeathTest, GraphicsFailureExits) {
     restoreProgramStart();
     const std::string plane = testfiles::writeFile("ok.txt", "0.005\n0.01\n0.001\n0.01\n0.2\n0.1\n256\nF\n");
@@ -101,7 +101,7 @@ TEST(AirplaneSetupDeathTest, GraphicsFailureExits) {
             setupSimulation(plane.c_str());
             std::printf("returned");
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(1), "");
     EXPECT_EQ(testfiles::readFile(outPath), "Could not initialize graphics!\n");
 }
 

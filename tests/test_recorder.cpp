@@ -599,6 +599,20 @@ const ArgumentsCase argumentCases[] = {
     {{"--setup-controls", "--record", "f"}, "--setup-controls takes only --controls", "", "", ""},
     {{"--play", "f", "--controls", "c.txt"}, "not with --controls", "", "", ""},
     {{"plane.txt", "--controls", "a", "--controls", "b"}, "option --controls given twice", "", "", ""},
+    // A value after '=', the same as the next argument; '=' only splits an option.
+    {{"plane.txt", "--record=f.flight", "--controls=c=d.txt"}, "", "plane.txt", "f.flight", "", "c=d.txt"},
+    {{"--play=f.flight"}, "", "", "", "f.flight"},
+    {{"a=b.txt"}, "", "a=b.txt", "", ""},
+    {{"plane.txt", "--record="}, "option --record needs a value", "", "", ""},
+    {{"--setup-controls=x"}, "option --setup-controls takes no value", "", "", ""},
+    {{"plane.txt", "--version=2"}, "option --version takes no value", "", "", ""},
+    // An unknown option: one line, the nearest option when it is a slip, and where to look.
+    {{"plane.txt", "--hlep"}, "unknown option '--hlep'; did you mean '--help'? Try 'aerovant --help'.", "", "", ""},
+    {{"plane.txt", "--recrod=f"}, "unknown option '--recrod=f'; did you mean '--record'? Try", "", "", ""},
+    {{"plane.txt", "--plya", "f"}, "did you mean '--play'?", "", "", ""},
+    {{"plane.txt", "--setup-control"}, "did you mean '--setup-controls'?", "", "", ""},
+    {{"plane.txt", "--zoom"}, "unknown option '--zoom'. Try 'aerovant --help'.", "", "", ""},
+    {{"-x"}, "unknown option '-x'. Try 'aerovant --help'.", "", "", ""},
 };
 
 TEST(DesktopArguments, AirplaneFirstThenOptions) {
@@ -628,10 +642,10 @@ TEST(DesktopArguments, AirplaneFirstThenOptions) {
     const char* pauses[] = {"aerovant", "--play", "f", "--pause-at", "90", "--pause-at", "30"};
     ASSERT_TRUE(parseDesktopArguments(7, pauses, a, error));
     EXPECT_EQ(a.pauseAt, (std::vector<long>{30, 90}));
-    for (const char* alone : {"--help", "--version"}) {
+    for (const char* alone : {"--help", "-h", "--version"}) {
         const char* argv[] = {"aerovant", alone};
         ASSERT_TRUE(parseDesktopArguments(2, argv, a, error));
-        EXPECT_EQ(a.help, std::string(alone) == "--help");
+        EXPECT_EQ(a.help, std::string(alone) != "--version");
         EXPECT_EQ(a.version, std::string(alone) == "--version");
     }
 }

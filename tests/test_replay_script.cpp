@@ -195,6 +195,18 @@ TEST(ReplayArguments, EveryOptionInAnyOrder) {
     EXPECT_EQ(options.keys.beforeStart, "-");   // a value may start with '-': the zoom-out key
 }
 
+TEST(ReplayArguments, ValueAfterEquals) {
+    ReplayOptions options;
+    std::string error;
+    ASSERT_TRUE(parseArgs({"plane.txt", "--frames=12", "--trace=t=1.csv", "--keys=@0 s"}, options, error)) << error;
+    EXPECT_EQ(options.frames, 12);
+    EXPECT_EQ(options.traceFile, "t=1.csv");
+    EXPECT_EQ(options.keys.groups.size(), 1u);
+    ASSERT_TRUE(parseArgs({"--version"}, options, error)) << error;
+    EXPECT_TRUE(options.version);
+    EXPECT_FALSE(options.help);
+}
+
 TEST(ReplayArguments, HelpWins) {
     ReplayOptions options;
     std::string error;
@@ -208,7 +220,14 @@ TEST(ReplayArguments, BadArgumentsSayWhatIsWrong) {
         const char* inMessage;
     };
     const Case cases[] = {
-        {{"--frame", "10"}, "unknown option '--frame'"},
+        {{"--frame", "10"}, "unknown option '--frame'; did you mean '--frames'? Try 'aerovant-replay --help'."},
+        {{"--frame=10"}, "unknown option '--frame=10'; did you mean '--frames'?"},
+        {{"--joystik-file", "j"}, "did you mean '--joystick-file'?"},
+        {{"--verison"}, "did you mean '--version'?"},
+        {{"--stats=1"}, "option --stats takes no value"},
+        {{"--help=1"}, "option --help takes no value"},
+        {{"--frames="}, "bad number '' for --frames"},
+        {{"--frames=3", "--frames", "4"}, "option --frames given twice"},
         {{"-x"}, "unknown option '-x'"},
         {{"---"}, "unknown option '---'"},
         {{"--", "a.txt", "b.txt"}, "more than one airplane file"},

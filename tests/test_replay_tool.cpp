@@ -71,7 +71,10 @@ TEST(ReplayTool, BadArgumentsExitWithStatusTwoBeforeTheProgramStarts) {
         ReplayResult r = runReplay(args, scratch);
         EXPECT_EQ(r.status, 2) << args[0];
         EXPECT_NE(r.err.find("aerovant-replay: "), std::string::npos) << args[0];
-        EXPECT_NE(r.err.find("usage: aerovant-replay"), std::string::npos) << args[0];
+        if (args[0] == "--bogus")   // an unknown option: one line and where to look
+            EXPECT_EQ(r.err, "aerovant-replay: unknown option '--bogus'. Try 'aerovant-replay --help'.\n");
+        else
+            EXPECT_NE(r.err.find("Usage: aerovant-replay"), std::string::npos) << args[0];
         EXPECT_TRUE(r.out.empty()) << args[0] << ": the program must not have started";
     }
 }

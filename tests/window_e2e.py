@@ -4,7 +4,7 @@
 #   window_e2e.py AEROVANT PLANES_DIR
 #
 # Checks, each with its own run of AEROVANT and a bounded wait:
-#   - without any display the program prints "Could not initialize graphics!" and exits with 0;
+#   - without any display the program prints "Could not initialize graphics!" and exits with 1;
 #   - the window titled "Aerovant" appears and shows the title screen (mostly black, dark and light
 #     grey panels, a red ellipse), then after a key the flight (light grey background, red panel);
 #   - it quits with status 0 on 'q', on Esc, and on the window's close button (a WM_DELETE_WINDOW
@@ -96,6 +96,15 @@ class XServer:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+
+
+def window_icon(x, window):
+    """The window's _NET_WM_ICON as a list of numbers, or None."""
+    try:
+        value = window.get_full_property(x.intern_atom("_NET_WM_ICON"), X.AnyPropertyType, sizehint=100000)
+    except xerror.XError:
+        return None
+    return list(value.value) if value is not None else None
 
 
 def window_title(x, window):
@@ -271,7 +280,7 @@ def without_display(aerovant, airplane, work):
     program.stop()
     out = program.output()
     check(FAILURE_MESSAGE in out, "without a display: prints \"%s\" %r" % (FAILURE_MESSAGE, out[-200:]))
-    check(status == 0, "without a display: exit status 0 (got %r)" % status)
+    check(status == 1, "without a display: exit status 1 (got %r)" % status)
 
 
 def flight_run(server, aerovant, airplane, work, name, ending):
@@ -285,6 +294,11 @@ def flight_run(server, aerovant, airplane, work, name, ending):
             return
         ok, counts, total = wait_for_picture(server.x, window, looks_like_title, 20)
         check(ok, "%s: the title screen is shown %s" % (name, describe(counts, total)))
+        if ending == "q":
+            # The window's own icon: _NET_WM_ICON holds width, height, then ARGB pixels, some opaque.
+            icon = window_icon(server.x, window)
+            check(icon is not None and icon[:2] == [64, 64] and len(icon) == 2 + 64 * 64 and
+                  any(p >> 24 == 0xFF for p in icon[2:]), "%s: the window has its 64 x 64 icon" % name)
         if ending == "close-title":
             close_window(server, window)
         else:

@@ -39,6 +39,7 @@
 #include "system/stdstreams.h"
 #include "plot.h"
 #include "replayargs.h"
+#include "shell/commandline.h"
 #include "shell/hangar.h"
 #include "shell/pilotcontrols.h"
 #include "shell/program.h"
@@ -262,8 +263,9 @@ void addPictureOutputs(std::vector<FileUse>& files) {
 }
 
 // Refuses the run before anything is written: status 2, as for any bad argument.
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "aerovant-replay: %s\n\n%s", printableText(message).c_str(), replayUsage);
+int usageError(const std::string& message, bool withUsage = true) {
+    std::fprintf(stderr, "aerovant-replay: %s\n%s%s", printableText(message).c_str(), withUsage ? "\n" : "",
+                 withUsage ? replayUsage : "");
     return 2;
 }
 
@@ -275,9 +277,10 @@ int main(int argc, char** argv) {
     // A reader that goes away (a pipe into head) is a write error to report, not a silent death.
     signal(SIGPIPE, SIG_IGN);
     std::string error;
-    if (!parseReplayArguments(argc, argv, options, error)) return usageError(error);
-    if (options.help) {
-        if (!putStandardOutput(replayUsage)) {
+    bool withUsage = true;
+    if (!parseReplayArguments(argc, argv, options, error, &withUsage)) return usageError(error, withUsage);
+    if (options.help || options.version) {
+        if (!putStandardOutput(options.help ? replayUsage : versionText("aerovant-replay").c_str())) {
             std::fprintf(stderr, "aerovant-replay: cannot write to standard output: %s\n", std::strerror(errno));
             return 1;
         }

@@ -11,15 +11,19 @@
 #include <climits>
 #include <cstring>
 
+#include "shell/commandline.h"
+
 const char* const replayUsage =
-    "usage: aerovant-replay [AIRPLANE-FILE] [options] [-- AIRPLANE-FILE]\n"
-    "       aerovant-replay --flight FLIGHT [options]\n"
+    "Usage: aerovant-replay [AIRPLANE-FILE] [options] [-- AIRPLANE-FILE]\n"
+    "   or: aerovant-replay --flight FLIGHT [options]\n"
+    "   or: aerovant-replay -h | --help | --version\n"
     "\n"
     "Runs the simulator headless: the whole start-up (file prompt, title screen) and the frame loop,\n"
     "with keys and joystick readings from scripts. Without AIRPLANE-FILE the file prompt appears and\n"
     "takes its answer from the keys typed before the first @N. After '--' every argument is the\n"
     "airplane file, even one that begins with '-'.\n"
     "\n"
+    "Options:\n"
     "  --keys SCRIPT      keystrokes: tokens separated by blanks. '@N' types the keys that follow at\n"
     "                     the start of pass N (from 0), before its controls are read; keys before the\n"
     "                     first @N are typed before the program starts. Other tokens are typed byte by\n"
@@ -53,8 +57,10 @@ const char* const replayUsage =
     "  --describe         tell how AIRPLANE-FILE is read and what airplane it makes, with warnings\n"
     "                     where it cannot fly as meant; no flight is run. Exit status 0 when it\n"
     "                     flies, 1 with warnings\n"
-    "  --help             print this text\n"
+    "  -h, --help         print this text\n"
+    "  --version          print the version and the licence\n"
     "\n"
+    "An option's value follows it, as --frames 10 or --frames=10.\n"
     "An output that is the same file as an input (or as another output) is refused.\n"
     "Exit status: the program's own (0), 2 for bad arguments (keys the queue would drop and a recording\n"
     "that cannot be read included), 1 when a picture, the trace or standard output cannot be written\n"
@@ -213,7 +219,9 @@ bool applyOption(const OptionRule& rule, const std::string& value, ReplayOptions
 }  // namespace
 
 // The whole command line (argv[0] is the tool). false: error holds what was wrong.
-bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out, std::string& error) {
+bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out, std::string& error,
+                          bool* withUsage) {
+    if (withUsage != nullptr) *withUsage = true;
     ReplayOptions options;
     std::vector<std::string> seen;
     const auto wasSeen = [&seen](const std::string& name) {
@@ -222,9 +230,9 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
     bool optionsEnded = false;   // after "--" every argument is the airplane file
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+        if (!optionsEnded && (arg == "--help" || arg == "-h" || arg == "--version")) {
             out = ReplayOptions{};
-            out.help = true;
+            (arg == "--version" ? out.version : out.help) = true;
             return true;
         }
         if (!optionsEnded && arg == "--") {
@@ -240,13 +248,23 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
             options.airplaneFile = arg;
             continue;
         }
-        const OptionRule* rule = findRule(arg);
+        std::string name = arg, joined;   // the value given as --option=value
+        const bool hasJoined = splitOptionValue(arg, name, joined);
+        const OptionRule* rule = findRule(name);
         if (rule == nullptr) {
-            error = "unknown option '" + arg + "'";
+            if (hasJoined && (name == "--help" || name == "--version")) {
+                error = "option " + name + " takes no value";
+                return false;
+            }
+            std::vector<std::string> names = {"--help", "--version"};
+            for (const OptionRule& each : optionRules) names.push_back(each.name);
+            error = unknownOption("aerovant-replay", arg, names);
+            if (withUsage != nullptr) *withUsage = false;
             return false;
         }
-        if (wasSeen(arg)) {
-            error = "option " + arg + " given twice";
+        const std::string& option = name;
+        if (wasSeen(option)) {
+            error = "option " + option + " given twice";
             return false;
         }
         // A script comes from the command line or from a file, not both.
@@ -255,14 +273,21 @@ bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out,
                     (rule->fromFile ? rule->name : rule->alternative) + ", not both";
             return false;
         }
-        seen.push_back(arg);
+        seen.push_back(option);
         std::string value;
+        if (rule->kind == ValueKind::none && hasJoined) {
+            error = "option " + option + " takes no value";
+            return false;
+        }
         if (rule->kind != ValueKind::none) {
-            if (i + 1 >= argc) {
-                error = "option " + arg + " needs a value";
+            if (hasJoined) {
+                value = joined;
+            } else if (i + 1 >= argc) {
+                error = "option " + option + " needs a value";
                 return false;
+            } else {
+                value = argv[++i];
             }
-            value = argv[++i];
         }
         if (!applyOption(*rule, value, options, error)) return false;
     }

@@ -23,6 +23,7 @@ constexpr std::size_t maxScriptFileSize = 64u << 20;
 
 struct ReplayOptions {
     bool help = false;
+    bool version = false;   // --version: the version and licence text
     bool hasAirplaneFile = false;
     std::string airplaneFile;
     KeyScript keys;
@@ -51,5 +52,7 @@ struct ReplayOptions {
 
 extern const char* const replayUsage;   // the --help text
 
-// The whole command line (argv[0] is the tool). false: error holds what was wrong.
-bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out, std::string& error);
+// The whole command line (argv[0] is the tool). false: error holds what was wrong; *withUsage (when
+// given) says whether the usage follows it (not after an unknown option: its line ends with a hint).
+bool parseReplayArguments(int argc, const char* const* argv, ReplayOptions& out, std::string& error,
+                          bool* withUsage = nullptr);

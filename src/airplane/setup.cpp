@@ -73,7 +73,7 @@ void setupSimulation(const char* name) {
     if (graphresult() != 0) {
         std::printf("Could not initialize graphics!\n");
         std::fflush(stdout);
-        std::exit(0);
+        std::exit(1);   // a program that could not start has failed
     }
 
     savedDragFactor = dragFactor;

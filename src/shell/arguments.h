@@ -4,9 +4,10 @@
 //   aerovant --play FLIGHT [--pause-at PASS]  watch a recording; the airplane is the recording's
 //   aerovant --setup-controls [--controls FILE]  the guided set-up of the joystick; no airplane
 //   aerovant [AIRPLANE] --menu [--controls FILE]  the menu (AIRPLANE highlighted first)
-//   aerovant --help | --version               print and exit; only as the one argument
+//   aerovant -h | --help | --version          print and exit; only as the one argument
 //
-// A first argument starting with '-' is an option, so a file named like one is given as ./--help.
+// A value follows its option as the next argument or after '=' (--record=FLIGHT). A first argument
+// starting with '-' is an option, so a file named like one is given as ./--help.
 #pragma once
 
 #include <string>
@@ -29,7 +30,9 @@ struct DesktopArguments {
 };
 
 extern const char* const desktopUsage;     // the --help text, also printed after a bad argument
-extern const char* const desktopVersion;   // the --version line
+extern const std::string desktopVersion;   // the --version text (name and version, copyright, licence)
 
-// argv[0] is the program. false: error says what was wrong (the caller prints it with the usage).
-bool parseDesktopArguments(int argc, const char* const* argv, DesktopArguments& out, std::string& error);
+// argv[0] is the program. false: error says what was wrong; *withUsage (when given) says whether the
+// caller prints the usage after it (not after an unknown option: its line ends with a hint).
+bool parseDesktopArguments(int argc, const char* const* argv, DesktopArguments& out, std::string& error,
+                           bool* withUsage = nullptr);

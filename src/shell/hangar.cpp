@@ -12,12 +12,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Relative to the directory of the executable, as cmake --install and the Debian package lay it out
-// (the Windows zip: planes\ beside aerovant.exe).
+// Relative to the directory of the executable, the first that holds the name: the Debian package's
+// (/usr/games and /usr/share/games/aerovant/planes), then cmake --install's (bin/ and
+// share/aerovant/planes); the Windows zip has planes\ beside aerovant.exe.
 #ifdef _WIN32
-constexpr const char* hangarFromExecutable = "planes";
+constexpr const char* hangarsFromExecutable[] = {"planes"};
 #else
-constexpr const char* hangarFromExecutable = "../share/aerovant/planes";
+constexpr const char* hangarsFromExecutable[] = {"../share/games/aerovant/planes", "../share/aerovant/planes"};
 #endif
 
 // A name with a directory in it (or a drive, on Windows) is a path, never an airplane's name.
@@ -41,22 +42,29 @@ std::string found;   // the hangar path handed back; kept for the caller
 }  // namespace
 
 const char* const hangarHint =
+#ifdef _WIN32
+    "aerovant: the shipped airplanes are bigwing, dart, default, glider, sport and trainer; fly one by its "
+    "name, as `aerovant trainer`, or drop an airplane file on aerovant.exe\n";
+#else
     "aerovant: the shipped airplanes are bigwing, dart, default, glider, sport and trainer; fly one by its "
     "name, as `aerovant trainer` (from the source tree: ./run.sh planes/trainer.txt)\n";
+#endif
 
 char* findInHangar(char* name) {
     if (name == nullptr || name[0] == '\0' || namesDirectory(name) || exists(name)) return name;
     std::error_code error;
     const fs::path executable = executablePath(error);
     if (error) return name;
-    const fs::path hangar = executable.parent_path() / hangarFromExecutable;
-    for (const std::string& candidate : {std::string(name), std::string(name) + ".txt"}) {
-        // "." and ".." are no airplane names; only a regular file in the hangar counts.
-        if (candidate == "." || candidate == "..") continue;
-        const fs::path path = hangar / pathFromText(candidate);
-        if (isRegularFile(path)) {
-            found = textFromPath(path.lexically_normal());
-            return found.data();
+    for (const char* hangarFromExecutable : hangarsFromExecutable) {
+        const fs::path hangar = executable.parent_path() / hangarFromExecutable;
+        for (const std::string& candidate : {std::string(name), std::string(name) + ".txt"}) {
+            // "." and ".." are no airplane names; only a regular file in the hangar counts.
+            if (candidate == "." || candidate == "..") continue;
+            const fs::path path = hangar / pathFromText(candidate);
+            if (isRegularFile(path)) {
+                found = textFromPath(path.lexically_normal());
+                return found.data();
+            }
         }
     }
     return name;

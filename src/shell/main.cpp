@@ -25,12 +25,17 @@
 
 namespace {
 
-// No file to read: the program asks whether to fly the default airplane; standard error tells first
-// which airplanes are shipped.
+// No file to read: the program asks whether to fly the default airplane, on a console of its own when
+// it has none (a windowed program started from the desktop); standard error tells first which
+// airplanes are shipped.
 void tellTheHangar(const DesktopArguments& args) {
     std::FILE* const airplane = args.hasAirplane ? openAirplaneFile(args.airplane.c_str()) : nullptr;
-    if (airplane != nullptr) std::fclose(airplane);
-    else std::fputs(hangarHint, stderr);
+    if (airplane != nullptr) {
+        std::fclose(airplane);
+        return;
+    }
+    openConsoleForQuestion();
+    std::fputs(hangarHint, stderr);
 }
 
 }  // namespace
@@ -42,8 +47,10 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     DesktopArguments args;
     std::string error;
-    if (!parseDesktopArguments(argc, argv, args, error)) {
-        std::fprintf(stderr, "aerovant: %s\n\n%s", printableText(error).c_str(), desktopUsage);
+    bool withUsage = true;
+    if (!parseDesktopArguments(argc, argv, args, error, &withUsage)) {
+        std::fprintf(stderr, "aerovant: %s\n%s%s", printableText(error).c_str(), withUsage ? "\n" : "",
+                     withUsage ? desktopUsage : "");
         return 2;
     }
 #ifdef _WIN32
@@ -52,7 +59,7 @@ int main(int argc, char** argv) {
     if (argc == 1 && GetConsoleWindow() == nullptr) args.menu = true;
 #endif
     if (args.help || args.version) {
-        if (putStandardOutput(args.help ? desktopUsage : desktopVersion)) return 0;
+        if (putStandardOutput(args.help ? desktopUsage : desktopVersion.c_str())) return 0;
         std::fprintf(stderr, "aerovant: cannot write to standard output\n");
         return 1;
     }

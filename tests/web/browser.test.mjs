@@ -381,8 +381,9 @@ test('names from the address: bytes above 0x7f as code page 437, bidirectional c
 
 test('the served folder holds only what the page needs', async t => {
     assert.deepEqual(readdirSync(webDir).filter(name => name !== 'test-artifacts').sort(),
-        ['aerovant.data', 'aerovant.js', 'aerovant.png', 'aerovant.wasm', 'controls.js', 'index.html',
-            'manifest.webmanifest', 'page.css', 'page.js', 'sw.js']);
+        ['LICENSE.txt', 'aerovant-512.png', 'aerovant-maskable.png', 'aerovant.data', 'aerovant.js', 'aerovant.png',
+            'aerovant.wasm', 'controls.js', 'index.html', 'manifest.webmanifest', 'page.css', 'page.js', 'screenshots',
+            'sw.js']);
     for (const name of ['CMakeCache.txt', 'build.ninja', 'aerovant-replay.js'])
         assert.equal((await fetch(base + name)).status, 404, name);
 });

@@ -36,6 +36,7 @@
 
 #include "platform/graphics.h"
 #include "backends/sdl/sdlbackend.h"
+#include "backends/sdl/windowicon.h"
 #include "input/typeahead.h"
 #include "platform/suddenend.h"
 #include "platform/status.h"
@@ -222,6 +223,13 @@ bool openDevice() {
     if (window == nullptr) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
+    }
+    // The window's own icon (the title bar, the task bar, Alt+Tab) on every desktop.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(windowIconRgba), windowIconSize,
+                                                           windowIconSize, 32, windowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon != nullptr) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
     }
     SDL_SetWindowMinimumSize(window, logicalWidth / 4, logicalHeight / 4);
     SDL_SetWindowMaximumSize(window, maximumWindowSide, maximumWindowSide);

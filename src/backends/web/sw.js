@@ -8,7 +8,7 @@
 
 const cacheName = 'aerovant-@AEROVANT_CACHE_VERSION@';
 const files = ['./', 'index.html', 'page.js', 'controls.js', 'page.css', 'aerovant.js', 'aerovant.wasm',
-    'aerovant.data', 'manifest.webmanifest', 'aerovant.png'];
+    'aerovant.data', 'manifest.webmanifest', 'aerovant.png', 'aerovant-512.png', 'aerovant-maskable.png', 'LICENSE.txt'];
 
 self.addEventListener('install', event => {
     event.waitUntil(caches.open(cacheName).then(cache => cache.addAll(files)).then(() => self.skipWaiting()));

@@ -30,11 +30,16 @@ foreach(plane ${AEROVANT_PLANE_FILES})
   get_filename_component(name ${plane} NAME_WE)
   string(APPEND AEROVANT_PLANE_OPTIONS "<option value=\"${name}\">${name}</option>")
 endforeach()
+set(AEROVANT_VERSION ${PROJECT_VERSION})   # the footer's
 configure_file(${AEROVANT_WEB_DIR}/index.html ${AEROVANT_SITE_DIR}/index.html @ONLY)
 configure_file(${AEROVANT_WEB_DIR}/page.js ${AEROVANT_SITE_DIR}/page.js COPYONLY)
 configure_file(${AEROVANT_WEB_DIR}/controls.js ${AEROVANT_SITE_DIR}/controls.js COPYONLY)
 configure_file(${AEROVANT_WEB_DIR}/page.css ${AEROVANT_SITE_DIR}/page.css COPYONLY)
 configure_file(${AEROVANT_WEB_DIR}/manifest.webmanifest ${AEROVANT_SITE_DIR}/manifest.webmanifest COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${AEROVANT_SITE_DIR}/LICENSE.txt COPYONLY)
+# The manifest's screenshots (not kept offline: only an install dialog shows them).
+configure_file(${CMAKE_SOURCE_DIR}/docs/web.png ${AEROVANT_SITE_DIR}/screenshots/web.png COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/docs/web-phone-portrait.png ${AEROVANT_SITE_DIR}/screenshots/web-phone-portrait.png COPYONLY)
 
 # The icon: the desktop's, drawn by the program's own rasterizer, here under Node.
 find_program(AEROVANT_NODE NAMES node nodejs REQUIRED)
@@ -42,15 +47,31 @@ add_executable(aerovant-icon ${CMAKE_SOURCE_DIR}/tools/icon/makeicon.cpp)
 target_link_libraries(aerovant-icon PRIVATE aerovant_headless aerovant_core)
 target_link_options(aerovant-icon PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
 set_target_properties(aerovant-icon PROPERTIES SUFFIX ".js")
-add_custom_command(OUTPUT ${AEROVANT_SITE_DIR}/aerovant.png
-  COMMAND ${AEROVANT_NODE} $<TARGET_FILE:aerovant-icon> ${AEROVANT_SITE_DIR}/aerovant.png
-  DEPENDS aerovant-icon
-  COMMENT "Drawing the icon")
+# Each drawn at its size (192 and 512, and the maskable one on an opaque ground), then compressed by
+# Node's zlib: this build's picture writer stores its PNGs uncompressed.
+set(AEROVANT_WEB_ICONS "")
+foreach(icon aerovant:192 aerovant-512:512 aerovant-maskable:512:--maskable)
+  string(REPLACE ":" ";" icon ${icon})
+  list(GET icon 0 name)
+  list(GET icon 1 size)
+  list(LENGTH icon fields)
+  if(fields EQUAL 3)
+    list(GET icon 2 mode)
+  else()
+    set(mode "")
+  endif()
+  add_custom_command(OUTPUT ${AEROVANT_SITE_DIR}/${name}.png
+    COMMAND ${AEROVANT_NODE} $<TARGET_FILE:aerovant-icon> ${mode} ${CMAKE_BINARY_DIR}/${name}-stored.png ${size}
+    COMMAND ${AEROVANT_NODE} ${AEROVANT_WEB_DIR}/pngdeflate.mjs ${CMAKE_BINARY_DIR}/${name}-stored.png ${AEROVANT_SITE_DIR}/${name}.png
+    DEPENDS aerovant-icon ${AEROVANT_WEB_DIR}/pngdeflate.mjs
+    COMMENT "Drawing the ${size} px icon ${name}.png")
+  list(APPEND AEROVANT_WEB_ICONS ${AEROVANT_SITE_DIR}/${name}.png)
+endforeach()
 
 # The service worker, its cache named after the files it keeps: rewritten whenever one changes.
 set(AEROVANT_PAGE_FILES ${AEROVANT_SITE_DIR}/index.html ${AEROVANT_SITE_DIR}/page.js
   ${AEROVANT_SITE_DIR}/controls.js ${AEROVANT_SITE_DIR}/page.css
-  ${AEROVANT_SITE_DIR}/manifest.webmanifest ${AEROVANT_SITE_DIR}/aerovant.png)
+  ${AEROVANT_SITE_DIR}/manifest.webmanifest ${AEROVANT_WEB_ICONS} ${AEROVANT_SITE_DIR}/LICENSE.txt)
 add_custom_command(OUTPUT ${AEROVANT_SITE_DIR}/sw.js
   COMMAND ${CMAKE_COMMAND} -DFOLDER=${AEROVANT_SITE_DIR} -DTEMPLATE=${AEROVANT_WEB_DIR}/sw.js
     -P ${AEROVANT_WEB_DIR}/cacheversion.cmake

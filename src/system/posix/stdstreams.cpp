@@ -16,3 +16,5 @@ void openClosedStandardStreams() {
         }
     }
 }
+
+void openConsoleForQuestion() {}   // a terminal program: its terminal is the one it was started from
