@@ -2,8 +2,9 @@
 // "-nan" by its sign, as glibc and musl print it (mingw-w64's printf leaves the sign out), so that a
 // trace is the same bytes on every system.
 //
-// Written by std::to_chars, which gives %.*g's text exactly (the C++ library defines it so) at a
-// fraction of printf's cost: a trace row is 21 numbers, and printing them cost more than the flight.
+// Written by integer arithmetic where it reaches (appendFloat9, appendDouble17), elsewhere by
+// std::to_chars, which gives %.*g's text exactly (the C++ library defines it so), or printf where the
+// C++ library lacks it: a trace row is 21 numbers, and printf's cost for them was more than the flight's.
 // TraceNumbers.* holds it to printf over a table of values that matter and many random ones.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 // The longest text appendNumber writes: %.17g of a double takes at most 24 characters.
@@ -161,7 +163,12 @@ inline char* appendNumber(char* out, double value, int digits) {
             return out;
         if (digits == 17 && appendDouble17(out, value)) return out;
     }
+#ifdef __cpp_lib_to_chars
     return std::to_chars(out, out + numberTextLimit, value, std::chars_format::general, digits).ptr;
+#else
+    // A C++ library without to_chars for floating point (the browser build's): printf, the same text.
+    return out + std::snprintf(out, numberTextLimit, "%.*g", digits, value);
+#endif
 }
 
 // A whole number in decimal, as printf's %ld; the same contract.
