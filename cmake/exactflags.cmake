@@ -40,8 +40,8 @@ foreach(_aerovant_variable IN LISTS AEROVANT_CHECKED_FLAG_VARIABLES)
 endforeach()
 
 # 32-bit x86: the exact arithmetic uses 128-bit integers, which the compilers have only on 64-bit
-# targets. (WebAssembly is 32-bit as well, and has them.)
-if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86|X86|x86_32)$")
+# targets. (WebAssembly is 32-bit as well, and has them; Emscripten's toolchain calls its processor x86.)
+if(NOT EMSCRIPTEN AND CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86|X86|x86_32)$")
   message(FATAL_ERROR "Aerovant does not build for 32-bit x86 (${CMAKE_SYSTEM_PROCESSOR}): its exact arithmetic "
     "needs 128-bit integers, which compilers give only on 64-bit targets. Build for x86-64, AArch64 or WebAssembly.")
 endif()

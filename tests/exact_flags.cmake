@@ -23,6 +23,7 @@ foreach(case
     "CMAKE_CXX_FLAGS=-ffp-contract=off -fno-fast-math|"
     "CMAKE_SYSTEM_PROCESSOR=i686;CMAKE_SIZEOF_VOID_P=4|does not build for 32-bit x86 \\(i686\\)"
     "CMAKE_SYSTEM_PROCESSOR=wasm32;CMAKE_SIZEOF_VOID_P=4|"
+    "CMAKE_SYSTEM_PROCESSOR=x86;CMAKE_SIZEOF_VOID_P=4;EMSCRIPTEN=1|"
     "CMAKE_SYSTEM_PROCESSOR=aarch64;CMAKE_SIZEOF_VOID_P=8|")
   string(FIND "${case}" "|" bar)
   string(SUBSTRING "${case}" 0 ${bar} settings)
