@@ -197,24 +197,58 @@ double nanosecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
 }
 
+// The drawn pixels of a pass: those of the page it showed that are not the background (index 0).
+// Counted outside the timing, for every sampledPass-th pass of the first run (the flights are the same
+// in every run).
+constexpr long sampledPass = 10;
+long drawnPixels() {
+    const std::uint8_t* page = shownPageIndices();
+    long drawn = 0;
+    for (int i = 0; i < pageSize; ++i) drawn += page[i] != 0;
+    return drawn;
+}
+
 // Every whole pass of `passes` timed on its own, from a fresh start, with `steps` zoom steps a flight:
-// the fastest of flightRuns flights for each pass.
-std::vector<double> passTimes(const char* plane, int steps, long passes) {
+// the fastest of flightRuns flights for each pass; `pixels` gets the drawn pixels of the sampled passes.
+std::vector<double> passTimes(const char* plane, int steps, long passes, std::vector<long>& pixels) {
     std::vector<double> fastest(static_cast<std::size_t>(passes), HUGE_VAL);
+    pixels.assign(static_cast<std::size_t>((passes + sampledPass - 1) / sampledPass), 0);
     for (int run = 0; run < flightRuns; ++run) {
         startUp(plane);
         flightFrame = 0;
         crashedFor = 0;
         zoomSteps = steps;
-        for (double& ns : fastest) {
+        for (long pass = 0; pass < passes; ++pass) {
+            double& ns = fastest[static_cast<std::size_t>(pass)];
             feedKeys();
             const auto t0 = Clock::now();
             wholePass();
             ns = std::min(ns, nanosecondsSince(t0));
+            if (run == 0 && pass % sampledPass == 0) pixels[static_cast<std::size_t>(pass / sampledPass)] = drawnPixels();
         }
     }
     zoomSteps = 0;
     return fastest;
+}
+
+// The pass as a fixed part and a cost per drawn pixel: the least-squares line through the sampled
+// passes of all the timed flights (time against drawn pixels).
+struct PassCost {
+    double fixed, perPixel;
+    long samples;
+};
+PassCost fitPassCost(const std::vector<double>& ns, const std::vector<long>& pixels) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const double x = static_cast<double>(pixels[i]), y = ns[i * sampledPass];
+        n += 1;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    return {(sy - slope * sx) / n, slope, static_cast<long>(n)};
 }
 
 // The floor timed as the passes are: passesPerBenchmark full clears, each the fastest of flightRuns
@@ -255,9 +289,13 @@ void reportWorstFrames(const char* plane) {
         const char* name;
         int steps;
     } flights[] = {{"home zoom", 0}, {"zoomed 2", 2}, {"zoomed 4", 4}, {"zoomed 6", 6}};
-    std::vector<double> zoomed;
+    std::vector<double> zoomed, allTimes;
+    std::vector<long> allPixels;
     for (const auto& f : flights) {
-        std::vector<double> ns = passTimes(plane, f.steps, passes);
+        std::vector<long> pixels;
+        std::vector<double> ns = passTimes(plane, f.steps, passes, pixels);
+        allTimes.insert(allTimes.end(), ns.begin(), ns.end());
+        allPixels.insert(allPixels.end(), pixels.begin(), pixels.end());
         if (f.steps == 0) {
             double sum = 0;
             for (double n : ns) sum += n;
@@ -268,6 +306,11 @@ void reportWorstFrames(const char* plane) {
         if (f.steps > 0) zoomed.insert(zoomed.end(), ns.begin(), ns.end());
     }
     printDistribution("zoomed flights", zoomed, clear);
+    static_assert(30000 % sampledPass == 0, "each flight's samples start at its first pass");
+    const PassCost cost = fitPassCost(allTimes, allPixels);
+    std::printf("pass cost: fixed %.0f ns + %.4f ns per drawn pixel = %.2f page clears + %.4f page clears per 1000 "
+                "drawn pixels (least squares over %ld passes of the timed flights)\n",
+                cost.fixed, cost.perPixel, cost.fixed / clear, 1000 * cost.perPixel / clear, cost.samples);
 }
 
 // Collects each benchmark's time per iteration (ns) while the console reporter prints as usual.

@@ -12,10 +12,12 @@
 # alternation, the best of RUNS runs each (the fastest; for the window the least CPU), with the
 # benchmarks and the replay tool pinned to core REPORT_CPU (default 7) by taskset. Prints the load of
 # the machine at the start and the end, then the table (Markdown):
-#   - pass / page clear per airplane (aerovant-bench: the whole pass against a full memset of the page),
-#     as the benchmark library times them and as the mean of the flight at the home zoom with each pass
-#     and each clear the fastest of five runs; the airplanes of planes/ and sport-864, the sport airplane
-#     with the zoom it had before it was retuned for a person's pace;
+#   - pass / page clear per airplane (aerovant-bench: the whole pass against a full memset of the page,
+#     both measured in the same run), as the benchmark library times them and as the mean of the flight
+#     at the home zoom with each pass and each clear the fastest of five runs; the pass's fixed part and
+#     its cost per 1000 drawn pixels, in page clears (the benchmark's least-squares line); the
+#     airplanes of planes/ and sport-864, the sport airplane with the zoom it had before it was retuned
+#     for a person's pace;
 #   - the page clears: memset, the whole dirty page with the plain stores and with the widest (AVX2);
 #   - the worst frames per airplane, of the benchmark's flight at the home zoom and of its zoomed
 #     flights: median, p99, p99.9 and max of the pass (each pass the fastest of five runs), in page
@@ -33,7 +35,7 @@ after_tree=$PWD
 before_tree=$(cd "${1:?usage: bench/report.sh BEFORE-TREE [RUNS]}" && pwd)
 runs=${2:-3}
 cpu=${REPORT_CPU:-7}
-planes=(default sport glider)
+planes=(default trainer glider sport bigwing dart)
 jobs=4
 
 log() { echo "report: $*" >&2; }
@@ -76,7 +78,9 @@ bench_figures() {   # BENCH PLANE [OPTIONS]
         /manual_time/ { name = $0; sub(/\/iterations.*/, "", name); gsub(/ /, "_", name)
                         line = $0; sub(/.*manual_time +/, "", line); split(line, f, " "); print name, f[1] }
         /^timed flights:/ { print "timed_clear", $(NF - 1) }
-        /^pass, home zoom:/ { print "home_mean", $5 }
+        /^pass, home zoom:/ { print "home_mean", $5; print "home_ratio", $8 }
+        /^whole pass \/ page clear:/ { print "pass_ratio", $NF }
+        /^pass cost:/ { print "cost_fixed", $13; print "cost_pixel", $17 }
         /^worst frame, (home zoom|zoomed flights):/ {
             flight = $0 ~ /home zoom/ ? "home" : "zoomed"
             for (i = 1; i < NF; i++) if ($i ~ /^(median|p99|p99\.9|max)$/ && !(($i) in seen)) {
@@ -99,7 +103,8 @@ for plane in "${bench_planes[@]}"; do
         bench_figures "$after_tree/build-report/bench/aerovant-bench" "$plane" --stores=plain >>"$work/bench-plain-$plane"
     done
     for side in before after plain; do
-        for name in page_clear whole_pass page_clear,_dirty_whole timed_clear home_mean {home,zoomed}_{median,p99,p999,max}; do
+        for name in page_clear whole_pass page_clear,_dirty_whole timed_clear home_mean home_ratio pass_ratio \
+            cost_fixed cost_pixel {home,zoomed}_{median,p99,p999,max}; do
             fig[$side,$plane,$name]=$(awk -v n="$name" '$1 == n { print $2 }' "$work/bench-$side-$plane" | best_min)
         done
     done
@@ -181,14 +186,19 @@ echo "runs, benchmarks and replays pinned to core $cpu. Before: $before_tree; af
 echo
 echo "| figure | before | after |"
 echo "|---|---:|---:|"
+# Every ratio to the page clear is one run's own (the pass and the clear measured in the same run, so
+# that it holds on a machine whose memset is faster or slower), the best of the runs.
 for plane in "${bench_planes[@]}"; do
-    echo "| pass / page clear, $plane | $(ratio "${fig[before,$plane,whole_pass]}" "${fig[before,$plane,page_clear]}") |" \
-        "$(ratio "${fig[after,$plane,whole_pass]}" "${fig[after,$plane,page_clear]}") |"
+    echo "| pass / page clear, $plane | ${fig[before,$plane,pass_ratio]} | ${fig[after,$plane,pass_ratio]} |"
 done
 for plane in "${bench_planes[@]}"; do
     echo "| pass / page clear, $plane, each pass and clear the fastest of five runs |" \
-        "$(ratio "${fig[before,$plane,home_mean]}" "${fig[before,$plane,timed_clear]}") |" \
-        "$(ratio "${fig[after,$plane,home_mean]}" "${fig[after,$plane,timed_clear]}") |"
+        "${fig[before,$plane,home_ratio]} | ${fig[after,$plane,home_ratio]} |"
+done
+for plane in "${bench_planes[@]}"; do
+    echo "| pass's fixed part (page clears) and cost per 1000 drawn pixels (page clears), $plane |" \
+        "${fig[before,$plane,cost_fixed]:-} / ${fig[before,$plane,cost_pixel]:-} |" \
+        "${fig[after,$plane,cost_fixed]:-} / ${fig[after,$plane,cost_pixel]:-} |"
 done
 echo "| whole pass, default (ns) | ${fig[before,default,whole_pass]} | ${fig[after,default,whole_pass]} |"
 echo "| page clear by memset, the floor (ns) | ${fig[before,default,page_clear]} | ${fig[after,default,page_clear]} |"

@@ -169,14 +169,18 @@ void writeTraceRow(long pass) {
         {rightAxis.z, 9}, {upAxis.x, 9}, {upAxis.y, 9}, {upAxis.z, 9}, {throttle, 17}, {aileron, 17},
         {elevator, 17}, {zoom, 17}, {dragFactor, 17},
     };
-    char row[1024];   // 21 numbers of at most 24 characters, five small integers
-    int length = std::snprintf(row, sizeof row, "%ld", pass);
+    char row[1024];   // 21 numbers of at most numberTextLimit characters, five small integers
+    char* out = appendWhole(row, pass);
     for (const auto& number : numbers) {
-        row[length++] = ',';
-        length += formatNumber(row + length, sizeof row - length, number.value, number.digits);
+        *out++ = ',';
+        out = appendNumber(out, number.value, number.digits);
     }
-    length += std::snprintf(row + length, sizeof row - length, ",%d,%d,%d,%d,%d\n", crashed, airborne, horizonY,
-                            viewFromBelow, noseFarther);
+    for (const long flag : {long{crashed}, long{airborne}, long{horizonY}, long{viewFromBelow}, long{noseFarther}}) {
+        *out++ = ',';
+        out = appendWhole(out, flag);
+    }
+    *out++ = '\n';
+    const int length = static_cast<int>(out - row);
     if (std::fwrite(row, 1, length, trace) != static_cast<std::size_t>(length) || std::ferror(trace))
         traceFailed(errno, false);
 }

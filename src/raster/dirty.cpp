@@ -44,8 +44,8 @@ void markBox(int page, std::int64_t left, std::int64_t top, std::int64_t right, 
 
 namespace {
 
-// A long slanting line or a polygon with such edges touches on each row only a small part of its box;
-// these gather, row by row, the columns a drawing may touch before they are marked.
+// A long slanting line touches on each row only a small part of its box; these gather, row by row,
+// the columns it may touch before they are marked.
 struct RowExtents {
     int left[screenHeight];
     int right[screenHeight];
@@ -59,32 +59,10 @@ RowExtents extents = [] {
 }();
 
 // Lines narrower than this are marked by their box, which costs less than gathering and clears at most
-// a piece or two more. Polygons up to half the screen wide are too: a filled face covers much of its
-// box, and gathering its edges row by row costs more than zeroing the rest of the box later (measured
-// over the benchmark's and the replay tool's flights); only wider ones are gathered, which bounds the
-// clearing where a face is seen close up.
+// a piece or two more.
 constexpr int boxedWidth = 2 * pieceBytes;
-constexpr int boxedPolygonWidth = screenWidth / 2;
 // Coordinates up to this size are gathered row by row; a line beyond it is marked by its box.
 constexpr std::int64_t gatheredRange = std::int64_t{1} << 20;
-
-// A wide polygon whose area is at least this share of its box is marked by the box: gathering its
-// edges row by row would cost more than the few pieces it spares (a face seen close up, zoomed in).
-constexpr std::int64_t boxedAreaPercent = 40;
-
-// Whether the polygon's area (by the shoelace formula; a self-crossing outline counts less) is at least
-// boxedAreaPercent of its box's.
-bool fillsBox(int numpoints, const ScreenPoint* points, std::int64_t left, std::int64_t top, std::int64_t right,
-              std::int64_t bottom) {
-    std::int64_t twiceArea = 0;
-    for (int i = 0; i < numpoints; ++i) {
-        const ScreenPoint& a = points[i];
-        const ScreenPoint& b = points[i + 1 == numpoints ? 0 : i + 1];
-        twiceArea += std::int64_t{a.x} * b.y - std::int64_t{b.x} * a.y;
-    }
-    if (twiceArea < 0) twiceArea = -twiceArea;
-    return 100 * twiceArea >= 2 * boxedAreaPercent * (right - left) * (bottom - top);
-}
 
 void addToRow(int row, std::int64_t from, std::int64_t to) {
     // An edge off to one side still bounds a fill that reaches the screen's border from there.
@@ -95,7 +73,7 @@ void addToRow(int row, std::int64_t from, std::int64_t to) {
 }
 
 // The columns of the pixels that the edge from (x1, y1) to (x2, y2) may set on each of its rows, as a
-// line or as a polygon edge (coordinates within gatheredRange). On row y the line lies between its
+// line (coordinates within gatheredRange). On row y the line lies between its
 // points at heights y - 1/2 and y + 1/2, x(y + 1/2) = xa + (2 (y - ya) + 1) dx / (2 dy) from its lower
 // end (xa, ya); their floors, stepped from row to row without a division, widened by a pixel for the
 // rounding to pixels and a pixel for the floor, and kept within the end points' columns.
@@ -164,11 +142,11 @@ void markLine(int page, int x1, int y1, int x2, int y2) {
     }
 }
 
+// Everything a polygon draws lies in its vertices' box, and it is marked by that box whatever its
+// shape: measured over the shipped airplanes' zoomed flights (bench/report.sh), marking the box of
+// even a thin slanting face close up costs less than gathering its edges row by row and clears the
+// worst frames sooner (the zoomed 99.9th percentile from 12.2 to 7.7 page clears for the sport).
 void markPolygon(int page, int numpoints, const ScreenPoint* points) {
-    // Everything lies in the vertices' box; a polygon up to half the screen across is marked by that
-    // box, and so is a wider one that covers much of it. In any other the outline's pixels on a row lie
-    // within its edges' columns there, and so do the fill's, which run from one crossing of an edge to
-    // another.
     int left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
     for (int i = 1; i < numpoints; ++i) {
         left = std::min<int>(left, points[i].x);
@@ -176,16 +154,7 @@ void markPolygon(int page, int numpoints, const ScreenPoint* points) {
         top = std::min<int>(top, points[i].y);
         bottom = std::max<int>(bottom, points[i].y);
     }
-    if (right - left < boxedPolygonWidth || fillsBox(numpoints, points, left, top, right, bottom)) {
-        markBox(page, left, top, right, bottom);
-    } else {
-        for (int i = 0; i < numpoints; ++i) {
-            const ScreenPoint& from = points[i];
-            const ScreenPoint& to = points[i + 1 == numpoints ? 0 : i + 1];
-            gatherEdge(from.x, from.y, to.x, to.y);
-        }
-        markGathered(page);
-    }
+    markBox(page, left, top, right, bottom);
 }
 
 void markWholePage(int page) {
