@@ -37,7 +37,7 @@ list_only = "--list" in rest
 rest = [a for a in rest if a != "--list"]
 build = os.path.abspath(os.path.join(root, rest[0] if rest else "build-mutation"))
 JOBS = "6"
-TEST_TIMEOUT = 120        # seconds for one test
+TEST_TIMEOUT = 30         # seconds for one test (the longest takes about 3)
 BUILD_TIMEOUT = 900       # seconds for one incremental build
 
 def run(cmd, timeout=None, **kw):
