@@ -184,6 +184,12 @@ TEST(ControlsFileEdges, AFileThatFailsToReadIsOneProblemAndTheStandardMapping) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0], "cannot read the controls file '" + under + "': " + std::strerror(ENOTDIR) +
                                " (the standard controls are used)");
+    // A path too long for the message is cut at its room (600 bytes with the end), not overflowed.
+    const std::string longUnder = scratch / ("file/" + std::string(700, 'p'));
+    problems.clear();
+    EXPECT_TRUE(readControlsFile(longUnder, false, m, problems, error));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], ("cannot read the controls file '" + longUnder).substr(0, 599));
     problems.clear();
     EXPECT_FALSE(readControlsFile(under, true, m, problems, error));
     EXPECT_TRUE(problems.empty());

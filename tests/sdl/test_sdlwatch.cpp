@@ -1,6 +1,6 @@
 // test_sdlwatch.cpp -- the window while a recording is watched (which events the filter takes from the
 // program, which stop or pause watching, the paused title) and the window events that hold the program
-// (minimised) or let it go on.
+// (minimised) or let it go on, and the size it opens at.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -159,6 +159,22 @@ TEST_F(SdlWindowTest, OnlyShowingTheWindowAgainOrGivingItTheKeyboardEndsAMinimis
         }
         EXPECT_EQ(windowMinimised(), c.minimised) << "after window events " << names;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The window opens at the size chosen for the first display's usable bounds, not at the bare page size.
+TEST_F(SdlWindowTest, OpensAtTheSizeChosenForTheFirstDisplay) {
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    int expectedW = 0, expectedH = 0, w = 0, h = 0;
+    initialWindowSize(usable, expectedW, expectedH);
+    SDL_GetWindowSize(deviceWindow(), &w, &h);
+    EXPECT_EQ(w, expectedW);
+    EXPECT_EQ(h, expectedH);
+    EXPECT_NE(w, 640) << "the dummy display (" << usable.w << " x " << usable.h << ") fits a larger window";
 }
 
 }  // namespace
