@@ -19,6 +19,7 @@
 #
 #   scripts/mutation-sample.sh 4711 100
 #   scripts/mutation-sample.sh 4711 100 build-mutation --list   # only list the drawn mutants
+#   scripts/mutation-sample.sh 4711 100 build-mutation --pick=3,17   # only these of the drawn mutants
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -34,7 +35,11 @@ root = sys.argv[1]
 seed, count = int(sys.argv[2]), int(sys.argv[3])
 rest = sys.argv[4:]
 list_only = "--list" in rest
-rest = [a for a in rest if a != "--list"]
+picked = set()
+for a in rest:
+    if a.startswith("--pick="):
+        picked = {int(n) for n in a[len("--pick="):].split(",") if n}
+rest = [a for a in rest if a != "--list" and not a.startswith("--pick=")]
 build = os.path.abspath(os.path.join(root, rest[0] if rest else "build-mutation"))
 JOBS = "6"
 TEST_TIMEOUT = 30         # seconds for one test (the longest takes about 3)
@@ -227,6 +232,8 @@ results = []
 log = open(os.path.join(build, f"mutation-{seed}-{count}.log"), "w")
 try:
     for i, (path, number, kind, what, new) in enumerate(mutants, 1):
+        if picked and i not in picked:
+            continue
         full = os.path.join(root, path)
         with open(full, "rb") as f:
             original = f.read()
