@@ -185,7 +185,9 @@ TEST(ControlSetupPictures, EveryStepsPageAndTheResultMatchPixelForPixel) {
     ScratchDir scratch;
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(scratch.path);
+    testing::internal::CaptureStderr();
     const int status = runScripted(wholeSetup, "controls.txt");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");   // a key on the result page leaves quietly
     std::filesystem::current_path(before);
     const std::string path = scratch.path + "/controls.txt";
     EXPECT_EQ(status, 0);
@@ -208,7 +210,9 @@ TEST(ControlSetupPictures, ADeviceWithMoreAxesAndButtonsThanShownAndOneThatGoesA
         {{}, {}, false, "\x1b", "setup-unplugged"},
     };
     ScratchDir scratch;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(runScripted(frames, scratch.path + "/controls.txt"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "aerovant: set-up left; nothing written\n");
     checkPictures(frames);
     EXPECT_FALSE(std::filesystem::exists(scratch.path + "/controls.txt"));   // Esc writes nothing
 }
