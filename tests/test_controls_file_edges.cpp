@@ -148,7 +148,7 @@ TEST(ControlsFileEdges, AFileOfOneMebibyteIsReadAndOneByteMoreIsNot) {
     Scratch scratch;
     const std::string path = scratch / "controls.txt";
     std::string text = "zoom in 7\n";
-    text.resize(maxControlsFileSize, '\n');
+    text.resize(std::size_t{1} << 20, '\n');   // 1 MiB, written out: the bound itself is what is checked
     writeFile(path, text);
     JoystickMapping m;
     std::vector<std::string> problems;
