@@ -146,17 +146,21 @@ TEST_F(SdlWindowTest, OnlyShowingTheWindowAgainOrGivingItTheKeyboardEndsAMinimis
         {{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MAXIMIZED}, false},
         {{SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_MINIMIZED}, true},
     };
+    const auto windowEvent = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowId();
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    };
     for (const WindowEvents& c : cases) {
-        handleWindowEvent(SDL_WindowEvent{SDL_WINDOWEVENT, 0, windowId(), SDL_WINDOWEVENT_RESTORED, 0, 0, 0, 0, 0});
+        windowEvent(SDL_WINDOWEVENT_RESTORED);
         std::string names;
         for (Uint8 what : c.events) {
-            SDL_WindowEvent e{};
-            e.type = SDL_WINDOWEVENT;
-            e.windowID = windowId();
-            e.event = what;
-            handleWindowEvent(e);
+            windowEvent(what);
             names += std::to_string(what) + " ";
         }
+        waitForWindowEvents(0);   // the window takes them, in order
         EXPECT_EQ(windowMinimised(), c.minimised) << "after window events " << names;
     }
 }

@@ -44,6 +44,7 @@ constexpr int maximumWindowSide = 8192;
 void initialWindowSize(const SDL_Rect& usable, int& w, int& h);
 bool windowIsOpen();
 SDL_Window* deviceWindow();   // null while closed; for the backend's tests
+bool windowMinimised();       // the window's events said it is minimised; for the backend's tests
 // For the watching of a recording (sdlwatch.cpp), which holds the page: takes the events for up to ms,
 // showing the page again where the window lost it.
 void waitForWindowEvents(int ms);

@@ -313,6 +313,8 @@ SDL_Window* deviceWindow() {
     return window;
 }
 
+bool windowMinimised() { return minimised; }
+
 // Notes an expose or resize (the window's picture must be shown again), a minimise and a restore,
 // and holds the window to maximumWindowSide.
 static void handleWindowEvent(const SDL_WindowEvent& event) {
