@@ -3,9 +3,11 @@
 // (a file that cannot be read, a full device under the temporary file, a directory in the rename's way).
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -196,33 +198,52 @@ TEST(ControlsFileEdges, AFileThatFailsToReadIsOneProblemAndTheStandardMapping) {
     EXPECT_EQ(error, "cannot read the controls file '" + under + "': " + std::strerror(ENOTDIR));
 }
 
+// No temporary of a write (controls.txt.new-...) is left beside the file.
+bool temporaryLeft(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(".new") != std::string::npos) return true;
+    return false;
+}
+
 TEST(ControlsFileEdges, AFailedWriteOrRenameLeavesTheOldFileAndNoTemporary) {
     Scratch scratch;
     const std::string path = scratch / "controls.txt";
     writeFile(path, "zoom in 3\n");
     std::string error;
 
-    // The temporary on a full device: the write fails, nothing is renamed, the temporary goes.
-    ASSERT_EQ(symlink("/dev/full", (path + ".new").c_str()), 0);
-    EXPECT_FALSE(writeControlsFile(path, "zoom in 4\n", error));
-    EXPECT_EQ(error, "cannot write '" + path + "': " + std::strerror(ENOSPC));
+    // The temporary cannot be written whole (a file size limit, as on a full disk): nothing is renamed,
+    // the temporary goes, and the reason is the system's.
+    {
+        struct rlimit was;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+        struct rlimit tiny = was;
+        tiny.rlim_cur = 4;
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        const bool written = writeControlsFile(path, "zoom in 4\n", error);
+        setrlimit(RLIMIT_FSIZE, &was);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(written);
+    }
+    EXPECT_EQ(error, "cannot write the controls file '" + path + "': " + std::strerror(EFBIG));
     EXPECT_EQ(readFile(path), "zoom in 3\n");
-    EXPECT_FALSE(std::filesystem::is_symlink(path + ".new"));
+    EXPECT_FALSE(temporaryLeft(scratch.path.string()));
 
     // A folder with something in it where the file should be: the rename fails.
     const std::string taken = scratch / "taken";
     std::filesystem::create_directories(taken + "/inside");
     error.clear();
     EXPECT_FALSE(writeControlsFile(taken, "zoom in 4\n", error));
-    EXPECT_EQ(error.rfind("cannot write '" + taken + "': ", 0), 0u) << error;
-    EXPECT_FALSE(std::filesystem::exists(taken + ".new"));
+    EXPECT_EQ(error.rfind("cannot write the controls file '" + taken + "': ", 0), 0u) << error;
+    EXPECT_FALSE(temporaryLeft(scratch.path.string()));
     EXPECT_TRUE(std::filesystem::is_directory(taken + "/inside"));
 
-    // A file where a folder of the path should be: the temporary cannot be made.
+    // A file where a folder of the path should be: the temporary cannot be made, and that is the reason.
     const std::string under = scratch / "controls.txt/deeper/controls.txt";
     error.clear();
     EXPECT_FALSE(writeControlsFile(under, "zoom in 4\n", error));
-    EXPECT_EQ(error, "cannot write '" + under + ".new': " + std::strerror(ENOTDIR));
+    EXPECT_EQ(error.rfind("cannot write the controls file '" + under + "': ", 0), 0u) << error;
+    EXPECT_NE(error.find(std::strerror(ENOTDIR)), std::string::npos) << error;
 
     // And a write that works replaces the file whole, missing folders made on the way.
     const std::string fresh = scratch / "a/b/controls.txt";
@@ -230,7 +251,7 @@ TEST(ControlsFileEdges, AFailedWriteOrRenameLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(readFile(fresh), "zoom in 4\n");
     ASSERT_TRUE(writeControlsFile(path, "", error)) << error;
     EXPECT_EQ(readFile(path), "");
-    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    EXPECT_FALSE(temporaryLeft(scratch.path.string()));
 }
 
 }  // namespace
