@@ -121,6 +121,24 @@ const char* applyLine(const Word* w, int n, JoystickMapping& m, char* why, std::
         m.axesGiven = true;
         return nullptr;
     }
+    if (is(w[0], "expo") || is(w[0], "rate") || is(w[0], "trim")) {
+        const bool trim = is(w[0], "trim");
+        const char* name = is(w[0], "expo") ? "expo" : trim ? "trim" : "rate";
+        int value = 0;
+        const bool function = n == 3 && (is(w[1], "aileron") || is(w[1], "elevator"));
+        if (!function || !numberIn(w[2], trim ? -trimLimit : 0, trim ? trimLimit : shapeLimit, value)) {
+            if (trim)
+                std::snprintf(why, room, "want 'trim aileron COUNTS' or 'trim elevator COUNTS' with COUNTS -%d..%d; the trim stays",
+                              trimLimit, trimLimit);
+            else
+                std::snprintf(why, room, "want '%s aileron PERCENT' or '%s elevator PERCENT' with PERCENT 0..%d; the %s stays",
+                              name, name, shapeLimit, name);
+            return why;
+        }
+        StickShape& shape = is(w[1], "aileron") ? m.aileronShape : m.elevatorShape;
+        (trim ? shape.trim : name[0] == 'e' ? shape.expo : shape.rate) = value;
+        return nullptr;
+    }
     // zoom
     int button = 0;
     if (n != 3 || !(is(w[1], "in") || is(w[1], "out")) || !numberIn(w[2], 0, lastButton, button))
@@ -143,7 +161,7 @@ void shortened(const char* text, std::size_t size, char* out) {
 }  // namespace
 
 void parseControlsText(const char* text, std::size_t size, JoystickMapping& m, ControlsReport report, void* context) {
-    static const char* const known[] = {"device", "mode", "aileron", "elevator", "throttle", "axis", "zoom"};
+    static const char* const known[] = {"device", "mode", "aileron", "elevator", "throttle", "axis", "zoom", "expo", "rate", "trim"};
     constexpr int unknownLimit = 32;
     char unknown[unknownLimit][16];   // the unknown words told about, lower case, cut to 15 letters
     int unknownCount = 0;
@@ -278,6 +296,14 @@ std::string controlsText(const JoystickMapping& m) {
     }
     if (m.buttonsGiven)
         text += "zoom in " + std::to_string(m.zoomIn) + "\nzoom out " + std::to_string(m.zoomOut) + "\n";
+    const auto shape = [&text](const char* name, const StickShape& s) {
+        const StickShape plain;
+        if (s.expo != plain.expo) text += std::string("expo ") + name + " " + std::to_string(s.expo) + "\n";
+        if (s.rate != plain.rate) text += std::string("rate ") + name + " " + std::to_string(s.rate) + "\n";
+        if (s.trim != plain.trim) text += std::string("trim ") + name + " " + std::to_string(s.trim) + "\n";
+    };
+    shape("aileron", m.aileronShape);
+    shape("elevator", m.elevatorShape);
     return text;
 }
 

@@ -60,8 +60,15 @@ RawDeviceReading gamepadRawReading(const GamepadReading& pad) {
     return raw;
 }
 
-JoystickCounts mappedGamepadCounts(const GamepadReading& pad, const JoystickMapping& mapping) {
+JoystickCounts shapedGamepadCounts(const GamepadReading& pad, const StickShape& aileron, const StickShape& elevator) {
     JoystickCounts counts = gamepadCounts(pad);
+    counts.ax = shapedStickCount(aileron, pad.axisCount > 0 ? axis(pad, 0) : 0.0, counts.ax);
+    counts.bx = shapedStickCount(elevator, pad.axisCount > 1 ? axis(pad, 1) : 0.0, counts.bx);
+    return counts;
+}
+
+JoystickCounts mappedGamepadCounts(const GamepadReading& pad, const JoystickMapping& mapping) {
+    JoystickCounts counts = shapedGamepadCounts(pad, mapping.aileronShape, mapping.elevatorShape);
     if (!mapping.axesGiven && !mapping.buttonsGiven) return counts;
     const JoystickCounts mapped = mappedCounts(mapping, gamepadRawReading(pad));
     if (mapping.axesGiven) {
