@@ -62,9 +62,13 @@ class Fingers {
             await this.send('touchMove');
         }
     }
+    // A finger lifted while others stay down: a touchEnd with that finger alone (a touchMove without
+    // it would leave it down in the browser).
     async lift(id) {
+        const p = this.down.get(id);
         this.down.delete(id);
-        await this.send(this.down.size > 0 ? 'touchMove' : 'touchEnd');
+        const touchPoints = this.down.size > 0 ? [{ id, x: p.x, y: p.y, radiusX: 4, radiusY: 4, force: 1 }] : [];
+        await (await this.cdp).send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints });
     }
     async tap(x, y) { await this.lift(await this.press(x, y)); }
 }

@@ -28,10 +28,10 @@
         next = $('controls-next'), importer = $('controls-import');
     const problems = [];
     const touchKey = 'aerovant-touch';
-    // The touch stick's defaults: full deflection 30 % of the picture's height from where the finger
+    // The touch stick's defaults: full deflection 40 % of the picture's height from where the finger
     // landed, 3 pixels either way that do nothing, half expo, 80 % rate (the program's full deflection,
     // 40 counts either side).
-    const touchDefaults = { travel: 30, dead: 3, expo: 50, rate: 80 };
+    const touchDefaults = { travel: 40, dead: 3, expo: 50, rate: 80 };
     const touchLimits = { travel: [10, 50], dead: [0, 20], expo: [0, 100], rate: [10, 100] };
     const touchInput = name => $('touch-' + name);
 

@@ -305,7 +305,7 @@
     // A tap on the title is a key; touches answer nothing else. The controls show from the first
     // touch on (on a touch screen, from the start).
     const touchSettings = window.aerovantControls ? window.aerovantControls.touch()
-        : { travel: 30, dead: 3, expo: 50, rate: 80 };
+        : { travel: 40, dead: 3, expo: 50, rate: 80 };
     const touch = { used: false, gestures: 0, axes: [0, 0, 1], expo: touchSettings.expo, rate: touchSettings.rate, trim: 0 };
     stats.touch = touchSettings;
     const trimLimit = 20;
@@ -343,9 +343,15 @@
         const touchScreen = () => document.body.classList.add('touch');
         if (window.matchMedia && matchMedia('(pointer: coarse)').matches) touchScreen();
         window.addEventListener('touchstart', touchScreen, { capture: true, passive: true });
+        // A finger the screen no longer reports is gone, whether or not its end reached the picture.
+        const forgetLifted = event => {
+            const down = new Set([...event.touches].map(t => t.identifier));
+            for (const id of [...fingers.keys()]) if (!down.has(id)) fingers.delete(id);
+        };
         area.addEventListener('touchstart', event => {
             if (event.target.closest('#over') || !stats.graphics) return;
             event.preventDefault();
+            forgetLifted(event);
             const box = canvas.getBoundingClientRect();
             for (const t of event.changedTouches) {
                 let kind = 'none';
