@@ -199,3 +199,52 @@ test('after a crash a touch screen is told to tap Reset; a second finger on the 
     await page.locator('#touchbar button', { hasText: 'Reset' }).tap();
     await waitFor(page, async p => (await stats(p)).status === '', 'Reset clears the crash');
 });
+
+// Build A or B of the site in folder: the built site with the build's mark in the page and in its
+// script, and its service worker made for those files (as the build makes it, cacheversion.cmake).
+function deploy(folder, mark) {
+    cpSync(webDir, folder, { recursive: true });
+    const page = readFileSync(join(webDir, 'index.html'), 'utf8');
+    writeFileSync(join(folder, 'index.html'), page.replace('<head>', `<head>\n<meta name="aerovant-build" content="${mark}">`));
+    writeFileSync(join(folder, 'page.js'), readFileSync(join(webDir, 'page.js'), 'utf8') + `\nwindow.aerovantBuild = '${mark}';\n`);
+    const made = spawnSync('cmake', [`-DFOLDER=${folder}`, `-DTEMPLATE=${join(checkout, 'src/backends/web/sw.js')}`, '-P',
+        join(checkout, 'src/backends/web/cacheversion.cmake')], { encoding: 'utf8' });
+    assert.equal(made.status, 0, made.stderr);
+    cacheNames.set(mark, readFileSync(join(folder, 'sw.js'), 'utf8').match(/'(aerovant-[0-9a-f]+)'/)[1]);
+}
+
+const cacheNames = new Map();   // build mark -> its cache's name
+const cacheOf = mark => cacheNames.get(mark);
+
+// Which build a visit shows, once its program runs: the page's mark and its script's.
+async function visit(page, base) {
+    await page.goto(base + '?plane=trainer');
+    await waitForPages(page, 2);
+    return page.evaluate(() => document.querySelector('meta[name=aerovant-build]').content + '/' + window.aerovantBuild);
+}
+
+test('a rebuilt site shows on the second visit after it is deployed, ten times in a row', async t => {
+    const folder = mkdtempSync(join(tmpdir(), 'aerovant-deploy-'));
+    const server = await serveFolder(folder);
+    t.after(() => {
+        server.close();
+        rmSync(folder, { recursive: true, force: true });
+    });
+    const base = `http://127.0.0.1:${server.address().port}/`;
+    for (let trial = 1; trial <= 10; ++trial) {
+        const [a, b] = [`A${trial}`, `B${trial}`];
+        deploy(folder, a);
+        const page = await openPage(session.browser, t, null, phone('portrait'));
+        assert.equal(await visit(page, base), `${a}/${a}`, `trial ${trial}: the first visit`);
+        // Kept for offline: the worker in charge of the page (as a person comes back another day).
+        await waitFor(page, p => p.evaluate(() => navigator.serviceWorker.controller !== null), `trial ${trial}: a worker in charge`);
+        deploy(folder, b);
+        const first = await visit(page, base);
+        assert.ok(first === `${a}/${a}` || first === `${b}/${b}`, `trial ${trial}: a mixed build: ${first}`);
+        // The visit has found the new build and its worker has taken over (the old cache is gone).
+        await waitFor(page, p => p.evaluate(async names => (await caches.keys()).every(n => !names.includes(n)), [cacheOf(a)]),
+            `trial ${trial}: the new build taken over during the first visit after the deploy`);
+        assert.equal(await visit(page, base), `${b}/${b}`, `trial ${trial}: the second visit after the deploy`);
+        await page.context().close();
+    }
+});

@@ -455,7 +455,9 @@
 
     function keepForOffline() {
         if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-        window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+        // Each visit asks for a newer build at once: the next visit shows it (sw.js).
+        window.addEventListener('load', () => navigator.serviceWorker.register('sw.js')
+            .then(registration => registration.update()).catch(() => {}));
     }
 
     window.addEventListener('keydown', noteCapsLock, true);
