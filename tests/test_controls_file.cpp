@@ -312,7 +312,7 @@ TEST(JoystickMapping, ExpoAndRateShapeTheCurveExactlyAndSymmetrically) {
 
 // Through the mapping, on every raw reading: a neutral shape is the plain count (trim added, held to
 // 0..100); any shape mirrors the reading's mirror (v and -1 - v) about the centre, calibrated or not;
-// the ends reach the rate's deflection; a gamepad's value v and -v likewise.
+// the ends reach the rate's deflection.
 TEST(JoystickMapping, ShapesAndTrimGiveTheCountsBeforeTheProgramSeesThem) {
     std::vector<std::string> problems;
     const JoystickMapping plain;
@@ -341,10 +341,6 @@ TEST(JoystickMapping, ShapesAndTrimGiveTheCountsBeforeTheProgramSeesThem) {
     EXPECT_EQ(ax(calibrated, -20000), 10);
     EXPECT_EQ(ax(calibrated, 30000), 90);
     EXPECT_EQ(ax(calibrated, 1000 - 10500) + ax(calibrated, 1000 + 14500), 100);
-    for (double v = -1; v <= 1; v += 1.0 / 1024) {
-        const std::int16_t left = shapedStickCount(shaped.elevatorShape, -v, 0), right = shapedStickCount(shaped.elevatorShape, v, 0);
-        ASSERT_EQ(left + right, 100) << v;
-    }
-    EXPECT_EQ(shapedStickCount(StickShape{}, 0.3, 65), 65);   // neutral: the backend's own count
-    EXPECT_EQ(shapedStickCount(StickShape{0, 100, 5}, 0.3, 98), 100);
+    EXPECT_EQ(shapedStickCount(StickShape{}, 3, 10, 65), 65);   // neutral: the backend's own count
+    EXPECT_EQ(shapedStickCount(StickShape{0, 100, 5}, 3, 10, 98), 100);
 }

@@ -10,7 +10,6 @@
 #include "input/joymapping.h"
 
 #include <cctype>
-#include <cmath>
 
 namespace {
 
@@ -112,23 +111,12 @@ std::int16_t shapedStickCount(const StickShape& shape, long long n, long long d,
     if (!shapeNeutral(shape)) {
         if (n > d) n = d;
         if (n < -d) n = -d;
-        // The fine deflection; d is at most 65535 here, or 2^24 from a gamepad's value.
+        // The fine deflection (d up to 2^40 keeps n x curveScale in 64 bits).
         const long long u = roundedAway(n * curveScale, d);
         c = stickSpan / 2 + roundedAway(stickCurve(shape, u) * (stickSpan / 2), curveScale);
     }
     c += shape.trim;
     return count(c < 0 ? 0 : c > stickSpan ? stickSpan : c);
-}
-
-std::int16_t shapedStickCount(const StickShape& shape, double v, std::int16_t linear) {
-    constexpr double fine = 16777216.0;   // 2^24
-    if (!(v == v)) v = 0;
-    if (v > 1) v = 1;
-    if (v < -1) v = -1;
-    // The magnitude rounded, so that -v gives -n exactly.
-    const double magnitude = std::floor((v < 0 ? -v : v) * fine + 0.5);
-    const long long n = static_cast<long long>(magnitude);
-    return shapedStickCount(shape, v < 0 ? -n : n, static_cast<long long>(fine), linear);
 }
 
 const JoystickMapping& joystickMapping() { return installed; }

@@ -52,8 +52,6 @@ long long stickCurve(const StickShape& shape, long long u);
 // linear is the backend's own count of that deflection, kept when the shape is neutral (then only
 // the trim is added); the count is held to 0..100.
 std::int16_t shapedStickCount(const StickShape& shape, long long n, long long d, std::int16_t linear);
-// The same for a gamepad's value v of -1..1 (NaN centred), linear its count.
-std::int16_t shapedStickCount(const StickShape& shape, double v, std::int16_t linear);
 
 constexpr int deviceNameLimit = 128;   // characters of a device name kept, the ending zero included
 

@@ -123,20 +123,12 @@ const char* applyLine(const Word* w, int n, JoystickMapping& m, char* why, std::
     }
     if (is(w[0], "expo") || is(w[0], "rate") || is(w[0], "trim")) {
         const bool trim = is(w[0], "trim");
-        const char* name = is(w[0], "expo") ? "expo" : trim ? "trim" : "rate";
         int value = 0;
         const bool function = n == 3 && (is(w[1], "aileron") || is(w[1], "elevator"));
-        if (!function || !numberIn(w[2], trim ? -trimLimit : 0, trim ? trimLimit : shapeLimit, value)) {
-            if (trim)
-                std::snprintf(why, room, "want 'trim aileron COUNTS' or 'trim elevator COUNTS' with COUNTS -%d..%d; the trim stays",
-                              trimLimit, trimLimit);
-            else
-                std::snprintf(why, room, "want '%s aileron PERCENT' or '%s elevator PERCENT' with PERCENT 0..%d; the %s stays",
-                              name, name, shapeLimit, name);
-            return why;
-        }
+        if (!function || !numberIn(w[2], trim ? -trimLimit : 0, trim ? trimLimit : shapeLimit, value))
+            return "want 'expo|rate aileron|elevator 0..100' or 'trim aileron|elevator -40..40'; it stays";
         StickShape& shape = is(w[1], "aileron") ? m.aileronShape : m.elevatorShape;
-        (trim ? shape.trim : name[0] == 'e' ? shape.expo : shape.rate) = value;
+        (trim ? shape.trim : is(w[0], "expo") ? shape.expo : shape.rate) = value;
         return nullptr;
     }
     // zoom

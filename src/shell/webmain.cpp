@@ -15,7 +15,6 @@
 #include <cstring>
 #include <string>
 
-#include "flight/real.h"
 #include "flight/state.h"
 #include "view/panel.h"
 #include "platform/console.h"
@@ -30,7 +29,7 @@ namespace {
 constexpr long calibrationPasses = 3;   // the 'j' typed for a touch is taken within these
 long calibratingUntil = -1;             // the touch stick reads centred before this pass
 
-// The panel's numbers as the last page shows them (view/panel.cpp draws them so): its speed and
+// The panel's numbers as the last page shows them (view/panel.h: what drawPanel draws): its speed and
 // altitude texts, the throttle bar's length (0..200 pixels) and the stick cross's ticks (-10..10,
 // the aileron's right and the elevator's push positive). Handed over after each pass's view update,
 // just before its page is drawn and shown with them; the page shows them as text beside it.
@@ -40,8 +39,8 @@ EM_JS(void, showPanelNumbers, (const char* speedLine, const char* altitudeLine, 
 });
 
 void panelToPage(long) {
-    showPanelNumbers(speedText, altitudeText, truncToInt16(Extended{throttle} * 200.0f), truncToInt16(Extended{aileron} * 10.0f),
-                     truncToInt16(Extended{elevator} * 10.0f));
+    const PanelMarks marks = panelMarks();
+    showPanelNumbers(speedText, altitudeText, marks.bar, marks.aileronTick, marks.elevatorTick);
 }
 
 // The first touch of the stick or the lever switches the joystick on as 'j' does, the stick

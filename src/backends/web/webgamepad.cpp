@@ -62,8 +62,10 @@ RawDeviceReading gamepadRawReading(const GamepadReading& pad) {
 
 JoystickCounts shapedGamepadCounts(const GamepadReading& pad, const StickShape& aileron, const StickShape& elevator) {
     JoystickCounts counts = gamepadCounts(pad);
-    counts.ax = shapedStickCount(aileron, pad.axisCount > 0 ? axis(pad, 0) : 0.0, counts.ax);
-    counts.bx = shapedStickCount(elevator, pad.axisCount > 1 ? axis(pad, 1) : 0.0, counts.bx);
+    // The deflection of the raw reading r (gamepadRawReading) as (2r + 1) / 65535, as the desktop's.
+    const RawDeviceReading raw = gamepadRawReading(pad);
+    counts.ax = shapedStickCount(aileron, raw.axisCount > 0 ? 2LL * raw.axes[0] + 1 : 0, 65535, counts.ax);
+    counts.bx = shapedStickCount(elevator, raw.axisCount > 1 ? 2LL * raw.axes[1] + 1 : 0, 65535, counts.bx);
     return counts;
 }
 
