@@ -2,6 +2,7 @@
 // device readings through a mapping to the joystick service's counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,8 +42,14 @@ TEST(ControlsFile, EverySettingIsReadAndWrittenBackTheSame) {
         "axis 63 -32768 -1 32767\n"
         "zoom in 5\n"
         "zoom out 7";
-    const JoystickMapping m = parsed(text, problems);
+    const JoystickMapping m = parsed(text + "\nexpo elevator 40\nRATE aileron 70\ntrim elevator -3\ntrim aileron 40\n", problems);
     EXPECT_TRUE(problems.empty()) << problems[0];
+    EXPECT_EQ(m.elevatorShape.expo, 40);
+    EXPECT_EQ(m.elevatorShape.rate, 100);
+    EXPECT_EQ(m.elevatorShape.trim, -3);
+    EXPECT_EQ(m.aileronShape.expo, 0);
+    EXPECT_EQ(m.aileronShape.rate, 70);
+    EXPECT_EQ(m.aileronShape.trim, 40);
     EXPECT_STREQ(m.device, "Interlink RC Dongle");
     EXPECT_TRUE(m.axesGiven);
     EXPECT_EQ(m.aileron.axis, 3);
@@ -64,6 +71,7 @@ TEST(ControlsFile, EverySettingIsReadAndWrittenBackTheSame) {
     EXPECT_EQ(controlsText(again), controlsText(m));
     EXPECT_EQ(again.aileron.axis, 3);
     EXPECT_EQ(again.calibration[1].maximum, 20000);
+    EXPECT_EQ(again.elevatorShape.trim, -3);
 
     // Nothing in it: the standard mapping, which is written without axes or buttons.
     const JoystickMapping none = parsed("# nothing\n\n   \n", problems);
@@ -96,6 +104,9 @@ TEST(ControlsFile, BadLinesAreReportedByLineAndKeepTheirSetting) {
         {"elevator 1.5"}, {"throttle 99999999999999999999"}, {"mode 3"}, {"mode"}, {"device"},
         {"axis 3 -32768 0"}, {"axis 3 -40000 0 32767"}, {"axis 3 10 0 20"}, {"axis 3 5 5 5"}, {"axis 64 -1 0 1"},
         {"axis 3 - 0 1"}, {"zoom 3"}, {"zoom in"}, {"zoom sideways 2"}, {"zoom out 64"},
+        {"expo elevator 101"}, {"expo elevator -1"}, {"expo throttle 20"}, {"expo 20"}, {"expo elevator"},
+        {"rate aileron 150"}, {"rate aileron 50 %"}, {"trim elevator 41"}, {"trim elevator -41"}, {"trim aileron 1.5"},
+        {"trim rudder 2"},
     };
     for (const Case& k : bad) {
         std::vector<std::string> problems;
@@ -113,6 +124,11 @@ TEST(ControlsFile, BadLinesAreReportedByLineAndKeepTheirSetting) {
         EXPECT_EQ(m.zoomIn, 4) << k.line;    // the line after it still counts
         EXPECT_EQ(m.zoomOut, 1) << k.line;
         EXPECT_STREQ(m.device, "") << k.line;
+        for (const StickShape& shape : {m.aileronShape, m.elevatorShape}) {
+            EXPECT_EQ(shape.expo, 0) << k.line;
+            EXPECT_EQ(shape.rate, 100) << k.line;
+            EXPECT_EQ(shape.trim, 0) << k.line;
+        }
     }
 }
 
@@ -266,4 +282,69 @@ TEST(JoystickMapping, DevicesAreChosenByAPartOfTheirName) {
     std::strcpy(m.device, " Interlink   rc ");   // as a name with blanks written to the file
     EXPECT_TRUE(deviceNameMatches(m, "Interlink  RC Dongle"));
     EXPECT_FALSE(deviceNameMatches(m, "InterlinkRC"));
+}
+
+// The curve on its fine scale (16384 the full half travel): straight at 0 % expo and 100 % rate, the
+// cube at 100 %, the ends and the centre kept by any expo, rate scaling it all; exactly symmetric
+// and never turning back, for every deflection.
+TEST(JoystickMapping, ExpoAndRateShapeTheCurveExactlyAndSymmetrically) {
+    struct Case { int expo, rate; long long u, out; };
+    const Case cases[] = {
+        {0, 100, 0, 0}, {0, 100, 1, 1}, {0, 100, 8192, 8192}, {0, 100, 16383, 16383}, {0, 100, 16384, 16384},
+        {100, 100, 8192, 2048}, {100, 100, 4096, 256}, {100, 100, 16384, 16384}, {100, 100, 1, 0},
+        {50, 100, 8192, 5120}, {30, 100, 16384, 16384}, {30, 100, 0, 0},
+        {0, 50, 16384, 8192}, {0, 50, 8192, 4096}, {0, 50, 1, 1},   // a half rounds away from the centre
+        {100, 50, 8192, 1024}, {40, 0, 16384, 0},
+    };
+    for (const Case& k : cases) {
+        const StickShape shape{k.expo, k.rate, 0};
+        EXPECT_EQ(stickCurve(shape, k.u), k.out) << k.expo << " " << k.rate << " " << k.u;
+        EXPECT_EQ(stickCurve(shape, -k.u), -k.out) << k.expo << " " << k.rate << " " << k.u;
+    }
+    for (const StickShape shape : {StickShape{0, 100, 0}, StickShape{35, 100, 0}, StickShape{100, 100, 0},
+                                   StickShape{60, 73, 0}, StickShape{0, 1, 0}}) {
+        long long last = stickCurve(shape, -curveScale);
+        for (long long u = -curveScale; u <= curveScale; ++u) {
+            const long long out = stickCurve(shape, u);
+            ASSERT_EQ(stickCurve(shape, -u), -out) << shape.expo << " " << shape.rate << " " << u;
+            ASSERT_GE(out, last) << shape.expo << " " << shape.rate << " " << u;
+            if (shapeNeutral(shape)) ASSERT_EQ(out, u);
+            last = out;
+        }
+    }
+}
+
+// Through the mapping, on every raw reading: a neutral shape is the plain count (trim added, held to
+// 0..100); any shape mirrors the reading's mirror (v and -1 - v) about the centre, calibrated or not;
+// the ends reach the rate's deflection.
+TEST(JoystickMapping, ShapesAndTrimGiveTheCountsBeforeTheProgramSeesThem) {
+    std::vector<std::string> problems;
+    const JoystickMapping plain;
+    const JoystickMapping trimmed = parsed("trim elevator 3\ntrim aileron -2\nexpo elevator 0\nrate elevator 100\n", problems);
+    const JoystickMapping shaped = parsed("expo aileron 100\nexpo elevator 40\nrate elevator 50\n", problems);
+    const JoystickMapping calibrated = parsed("aileron 0\naxis 0 -20000 1000 30000\nexpo aileron 70\nrate aileron 80\n", problems);
+    ASSERT_TRUE(problems.empty()) << problems[0];
+    for (int v = -32768; v <= 32767; v += 7) {
+        const JoystickCounts p = mappedCounts(plain, device({v, v}));
+        const JoystickCounts t = mappedCounts(trimmed, device({v, v}));
+        ASSERT_EQ(t.bx, std::min(100, p.bx + 3)) << v;
+        ASSERT_EQ(t.ax, std::max(0, p.ax - 2)) << v;
+        const JoystickCounts s = mappedCounts(shaped, device({v, v})), mirror = mappedCounts(shaped, device({-1 - v, -1 - v}));
+        ASSERT_EQ(s.ax + mirror.ax, 100) << v;
+        ASSERT_EQ(s.bx + mirror.bx, 100) << v;
+        ASSERT_GE(s.bx, 25) << v;
+        ASSERT_LE(s.bx, 75) << v;
+    }
+    const auto ax = [](const JoystickMapping& m, int v) { return mappedCounts(m, device({v, 0})).ax; };
+    EXPECT_EQ(ax(shaped, -32768), 0);
+    EXPECT_EQ(ax(shaped, 32767), 100);
+    EXPECT_EQ(ax(shaped, 16384), 56);   // half way: an eighth of the deflection, 6.25 counts
+    EXPECT_EQ(mappedCounts(shaped, device({0, 32767})).bx, 75);
+    // Calibrated halves: each its own span, the measured centre at 50, 80 % at the ends.
+    EXPECT_EQ(ax(calibrated, 1000), 50);
+    EXPECT_EQ(ax(calibrated, -20000), 10);
+    EXPECT_EQ(ax(calibrated, 30000), 90);
+    EXPECT_EQ(ax(calibrated, 1000 - 10500) + ax(calibrated, 1000 + 14500), 100);
+    EXPECT_EQ(shapedStickCount(StickShape{}, 3, 10, 65), 65);   // neutral: the backend's own count
+    EXPECT_EQ(shapedStickCount(StickShape{0, 100, 5}, 3, 10, 98), 100);
 }

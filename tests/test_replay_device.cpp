@@ -3,6 +3,8 @@
 // and still flies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -161,5 +163,40 @@ TEST(ReplayDevice, BadDeviceOptionsAreUsageErrors) {
         const ReplayResult r = runReplay(k.args, scratch);
         EXPECT_EQ(r.status, 2) << k.says;
         EXPECT_NE(r.err.find(k.says), std::string::npos) << r.err;
+    }
+}
+
+// Expo, rate and trim shape the counts before they are read: a --device flight through them is the
+// same flight as their counts given directly, its recording holds those counts, and it replays
+// exactly with the settings or without them.
+TEST(ReplayDevice, ExpoRateAndTrimShapeTheCountsAndTheRecordingReplaysWithOrWithoutThem) {
+    ScratchDir scratch;
+    writeFile(scratch / "shaped.txt", "expo elevator 60\nrate aileron 70\ntrim elevator 2\nexpo aileron 30\n");
+    const std::string shapedFlight = flown(scratch, "shaped", {"--device", plainScript(), "--controls", scratch / "shaped.txt",
+                                                                "--record", scratch / "shaped.flight"});
+    EXPECT_FALSE(shapedFlight == flown(scratch, "plain", {"--device", plainScript()})) << "the settings changed nothing";
+
+    // The counts as the curve gives them, computed here from the raw values on the plain scale.
+    const auto stick = [](int v, double expo, double rate, int trim) {
+        const double x = (2.0 * v + 1) / 65535, shaped = rate * ((1 - expo) * x + expo * x * x * x) * 50;
+        const long away = static_cast<long>(std::floor(std::fabs(shaped) + 0.5));
+        return std::to_string(std::min(100L, std::max(0L, 50 + (shaped < 0 ? -away : away) + trim)));
+    };
+    std::string counts;
+    for (const Move& m : moves)
+        counts += (m.frame == 0 ? std::string() : " @" + std::to_string(m.frame) + " ") + stick(m.aileron, 0.3, 0.7, 0) + "," +
+                  stick(m.elevator, 0.6, 1, 2) + "," + std::to_string(((m.throttle + 32768L) * 60 + 32767) / 65535) + "," +
+                  (m.zoomIn ? "0," : "1,") + (m.zoomOut ? "0" : "1");
+    EXPECT_TRUE(flown(scratch, "counts", {"--joystick", counts}) == shapedFlight) << counts;
+    const std::string recording = readWholeFile(scratch / "shaped.flight");
+    EXPECT_NE(recording.find("\njoystick @90 50,57,0,1,1\n"), std::string::npos) << recording;
+
+    for (const bool withSettings : {false, true}) {
+        std::vector<std::string> args = {"--flight", scratch / "shaped.flight", "--trace", scratch / "replayed.csv"};
+        if (withSettings) args.insert(args.end(), {"--controls", scratch / "shaped.txt"});
+        const ReplayResult r = runReplay(args, scratch);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("the flight replays exactly"), std::string::npos) << r.err;
+        EXPECT_TRUE(readWholeFile(scratch / "replayed.csv") == shapedFlight) << withSettings;
     }
 }

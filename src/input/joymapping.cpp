@@ -5,7 +5,8 @@
 // reverses axes gives exactly the counts of the standard reading. A calibrated stick axis reads 50 at its
 // centre and reaches 0 and 100 at its measured ends, each half scaled on its own; a calibrated throttle
 // spans 0..60 between its measured ends. Reversing mirrors the reading and its calibration (v to -1 - v),
-// which swaps the raw range's ends exactly.
+// which swaps the raw range's ends exactly. The stick functions' shape (expo, rate, trim) is applied on
+// the deflection before its count, in whole numbers that fit 64 bits.
 #include "input/joymapping.h"
 
 #include <cctype>
@@ -37,14 +38,30 @@ bool travelOf(const JoystickMapping& mapping, const FunctionAxis& function, cons
     return true;
 }
 
-std::int16_t stickCount(const JoystickMapping& mapping, const FunctionAxis& function, const RawDeviceReading& raw) {
-    Travel t;
-    if (!travelOf(mapping, function, raw, t)) return count(stickCentre);
+std::int16_t linearStickCount(const Travel& t) {
     if (!t.calibrated) return count(((t.value + 32768) * stickSpan + 65535 / 2) / 65535);
     const long long half = stickSpan / 2;
     if (t.value < t.centre) return count(half - rounded((t.centre - t.value) * half, t.centre - t.minimum));
     if (t.value > t.centre) return count(half + rounded((t.value - t.centre) * half, t.maximum - t.centre));
     return count(half);
+}
+
+std::int16_t stickCount(const JoystickMapping& mapping, const FunctionAxis& function, const StickShape& shape,
+                        const RawDeviceReading& raw) {
+    Travel t;
+    if (!travelOf(mapping, function, raw, t)) return shapedStickCount(shape, 0, 1, count(stickCentre));
+    const std::int16_t linear = linearStickCount(t);
+    // The deflection as n / d: the plain scale's (2v + 1) / 65535, a calibrated half's own span.
+    if (!t.calibrated) return shapedStickCount(shape, 2 * t.value + 1, 65535, linear);
+    if (t.value < t.centre) return shapedStickCount(shape, t.value - t.centre, t.centre - t.minimum, linear);
+    if (t.value > t.centre) return shapedStickCount(shape, t.value - t.centre, t.maximum - t.centre, linear);
+    return shapedStickCount(shape, 0, 1, linear);
+}
+
+// numerator / denominator (denominator above 0) to the nearest whole number, halves away from 0.
+long long roundedAway(long long numerator, long long denominator) {
+    const long long r = rounded(numerator < 0 ? -numerator : numerator, denominator);
+    return numerator < 0 ? -r : r;
 }
 
 std::int16_t throttleCount(const JoystickMapping& mapping, const RawDeviceReading& raw) {
@@ -78,6 +95,30 @@ void normalised(const char* name, char* out, std::size_t room) {
 
 }  // namespace
 
+bool shapeNeutral(const StickShape& shape) { return shape.expo == 0 && shape.rate == 100; }
+
+long long stickCurve(const StickShape& shape, long long u) {
+    if (u > curveScale) u = curveScale;
+    if (u < -curveScale) u = -curveScale;
+    // rate/100 x ((100 - expo)/100 u + expo/100 u^3 / scale^2): at most 100 x 100 x 2^42 = 4.4e16.
+    const long long s2 = curveScale * curveScale;
+    const long long e = shape.expo, r = shape.rate;
+    return roundedAway(r * ((100 - e) * u * s2 + e * u * u * u), 10000 * s2);
+}
+
+std::int16_t shapedStickCount(const StickShape& shape, long long n, long long d, std::int16_t linear) {
+    long long c = linear;
+    if (!shapeNeutral(shape)) {
+        if (n > d) n = d;
+        if (n < -d) n = -d;
+        // The fine deflection (d up to 2^40 keeps n x curveScale in 64 bits).
+        const long long u = roundedAway(n * curveScale, d);
+        c = stickSpan / 2 + roundedAway(stickCurve(shape, u) * (stickSpan / 2), curveScale);
+    }
+    c += shape.trim;
+    return count(c < 0 ? 0 : c > stickSpan ? stickSpan : c);
+}
+
 const JoystickMapping& joystickMapping() { return installed; }
 void setJoystickMapping(const JoystickMapping& mapping) { installed = mapping; }
 
@@ -86,8 +127,8 @@ JoystickCounts mappedCounts(const JoystickMapping& mapping, const RawDeviceReadi
     c.switches = allReleased;
     if (held(raw, mapping.zoomIn)) c.switches &= static_cast<std::uint8_t>(~button1Bit);
     if (held(raw, mapping.zoomOut)) c.switches &= static_cast<std::uint8_t>(~button2Bit);
-    c.ax = stickCount(mapping, mapping.aileron, raw);
-    c.bx = stickCount(mapping, mapping.elevator, raw);
+    c.ax = stickCount(mapping, mapping.aileron, mapping.aileronShape, raw);
+    c.bx = stickCount(mapping, mapping.elevator, mapping.elevatorShape, raw);
     c.cx = count(stickCentre);
     c.dx = throttleCount(mapping, raw);
     return c;

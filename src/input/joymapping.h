@@ -30,6 +30,29 @@ struct AxisCalibration {
     int minimum = 0, centre = 0, maximum = 0;
 };
 
+// How a stick function's deflection is shaped before its count, as on an RC transmitter: expo (0..100 %)
+// blends the straight line with the cube, out = (1 - e) x + e x^3 on the deflection x (-1..1 of the
+// half travel), softer around the centre; rate (0..100 %) scales the full deflection; trim (counts)
+// moves the count the stick rests at, positive towards the aileron's right and the elevator's pull.
+// The shape is neutral with expo 0 and rate 100, and then the count is the plain reading's (plus trim).
+struct StickShape {
+    int expo = 0;
+    int rate = 100;
+    int trim = 0;
+};
+constexpr int shapeLimit = 100;          // expo and rate in percent, 0..100
+constexpr int trimLimit = 40;            // trim -40..40 counts
+constexpr long long curveScale = 16384;  // the curve's deflection in 1/16384 of the half travel
+
+bool shapeNeutral(const StickShape& shape);
+// The curve on the fine scale: u and the result in -curveScale..curveScale, the result the nearest
+// whole number (halves away from the centre), so that curve(-u) is -curve(u). Exact integers.
+long long stickCurve(const StickShape& shape, long long u);
+// A stick's count (0..100, centre 50) of the deflection n / d (-1..1, d above 0) through the shape.
+// linear is the backend's own count of that deflection, kept when the shape is neutral (then only
+// the trim is added); the count is held to 0..100.
+std::int16_t shapedStickCount(const StickShape& shape, long long n, long long d, std::int16_t linear);
+
 constexpr int deviceNameLimit = 128;   // characters of a device name kept, the ending zero included
 
 struct JoystickMapping {
@@ -39,6 +62,7 @@ struct JoystickMapping {
     AxisCalibration calibration[mappedAxisLimit];
     bool buttonsGiven = false;          // zoom buttons set: the device is read by these raw buttons
     int zoomIn = 0, zoomOut = 1;        // button 1 (zoom in) and button 2 (zoom out) of the service
+    StickShape aileronShape, elevatorShape;   // applied on every backend's reading, mapped or standard
 };
 
 // A device's raw state: axes -32768..32767 and buttons, as many as it has (up to the limits).

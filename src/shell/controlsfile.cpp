@@ -123,6 +123,16 @@ const char* applyLine(const Word* w, int n, JoystickMapping& m, char* why, std::
         m.axesGiven = true;
         return nullptr;
     }
+    if (is(w[0], "expo") || is(w[0], "rate") || is(w[0], "trim")) {
+        const bool trim = is(w[0], "trim");
+        int value = 0;
+        const bool function = n == 3 && (is(w[1], "aileron") || is(w[1], "elevator"));
+        if (!function || !numberIn(w[2], trim ? -trimLimit : 0, trim ? trimLimit : shapeLimit, value))
+            return "want 'expo|rate aileron|elevator 0..100' or 'trim aileron|elevator -40..40'; it stays";
+        StickShape& shape = is(w[1], "aileron") ? m.aileronShape : m.elevatorShape;
+        (trim ? shape.trim : is(w[0], "expo") ? shape.expo : shape.rate) = value;
+        return nullptr;
+    }
     // zoom
     int button = 0;
     if (n != 3 || !(is(w[1], "in") || is(w[1], "out")) || !numberIn(w[2], 0, lastButton, button))
@@ -145,7 +155,7 @@ void shortened(const char* text, std::size_t size, char* out) {
 }  // namespace
 
 void parseControlsText(const char* text, std::size_t size, JoystickMapping& m, ControlsReport report, void* context) {
-    static const char* const known[] = {"device", "mode", "aileron", "elevator", "throttle", "axis", "zoom"};
+    static const char* const known[] = {"device", "mode", "aileron", "elevator", "throttle", "axis", "zoom", "expo", "rate", "trim"};
     constexpr int unknownLimit = 32;
     char unknown[unknownLimit][16];   // the unknown words told about, lower case, cut to 15 letters
     int unknownCount = 0;
@@ -280,6 +290,14 @@ std::string controlsText(const JoystickMapping& m) {
     }
     if (m.buttonsGiven)
         text += "zoom in " + std::to_string(m.zoomIn) + "\nzoom out " + std::to_string(m.zoomOut) + "\n";
+    const auto shape = [&text](const char* name, const StickShape& s) {
+        const StickShape plain;
+        if (s.expo != plain.expo) text += std::string("expo ") + name + " " + std::to_string(s.expo) + "\n";
+        if (s.rate != plain.rate) text += std::string("rate ") + name + " " + std::to_string(s.rate) + "\n";
+        if (s.trim != plain.trim) text += std::string("trim ") + name + " " + std::to_string(s.trim) + "\n";
+    };
+    shape("aileron", m.aileronShape);
+    shape("elevator", m.elevatorShape);
     return text;
 }
 

@@ -9,6 +9,9 @@
 //   axis 1 -20000 20000 20000 the axis's measured minimum, centre (a throttle: its idle end), maximum
 //   zoom in 0                 the buttons (0..63) that zoom in and out
 //   zoom out 1
+//   expo elevator 40          softer around the centre: 0 (straight) .. 100 % (the cube); aileron, elevator
+//   rate aileron 70           full deflection scaled: 0 .. 100 % (straight to the ends)
+//   trim elevator 2           where the stick rests, in counts (-40..40): + is right, and back (pull)
 //
 // Later lines override earlier ones. A bad line changes nothing, so its setting keeps its default (or
 // what an earlier line gave it), and is reported with its line number; a line whose first word is

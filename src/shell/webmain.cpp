@@ -1,5 +1,6 @@
 // webmain.cpp -- the browser program's entry point: the page's command line, every flight recorded
-// in memory as it goes, a recording watched, and the touch controls switching the joystick on.
+// in memory as it goes, a recording watched, the touch controls switching the joystick on, and the
+// panel's numbers handed to the page for its read-out in page text.
 //
 // The page gives the desktop's command line (shell/arguments.h): AIRPLANE --record FLIGHT, FLIGHT a
 // file of the in-memory file system that the page saves for the user when asked, and, when the pilot
@@ -7,16 +8,20 @@
 // system); or --play FLIGHT.
 // The program suspends while it runs, so the browser never sees main return with its status: the
 // end is made an exit of its own, which tells the page (Module.onExit) as the program's own exits do.
+#include <emscripten.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "flight/state.h"
+#include "view/panel.h"
 #include "platform/console.h"
 #include "shell/controlsfile.h"
 #include "backends/web/webtouch.h"
 #include "shell/arguments.h"
+#include "shell/program.h"
 #include "shell/session.h"
 #include "system/fpenv.h"
 
@@ -24,6 +29,20 @@ namespace {
 
 constexpr long calibrationPasses = 3;   // the 'j' typed for a touch is taken within these
 long calibratingUntil = -1;             // the touch stick reads centred before this pass
+
+// The panel's numbers as the last page shows them (view/panel.h: what drawPanel draws): its speed and
+// altitude texts, the throttle bar's length (0..200 pixels) and the stick cross's ticks (-10..10,
+// the aileron's right and the elevator's push positive). Handed over after each pass's view update,
+// just before its page is drawn and shown with them; the page shows them as text beside it.
+EM_JS(void, showPanelNumbers, (const char* speedLine, const char* altitudeLine, int bar, int aileronTick, int elevatorTick), {
+    if (Module.aerovant && Module.aerovant.readout)
+        Module.aerovant.readout(UTF8ToString(speedLine), UTF8ToString(altitudeLine), bar, aileronTick, elevatorTick);
+});
+
+void panelToPage(long) {
+    const PanelMarks marks = panelMarks();
+    showPanelNumbers(speedText, altitudeText, marks.bar, marks.aileronTick, marks.elevatorTick);
+}
 
 // The first touch of the stick or the lever switches the joystick on as 'j' does, the stick
 // centred while the key is taken and calibrates.
@@ -82,5 +101,7 @@ int main(int argc, char** argv) {
     takeFlightFloatingPoint();   // again, after every start-up object (system/fpenv.h)
     DesktopArguments args = pageArguments(argc, argv);
     if (args.hasControls) readControls(args.controlsFile.c_str());
-    std::exit(runSession(args, argv[0], SessionOptions{false, touchBeforePass, nullptr}));
+    // The session's hooks are set when the flight begins; the panel's numbers go out after the view.
+    const auto beforeFlight = [](const DesktopArguments&) { frameHooks.afterView = panelToPage; };
+    std::exit(runSession(args, argv[0], SessionOptions{false, touchBeforePass, beforeFlight}));
 }

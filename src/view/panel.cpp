@@ -60,14 +60,20 @@ void formatReadouts() {
 }
 
 // Step 3 of drawFrame, after the horizon and before the scene; leaves the colour at 4.
+PanelMarks panelMarks() {
+    return PanelMarks{truncToInt16(Extended{throttle} * throttleBarLength), truncToInt16(Extended{aileron} * tickTravel),
+                      truncToInt16(Extended{elevator} * tickTravel)};
+}
+
 void drawPanel() {
+    const PanelMarks marks = panelMarks();
     setcolor(panelColour);
-    line(barLeft, barRow, barLeft + truncToInt16(Extended{throttle} * throttleBarLength), barRow);
+    line(barLeft, barRow, barLeft + marks.bar, barRow);
     line(crossX, crossY + crossArm, crossX, crossY - crossArm);
     line(crossX - crossArm, crossY, crossX + crossArm, crossY);
-    const int aileronColumn = crossX - truncToInt16(Extended{aileron} * tickTravel);
+    const int aileronColumn = crossX - marks.aileronTick;
     line(aileronColumn, crossY + tickHalf, aileronColumn, crossY - tickHalf);
-    const int elevatorRow = crossY - truncToInt16(Extended{elevator} * tickTravel);
+    const int elevatorRow = crossY - marks.elevatorTick;
     line(crossX - tickHalf, elevatorRow, crossX + tickHalf, elevatorRow);
     outtextxy(readoutX, speedRow, speedText);
     outtextxy(readoutX, altitudeRow, altitudeText);

@@ -11,5 +11,11 @@ extern char altitudeText[20];
 void formatReadoutText(char* out, const char* label, std::int16_t value);
 // Formats the read-outs; the last step of readControls, so they show the values before the step.
 void formatReadouts();
+// What the panel draws of the controls: the throttle bar's length in pixels and the stick cross's
+// aileron and elevator ticks (pixels from the centre; the aileron's to the left, the elevator's up).
+struct PanelMarks {
+    std::int16_t bar, aileronTick, elevatorTick;
+};
+PanelMarks panelMarks();
 // Draws the panel in colour 4 on the active page; step 3 of drawFrame.
 void drawPanel();

@@ -15,6 +15,7 @@ import { devices } from 'playwright-core';
 import { aileronTick, artifacts, checkout, openPage, picture, shot, startBrowser, stats, stepsLater, throttleBar,
     waitForPages } from './pagetools.mjs';
 import { flewTheCircuit, judgeTrace } from './trace.mjs';
+import { offsetFor } from './touchstick.mjs';
 
 const nativeReplay = process.env.AEROVANT_NATIVE_REPLAY || join(checkout, 'build-test/aerovant-replay');
 const phone = orientation => {
@@ -28,7 +29,7 @@ after(async () => { await session?.close(); });
 
 // Fingers on the screen through the browser's own touch input (CDP Input.dispatchTouchEvent): every
 // event carries all fingers down, as a touch screen reports them; the browser tells the page which
-// changed. A finger lifted while others stay down is the one missing from the next list.
+// changed.
 class Fingers {
     constructor(page) {
         this.down = new Map();
@@ -53,9 +54,13 @@ class Fingers {
             await this.send('touchMove');
         }
     }
+    // A finger lifted while others stay down: a touchEnd with that finger alone (a touchMove without
+    // it would leave it down in the browser).
     async lift(id) {
+        const p = this.down.get(id);
         this.down.delete(id);
-        await this.send(this.down.size > 0 ? 'touchMove' : 'touchEnd');
+        const touchPoints = this.down.size > 0 ? [{ id, x: p.x, y: p.y, radiusX: 4, radiusY: 4, force: 1 }] : [];
+        await (await this.cdp).send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints });
     }
     async tap(x, y) { await this.lift(await this.press(x, y)); }
 }
@@ -123,8 +128,9 @@ test('the trainer flown by touch alone; the saved flight replays exactly with th
     await waitForPages(page, 5);
     assert.ok(!(await stats(page)).awaitingKey, 'the tap passed the title');
     box = await pictureBox(page);
-    const quarter = box.height / 4;   // the stick's full deflection: 40 counts
-    const count = quarter / 40;
+    const quarter = box.height / 4;
+    const settings = (await stats(page)).touch;   // the page's touch stick: counts -> finger offsets
+    const count = n => offsetFor(50 + n, settings, box.height);
 
     // The stick: full left while held, centred when let go. Its first touch switches the joystick on.
     let p = await picture(page);
@@ -133,7 +139,7 @@ test('the trainer flown by touch alone; the saved flight replays exactly with th
     const [sx, sy] = box.at(0.75, 0.45);
     let stick = await fingers.press(sx, sy);
     await stepsLater(page, 5);
-    await fingers.move(stick, sx - 1.2 * quarter, sy);
+    await fingers.move(stick, sx - 2 * quarter, sy);
     await stepsLater(page, 3);
     assert.equal(aileronTick(await picture(page)), 330, 'full left aileron while held');
     await shot(page, 'touch-stick');
@@ -153,7 +159,7 @@ test('the trainer flown by touch alone; the saved flight replays exactly with th
     await lever(0.9, -0.62);
     // The stick held back 8 counts (elevator -0.4) for the take-off and the whole flight.
     stick = await fingers.press(sx, sy);
-    const pulled = sy + 8 * count;
+    const pulled = sy + count(8);
     await fingers.move(stick, sx, pulled);
     await stepsLater(page, 10);
     assert.ok(throttleBar(await picture(page)) > idle + 100, 'full throttle after the finger lifted');
@@ -163,7 +169,7 @@ test('the trainer flown by touch alone; the saved flight replays exactly with th
     await at(67);
     await lever(0.2, 0.12);
     const bank = async (counts, frames) => {
-        await fingers.move(stick, sx + counts * count, pulled, 1);
+        await fingers.move(stick, sx + count(counts), pulled, 1);
         await stepsLater(page, frames);
         await fingers.move(stick, sx, pulled, 1);
     };

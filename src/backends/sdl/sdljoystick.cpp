@@ -158,16 +158,23 @@ bool readJoystickPositions(std::int16_t& ax, std::int16_t& bx, std::int16_t& cx,
         dx = counts.dx;
         return true;
     }
+    const JoystickMapping& mapping = joystickMapping();
+    // The stick functions' shape (joymapping.h) on the deflection (2v + 1) / 65535 of the plain scale.
+    const auto shaped = [](const StickShape& shape, Sint16 v) {
+        return shapedStickCount(shape, 2 * static_cast<long long>(v) + 1, 65535, stickCount(v));
+    };
     if (controller != nullptr) {
-        ax = stickCount(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX));
-        bx = stickCount(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
+        ax = shaped(mapping.aileronShape, SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX));
+        bx = shaped(mapping.elevatorShape, SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
         cx = stickCount(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTX));
         dx = triggerCount(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
         return true;
     }
     const int axes = SDL_JoystickNumAxes(device);
-    ax = axes > 0 ? stickCount(SDL_JoystickGetAxis(device, 0)) : static_cast<std::int16_t>(stickCentre);
-    bx = axes > 1 ? stickCount(SDL_JoystickGetAxis(device, 1)) : static_cast<std::int16_t>(stickCentre);
+    ax = axes > 0 ? shaped(mapping.aileronShape, SDL_JoystickGetAxis(device, 0))
+                  : shapedStickCount(mapping.aileronShape, 0, 1, static_cast<std::int16_t>(stickCentre));
+    bx = axes > 1 ? shaped(mapping.elevatorShape, SDL_JoystickGetAxis(device, 1))
+                  : shapedStickCount(mapping.elevatorShape, 0, 1, static_cast<std::int16_t>(stickCentre));
     dx = axes > 2 ? leverCount(SDL_JoystickGetAxis(device, 2)) : static_cast<std::int16_t>(throttleIdle);
     cx = axes > 3 ? stickCount(SDL_JoystickGetAxis(device, 3)) : static_cast<std::int16_t>(stickCentre);
     return true;

@@ -4,8 +4,11 @@
 // local storage, imported and exported as a file. The program reads the kept text as its controls
 // file (page.js passes it as --controls); a saved change reloads the page, so the next flight has it.
 //
+// The panel also sets the touch stick (page.js): its finger travel, dead zone, expo and rate, kept
+// beside the text; a person's thumb flies the trainer's circuit with the defaults (docs/web.md).
+//
 // window.aerovantControls: text() the kept text or null; problem(line) takes the program's report of
-// a line of that file. The steps' rules are the desktop's (shell/controlsetup.cpp); an axis value v
+// a line of that file; touch() the touch stick's settings. The steps' rules are the desktop's (shell/controlsetup.cpp); an axis value v
 // of the Gamepad API is the raw reading floor(v x 32767.5), as the program reads it.
 'use strict';
 
@@ -24,6 +27,42 @@
         stepText = $('controls-say'), text = $('controls-text'), message = $('controls-message'),
         next = $('controls-next'), importer = $('controls-import');
     const problems = [];
+    const touchKey = 'aerovant-touch';
+    // The touch stick's defaults: full deflection 40 % of the picture's height from where the finger
+    // landed, 3 pixels either way that do nothing, half expo, 80 % rate (the program's full deflection,
+    // 40 counts either side).
+    const touchDefaults = { travel: 40, dead: 3, expo: 50, rate: 80 };
+    const touchLimits = { travel: [10, 50], dead: [0, 20], expo: [0, 100], rate: [10, 100] };
+    const touchInput = name => $('touch-' + name);
+
+    function touchSettings() {
+        let kept = null;
+        try {
+            kept = JSON.parse(localStorage.getItem(touchKey) || 'null');
+        } catch {
+            // not something this page kept
+        }
+        const settings = { ...touchDefaults };
+        for (const [name, [low, high]] of Object.entries(touchLimits)) {
+            const v = kept && Number(kept[name]);
+            if (Number.isInteger(v) && v >= low && v <= high) settings[name] = v;
+        }
+        return settings;
+    }
+
+    function showTouchSettings(settings) {
+        for (const name of Object.keys(touchDefaults)) touchInput(name).value = settings[name];
+    }
+
+    // The inputs' settings, each held to its limits (a blank or a fraction: the default).
+    function touchSettingsShown() {
+        const settings = {};
+        for (const [name, [low, high]] of Object.entries(touchLimits)) {
+            const v = Math.round(Number(touchInput(name).value));
+            settings[name] = touchInput(name).value === '' || !Number.isFinite(v) ? touchDefaults[name] : Math.max(low, Math.min(high, v));
+        }
+        return settings;
+    }
 
     function kept() {
         try {
@@ -194,6 +233,7 @@
     function open() {
         panel.hidden = false;
         text.value = kept() || '';
+        showTouchSettings(touchSettings());
         message.textContent = problems.length ? 'The program read the kept controls with these problems:\n' +
             problems.join('\n') : '';
         run = null;
@@ -212,6 +252,7 @@
         try {
             if (text.value.trim() === '') localStorage.removeItem(storageKey);
             else localStorage.setItem(storageKey, text.value);
+            localStorage.setItem(touchKey, JSON.stringify(touchSettingsShown()));
         } catch {
             message.textContent = 'The browser does not let this page keep them.';
             return;
@@ -234,6 +275,7 @@
     $('controls-save').addEventListener('click', save);
     $('controls-export').addEventListener('click', exportText);
     $('controls-standard').addEventListener('click', () => { text.value = ''; });
+    $('touch-defaults').addEventListener('click', () => showTouchSettings(touchDefaults));
     importer.addEventListener('change', () => {
         const file = importer.files[0];
         if (file) file.text().then(t => { text.value = t; message.textContent = file.name + ' imported: Save to use it.'; });
@@ -259,5 +301,7 @@
     window.aerovantControls = {
         text: kept,
         problem: line => { problems.push(line); },
+        touch: touchSettings,
+        touchDefaults: touchDefaults,
     };
 })();

@@ -201,10 +201,25 @@
     // The program's status line: crashed, paused; and, as on the desktop, Caps Lock when it is on
     // while flying (after the pause, which holds everything).
     let capsLock = false;
+    // On a touch screen the program's words for keys are the page's buttons and taps.
+    const touchWords = text => !document.body.classList.contains('touch') ? text
+        : text.replace('press i to reset', 'tap Reset').replace('paused: press a key', 'paused: tap Pause');
     function showStatus(text) {
         stats.status = text;
-        const line = capsLock && !stats.watching && !text.startsWith('paused') ? 'Caps Lock is on: letter keys do nothing' : text;
+        const line = capsLock && !stats.watching && !text.startsWith('paused') ? 'Caps Lock is on: letter keys do nothing' : touchWords(text);
         status.textContent = line === '' ? flying : flying + ' \u2014 ' + shown(line);
+        stats.statusLine = status.textContent;
+    }
+    // Before the first touch of a flight, the title waits for one.
+    function showAwaiting(on) {
+        stats.awaitingKey = on;
+        if (stats.watching || stats.exitStatus !== null) return;
+        if (on && !stats.started && stats.graphics && document.body.classList.contains('touch')) status.textContent = 'Tap the picture to start';
+        else if (!on && !stats.started && stats.graphics) {
+            stats.started = true;
+            showStatus(stats.status);
+        }
+        stats.statusLine = status.textContent;
     }
     function noteCapsLock(event) {
         const on = event.getModifierState && event.getModifierState('CapsLock');
@@ -373,38 +388,62 @@
     // --- Touch flying: the left half of the picture a throttle lever, the right half a stick ---
 
     // The lever and the stick are a joystick of three axes that the program reads as a gamepad's
-    // (webtouch.h): the stick's X and Y from where the finger landed, the program's full deflection
-    // at a quarter of the picture's height and centred when it lifts; the lever from -1 (full power) to 1 (idle), moved by
-    // the finger over 60 % of the picture's height and left where the finger leaves it. A tap on the
-    // title is a key; touches answer nothing else. The controls show from the first touch on.
-    const touch = { used: false, gestures: 0, axes: [0, 0, 1] };
+    // (webtouch.h): the stick's X and Y from where the finger landed, -1 .. 1 over the finger's travel
+    // (a share of the picture's height, the controls panel's) past a dead zone, centred when it lifts;
+    // the program shapes them by the panel's expo and rate, and adds the elevator's trim (the two
+    // buttons on the lever's side, a count a tap). The lever from -1 (full power) to 1 (idle), moved
+    // over 60 % of the picture's height by the finger that landed on it and left where that finger
+    // leaves it; another finger landing on it meanwhile is ignored, as is a second one on the stick.
+    // A tap on the title is a key; touches answer nothing else. The controls show from the first
+    // touch on (on a touch screen, from the start).
+    const touchSettings = window.aerovantControls ? window.aerovantControls.touch()
+        : { travel: 40, dead: 3, expo: 50, rate: 80 };
+    const touch = { used: false, gestures: 0, axes: [0, 0, 1], expo: touchSettings.expo, rate: touchSettings.rate, trim: 0 };
+    stats.touch = touchSettings;
+    const trimLimit = 20;
     function setUpTouch() {
         const area = document.getElementById('picture');
         const leverLevel = document.getElementById('lever-level');
         const stick = document.getElementById('stick');
         const knob = document.getElementById('stick-knob');
-        const leverTravel = 0.6, stickTravel = 0.25;   // of the picture's height
-        // The stick's full travel is the program's full deflection: 40 counts either side of the
-        // centre, of the 50 a gamepad's axis spans.
-        const fullDeflection = 40 / 50;
+        const leverTravel = 0.6, stickTravel = touchSettings.travel / 100;   // of the picture's height
+        const deadZone = touchSettings.dead;   // CSS pixels
         const fingers = new Map();
         const clamp = v => Math.max(-1, Math.min(1, v));
         const flying = () => stats.graphics && !stats.awaitingKey && !stats.watching && stats.exitStatus === null;
+        const held = kind => [...fingers.values()].some(f => f.kind === kind);
 
         function showLever() { leverLevel.style.height = (50 * (1 - touch.axes[2])) + '%'; }
+        // The ring round where the finger landed, moved as little as it takes to stay in the right half.
         function placeStick(finger, box) {
-            const r = box.height * stickTravel;
+            const r = Math.min(box.height * stickTravel, box.width / 4, box.height / 2);
+            const left = Math.max(box.width / 2, Math.min(box.width - 2 * r, finger.x - box.left - r));
+            const top = Math.max(0, Math.min(box.height - 2 * r, finger.y - box.top - r));
             stick.style.width = stick.style.height = 2 * r + 'px';
-            stick.style.left = (finger.x - box.left - r) + 'px';
-            stick.style.top = (finger.y - box.top - r) + 'px';
-            knob.style.left = (50 + 50 * touch.axes[0] / fullDeflection) + '%';
-            knob.style.top = (50 + 50 * touch.axes[1] / fullDeflection) + '%';
+            stick.style.left = left + 'px';
+            stick.style.top = top + 'px';
+            knob.style.left = (50 + 50 * touch.axes[0]) + '%';
+            knob.style.top = (50 + 50 * touch.axes[1]) + '%';
+        }
+        // A finger's offset along one axis as the stick's deflection: nothing within the dead zone.
+        function deflection(offset, box) {
+            const travel = stickTravel * box.height;
+            const past = Math.max(0, Math.abs(offset) - deadZone);
+            return Math.sign(offset) * clamp(past / Math.max(1, travel - deadZone));
         }
 
-        window.addEventListener('touchstart', () => document.body.classList.add('touch'), { capture: true, passive: true });
+        const touchScreen = () => document.body.classList.add('touch');
+        if (window.matchMedia && matchMedia('(pointer: coarse)').matches) touchScreen();
+        window.addEventListener('touchstart', touchScreen, { capture: true, passive: true });
+        // A finger the screen no longer reports is gone, whether or not its end reached the picture.
+        const forgetLifted = event => {
+            const down = new Set([...event.touches].map(t => t.identifier));
+            for (const id of [...fingers.keys()]) if (!down.has(id)) fingers.delete(id);
+        };
         area.addEventListener('touchstart', event => {
             if (event.target.closest('#over') || !stats.graphics) return;
             event.preventDefault();
+            forgetLifted(event);
             const box = canvas.getBoundingClientRect();
             for (const t of event.changedTouches) {
                 let kind = 'none';
@@ -413,8 +452,11 @@
                     pressKey('Enter', 'Enter');
                 } else if (flying()) {
                     kind = t.clientX < box.left + box.width / 2 ? 'lever' : 'stick';
-                    touch.used = true;
-                    ++touch.gestures;
+                    if (held(kind)) kind = 'none';   // the one already there keeps it
+                    else {
+                        touch.used = true;
+                        ++touch.gestures;
+                    }
                 }
                 const finger = { kind: kind, x: t.clientX, y: t.clientY, lever: touch.axes[2] };
                 fingers.set(t.identifier, finger);
@@ -435,8 +477,8 @@
                     touch.axes[2] = clamp(finger.lever + 2 * (t.clientY - finger.y) / (leverTravel * box.height));
                     showLever();
                 } else {
-                    touch.axes[0] = fullDeflection * clamp((t.clientX - finger.x) / (stickTravel * box.height));
-                    touch.axes[1] = fullDeflection * clamp((t.clientY - finger.y) / (stickTravel * box.height));
+                    touch.axes[0] = deflection(t.clientX - finger.x, box);
+                    touch.axes[1] = deflection(t.clientY - finger.y, box);
                     placeStick(finger, box);
                 }
             }
@@ -455,6 +497,26 @@
         area.addEventListener('touchcancel', lift);
         showLever();
 
+        // The elevator's trim: a count a tap, up (the nose: pull) or down; it switches the joystick on
+        // as a touch of the stick does.
+        const trimLabel = document.getElementById('trim-label');
+        const showTrim = () => {
+            trimLabel.textContent = 'trim ' + (touch.trim > 0 ? '+' : '') + touch.trim;
+            stats.trim = touch.trim;
+        };
+        const trimBy = step => {
+            if (!flying()) return;
+            touch.trim = Math.max(-trimLimit, Math.min(trimLimit, touch.trim + step));
+            if (!touch.used) {
+                touch.used = true;
+                ++touch.gestures;
+            }
+            showTrim();
+        };
+        document.getElementById('trim-up').addEventListener('click', () => trimBy(1));
+        document.getElementById('trim-down').addEventListener('click', () => trimBy(-1));
+        showTrim();
+
         // The buttons beside the picture: keys as typed, and full screen.
         for (const button of document.querySelectorAll('#touchbar button[data-key]')) {
             button.addEventListener('click', () => {
@@ -465,11 +527,29 @@
         document.getElementById('touch-fullscreen').addEventListener('click', toggleFullScreen);
     }
 
+    // --- The panel's numbers in page text, as the program hands them over (webmain.cpp) ---
+
+    const readoutParts = ['speed', 'alt', 'throttle', 'stick'].map(n => document.getElementById('readout-' + n));
+    function showReadout(speedLine, altitudeLine, bar, aileronTick, elevatorTick) {
+        const number = line => Number(line.replace(/^[a-z]+:\s*/, ''));
+        const readout = { speed: number(speedLine), alt: number(altitudeLine), throttleBar: bar, aileronTick: aileronTick,
+            elevatorTick: elevatorTick, page: stats.pages + 1 };   // the page about to be painted
+        const last = stats.readout;
+        stats.readout = readout;
+        if (last && ['speed', 'alt', 'throttleBar', 'aileronTick', 'elevatorTick'].every(k => last[k] === readout[k])) return;
+        const signed = v => (v > 0 ? '+' : '') + v;
+        const texts = ['speed ' + readout.speed, 'alt ' + readout.alt, 'throttle ' + bar / 2 + ' %',
+            'stick ' + signed(aileronTick) + ' ' + signed(elevatorTick)];
+        texts.forEach((text, i) => { readoutParts[i].textContent = text; });
+    }
+
     // --- Offline: the service worker keeps the page's files for the next visit ---
 
     function keepForOffline() {
         if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-        window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+        // Each visit asks for a newer build at once: the next visit shows it (sw.js).
+        window.addEventListener('load', () => navigator.serviceWorker.register('sw.js')
+            .then(registration => registration.update()).catch(() => {}));
     }
 
     window.addEventListener('keydown', noteCapsLock, true);
@@ -558,7 +638,7 @@
         stdout: consoleByte,
         stderr: controls.stderr(errorByte),
         onExit: flightOver,
-        aerovant: { paint: paint, graphics: showGraphics, status: showStatus, touch: touch,
-            awaitingKey: on => { stats.awaitingKey = on; } },
+        aerovant: { paint: paint, graphics: showGraphics, status: showStatus, touch: touch, readout: showReadout,
+            awaitingKey: showAwaiting },
     };
 })();

@@ -60,8 +60,17 @@ RawDeviceReading gamepadRawReading(const GamepadReading& pad) {
     return raw;
 }
 
-JoystickCounts mappedGamepadCounts(const GamepadReading& pad, const JoystickMapping& mapping) {
+JoystickCounts shapedGamepadCounts(const GamepadReading& pad, const StickShape& aileron, const StickShape& elevator) {
     JoystickCounts counts = gamepadCounts(pad);
+    // The deflection of the raw reading r (gamepadRawReading) as (2r + 1) / 65535, as the desktop's.
+    const RawDeviceReading raw = gamepadRawReading(pad);
+    counts.ax = shapedStickCount(aileron, raw.axisCount > 0 ? 2LL * raw.axes[0] + 1 : 0, 65535, counts.ax);
+    counts.bx = shapedStickCount(elevator, raw.axisCount > 1 ? 2LL * raw.axes[1] + 1 : 0, 65535, counts.bx);
+    return counts;
+}
+
+JoystickCounts mappedGamepadCounts(const GamepadReading& pad, const JoystickMapping& mapping) {
+    JoystickCounts counts = shapedGamepadCounts(pad, mapping.aileronShape, mapping.elevatorShape);
     if (!mapping.axesGiven && !mapping.buttonsGiven) return counts;
     const JoystickCounts mapped = mappedCounts(mapping, gamepadRawReading(pad));
     if (mapping.axesGiven) {

@@ -30,5 +30,8 @@ JoystickCounts gamepadCounts(const GamepadReading& pad);
 // The gamepad as a raw device (joymapping.h): axis value v as floor(v x 32767.5) in -32768..32767
 // (NaN reads 0), a button held as above.
 RawDeviceReading gamepadRawReading(const GamepadReading& pad);
-// The counts through the pilot's mapping: gamepadCounts for whatever the mapping leaves standard.
+// gamepadCounts with the sticks' shapes (joymapping.h) on axes 0 and 1 (the touch controls' own).
+JoystickCounts shapedGamepadCounts(const GamepadReading& pad, const StickShape& aileron, const StickShape& elevator);
+// The counts through the pilot's mapping: gamepadCounts for whatever the mapping leaves standard, the
+// stick functions shaped either way.
 JoystickCounts mappedGamepadCounts(const GamepadReading& pad, const JoystickMapping& mapping);

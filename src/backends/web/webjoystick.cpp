@@ -21,13 +21,20 @@ int inUse = -1;   // index of the gamepad in use, -1 for none
 bool stickHeldCentred = false;
 int gesturesSeen = 0;
 
-// The touch controls' three axes (webtouch.h) into axes[0..2]; 0 while they have not been touched.
-EM_JS(int, readTouchAxes, (double* axes), {
+// The touch controls' three axes (webtouch.h) into axes[0..2] and the stick's expo, rate and the
+// elevator's trim into shape[0..2]; 0 while they have not been touched.
+EM_JS(int, readTouchAxes, (double* axes, int* shape), {
     const touch = Module.aerovant && Module.aerovant.touch;
     if (!touch || !touch.used) return 0;
     for (let i = 0; i < 3; ++i) HEAPF64[(axes >> 3) + i] = touch.axes[i];
+    HEAP32[(shape >> 2) + 0] = touch.expo;
+    HEAP32[(shape >> 2) + 1] = touch.rate;
+    HEAP32[(shape >> 2) + 2] = touch.trim;
     return 1;
 });
+
+// A number of the page held to low..high.
+int within(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
 // How many touches of the stick or the lever have begun.
 EM_JS(int, touchGestures, (), {
@@ -76,10 +83,13 @@ bool readGamepad(JoystickCounts& counts) {
 
 bool readTouchJoystick(JoystickCounts& counts) {
     double axes[3];
-    if (readTouchAxes(axes) == 0) return false;
+    int shape[3];
+    if (readTouchAxes(axes, shape) == 0) return false;
     if (stickHeldCentred) axes[0] = axes[1] = 0;
     const GamepadReading pad = {false, 3, axes, 0, nullptr, nullptr};
-    counts = gamepadCounts(pad);
+    const StickShape aileron{within(shape[0], 0, shapeLimit), within(shape[1], 0, shapeLimit), 0};
+    const StickShape elevator{aileron.expo, aileron.rate, within(shape[2], -trimLimit, trimLimit)};
+    counts = shapedGamepadCounts(pad, aileron, elevator);
     return true;
 }
 

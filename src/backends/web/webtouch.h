@@ -2,8 +2,10 @@
 //
 // The page (page.js) keeps the touch controls' positions as the axis values of a gamepad without the
 // standard mapping: axis 0 the stick's X (left negative), axis 1 its Y (pushed forward negative), both
-// within -0.8 .. 0.8, the 40 counts either side of the centre that are the program's full deflection;
-// axis 2 the throttle lever (-1 full power .. 1 idle). From the first touch of either
+// -1 .. 1 over the finger's travel, shaped by the page's expo and rate for the touch stick (rate 80 %:
+// the 40 counts either side of the centre that are the program's full deflection) and the elevator
+// trimmed by the page's trim buttons (joymapping.h); axis 2 the throttle lever (-1 full power .. 1
+// idle), not shaped. From the first touch of either
 // on they are the joystick (webjoystick.cpp), scaled to the service's counts by the gamepad's own
 // mapping (webgamepad.h); before it, a gamepad is.
 #pragma once
