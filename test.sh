@@ -10,7 +10,8 @@
 #   - the Windows libraries and build (scripts/test-windows.sh --build-only: minutes of compiling on a
 #     new machine, where scripts/windows-deps.sh finds no libraries built before) start at once, beside
 #     the stages; the windows stage then tests what they built.
-# No test depends on that load: the ones that check a pace count the program's own passes and ticks.
+# Nothing is stopped or put in an idle class for a stage's sake: the tests that check a pace count the
+# program's own passes and ticks, not the wall clock.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
