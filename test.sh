@@ -8,9 +8,10 @@
 #     by side with that build's other tests, which yield the processor to them (nice): the trials spend
 #     most of their time waiting on the window at a person's pace;
 #   - the Windows libraries and build (scripts/test-windows.sh --build-only: minutes of compiling on a
-#     new machine, where scripts/windows-deps.sh finds no libraries built before) start at once in the
-#     idle scheduling class, which runs only when no stage wants the processor; the windows stage then
-#     tests what they built.
+#     new machine, where scripts/windows-deps.sh finds no libraries built before) start at once, beside
+#     the stages; the windows stage then tests what they built.
+# Nothing is stopped or put in an idle class for a stage's sake: the tests that check a pace count the
+# program's own passes and ticks, not the wall clock.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
@@ -31,17 +32,13 @@ stage() {
 }
 
 # The Windows build in the background, in a process group of its own (set -m; ended with this script).
-# Not a session of its own (setsid): where the kernel groups processes by session for scheduling, a new
-# session would get an equal share of the processors whatever its class.
-if chrt --idle 0 true 2>/dev/null; then idle=(chrt --idle 0); else idle=(nice -n 19); fi
 windows_log=$(mktemp)
 set -m
-"${idle[@]}" bash -c 'start=$SECONDS; bash scripts/test-windows.sh --build-only &&
-    echo "windows: built in the background (idle processor time) in $((SECONDS - start)) s"' \
-    >"$windows_log" 2>&1 </dev/null &
+bash -c 'start=$SECONDS; bash scripts/test-windows.sh --build-only &&
+    echo "windows: built in the background in $((SECONDS - start)) s"' >"$windows_log" 2>&1 </dev/null &
 windows_build=$!
 set +m
-trap 'kill -- -"$windows_build" 2>/dev/null || true; kill -CONT -- -"$windows_build" 2>/dev/null || true; rm -f "$windows_log"' EXIT
+trap 'kill -- -"$windows_build" 2>/dev/null || true; rm -f "$windows_log"' EXIT
 
 native() {
     local dir=$1 status=0
@@ -57,17 +54,6 @@ native() {
     cat "$dir/realtime.log"
     # The hangar's flights typed at a person's pace, airplane by airplane, from the passed tests' output.
     grep -h "typed at a person's pace succeed" "$dir/Testing/Temporary/LastTest.log" || true
-    return "$status"
-}
-
-# The browser's tests time the page against a person's keys (a key's answer, the first page, the
-# pace): even on idle processor time alone a compile beside them upsets that timing, so the background
-# build is stopped (SIGSTOP to its process group) while the web stage runs.
-web_stage() {
-    local status=0
-    kill -STOP -- -"$windows_build" 2>/dev/null || true
-    bash scripts/test-web.sh || status=$?
-    kill -CONT -- -"$windows_build" 2>/dev/null || true
     return "$status"
 }
 
@@ -88,5 +74,5 @@ stage fuzz bash scripts/test-fuzz.sh
 # The Debian package, built twice with Debian's flags (the release build is installed beside it, as
 # cmake --install lays it out; the tests install nothing into the system).
 stage package scripts/test-package.sh build-test
-stage web web_stage
+stage web bash scripts/test-web.sh
 stage windows windows_stage

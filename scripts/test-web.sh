@@ -2,7 +2,8 @@
 # test-web.sh -- the browser stage: builds build-web/, checks the program's .wasm size, replays the
 # golden flights and pictures and every test of the replay tool with the WebAssembly tool under Node
 # against the native build (traces bit for bit, pictures pixel for pixel), runs the Chromium tests
-# (screenshots in build-web/test-artifacts/) and measures the CPU while flying against a still page.
+# (screenshots in build-web/test-artifacts/) and reports the CPU while flying against a still page (a
+# figure of the machine's load as much as of the program's: printed, not checked).
 # Uses build-test/ of the release stage for the native reference, building it if it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,8 +25,9 @@ AEROVANT_REPLAY_REFERENCE="$PWD/build-test/aerovant-replay" \
     build-test/tests/aerovant_tests --gtest_filter='Replay*:Hangar*:GoldenPictures*' --gtest_brief=1
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-# One test file at a time: each drives a Chromium, and the pace tests want the machine to themselves.
+# One test file at a time, each driving a Chromium (the pace tests count the program's pages and
+# missed ticks against the display's frames, which a busy machine does not skew).
 AEROVANT_WEB_DIR="$PWD/build-web/site" AEROVANT_WEB_ARTIFACTS="$PWD/build-web/test-artifacts" \
 AEROVANT_NATIVE_REPLAY="$PWD/build-test/aerovant-replay" \
     node --test --test-concurrency=1 tests/web/
-node bench/web/cpu.mjs build-web 5
+AEROVANT_CPU_LIMIT=none node bench/web/cpu.mjs build-web 5

@@ -22,7 +22,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import window_e2e as w  # noqa: E402  (re-executes under the system python when Xlib is elsewhere)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import xwindow as w  # noqa: E402  (re-executes under the system python when Xlib is elsewhere)
 import person_window as person  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

@@ -26,8 +26,8 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import window_e2e as w  # noqa: E402  (re-executes under the system python when Xlib is elsewhere)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import xwindow as w  # noqa: E402  (re-executes under the system python when Xlib is elsewhere)
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 REACTION = 0.25        # from the title screen to the space bar, before the person's jitter
@@ -93,10 +93,9 @@ def one_try(options, name, frames, index, seed):
     with tempfile.TemporaryDirectory(prefix="aerovant-person-") as work:
         server = w.XServer(work, "1280x1024x24")
         env = dict(w.base_environment(work), DISPLAY=server.name)
-        wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         program = None
         try:
-            time.sleep(1)   # openbox takes the screen
+            server.start_manager(("openbox",))
             recording = os.path.join(work, "try.flight")
             command = ([options.program] if options.program else ["./run.sh"]) + ["planes/%s.txt" % name,
                                                                                     "--record", recording]
@@ -144,12 +143,11 @@ def one_try(options, name, frames, index, seed):
             if program is not None and program.poll() is None:
                 program.kill()
                 program.wait()
-            wm.terminate()
-            wm.wait()
             server.stop()
 
 
 def main():
+    w.need_xlib("person_window")
     parser = argparse.ArgumentParser(description="first flights in a real window, at a person's pace")
     parser.add_argument("build", help="a build with the tests (aerovant-replay, tests/aerovant-pilot)")
     parser.add_argument("names", nargs="*", default=["default", "trainer"])

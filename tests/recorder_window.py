@@ -17,7 +17,7 @@
 #   - SIGHUP, SIGQUIT, SIGTERM and a lost display end a recorded flight with its end line, and it
 #     replays exactly; a recording into a FIFO whose reader leaves lets the flight go on, status 1;
 #   - --play of a FIFO or a device is refused at once; names in messages are shown escaped.
-# The window helpers (Xvfb, finding the window, its pixels) are the window test's. Exit 77 (skipped)
+# The window helpers (Xvfb, finding the window, its pixels) are tests/support/xwindow.py. Exit 77 (skipped)
 # when Xvfb, xdotool, ImageMagick's convert or python3-xlib is missing.
 import os
 import re
@@ -27,56 +27,10 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import window_e2e as w  # noqa: E402  (re-executes under the system python when Xlib is elsewhere)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import xwindow as w  # noqa: E402  (re-executes under the system python when Xlib is elsewhere)
 
-SKIP = 77
 PAUSES = (40, 130)   # passes compared by pixels; inside the recorded flight
-
-
-def window_rgb(server, window):
-    """The window's pixels as (width, height, bytes in RGB order)."""
-    geometry = window.get_geometry()
-    data = w.window_image(window)
-    rgb = bytearray(geometry.width * geometry.height * 3)
-    rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
-    return geometry.width, geometry.height, bytes(rgb)
-
-
-def png_rgb(path):
-    return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True,
-                          timeout=30).stdout
-
-
-def source_of(i, n, m):
-    """The page pixel under the centre of window pixel i of n (the window's nearest-pixel scaling)."""
-    return (2 * i + 1) * m // (2 * n)
-
-
-def differing_pixels(window_size, window_pixels, page):
-    """How many window pixels differ from the 640 x 350 page stretched to 4:3 and letterboxed."""
-    width, height = window_size
-    if width * 480 > height * 640:
-        ph, pw = height, height * 640 // 480
-    else:
-        pw, ph = width, width * 480 // 640
-    px, py = (width - pw) // 2, (height - ph) // 2
-    columns = [source_of(x, pw, 640) for x in range(pw)]
-    wrong = 0
-    for y in range(ph):
-        sy = source_of(y, ph, 350)
-        row = (py + y) * width
-        for x in range(pw):
-            s = (sy * 640 + columns[x]) * 3
-            o = (row + px + x) * 3
-            if window_pixels[o:o + 3] != page[s:s + 3]:
-                wrong += 1
-    return wrong
-
-
-def replay(replay_tool, args, work):
-    result = subprocess.run([replay_tool] + args, capture_output=True, text=True, cwd=work, timeout=120)
-    return result.returncode, result.stderr
 
 
 def command_line(aerovant, work, env):
@@ -146,7 +100,7 @@ def record_flight(server, aerovant, airplane, work, env, flight):
 def play_matches_replay(server, aerovant, replay_tool, work, env, flight):
     pictures = os.path.join(work, "pictures")
     os.makedirs(pictures, exist_ok=True)
-    status, err = replay(replay_tool, ["--flight", flight, "--png", pictures, "--every", "10"], work)
+    status, err = w.replay(replay_tool, ["--flight", flight, "--png", pictures, "--every", "10"], work)
     w.check(status == 0 and "replays exactly" in err, "headless replay of the window's recording agrees: %s" % err.strip())
 
     args = [aerovant, "--play", flight]
@@ -165,9 +119,9 @@ def play_matches_replay(server, aerovant, replay_tool, work, env, flight):
             if not w.check(w.wait_for_title(server, window, title, 30), "play: pauses at pass %d" % p):
                 return
             time.sleep(0.2)
-            width, height, pixels = window_rgb(server, window)
-            page = png_rgb(os.path.join(pictures, "frame-%06d.png" % p))
-            wrong = differing_pixels((width, height), pixels, page)
+            width, height, pixels = w.window_rgb(server, window)
+            page = w.png_rgb(os.path.join(pictures, "frame-%06d.png" % p))
+            wrong = w.differing_pixels((width, height), pixels, page)
             w.check(wrong == 0, "play: at pass %d the window shows the replay's picture (%d of %d pixels differ)"
                     % (p, wrong, width * height))
             if i == 0:
@@ -212,7 +166,7 @@ def record_until_closed(server, aerovant, replay_tool, airplane, work, env):
     text = open(flight).read() if os.path.exists(flight) else ""
     w.check(status == 0 and re.search(r"^keys @\d+ \\e\nend \d+ [0-9a-f]{16}\n\Z", text, re.M) is not None,
             "record-close: closing the window ends the recording with Esc and its end line (status %r)" % status)
-    status, err = replay(replay_tool, ["--flight", flight], work)
+    status, err = w.replay(replay_tool, ["--flight", flight], work)
     w.check(status == 0 and "replays exactly" in err, "record-close: the headless replay agrees: %s" % err.strip())
 
 
@@ -234,7 +188,7 @@ def ended_and_replays(replay_tool, work, flight, name):
     text = open(flight).read() if os.path.exists(flight) else ""
     w.check(re.search(r"\nend \d+ [0-9a-f]{16}\n\Z", text) is not None,
             "%s: the recording ends with its end line (%r)" % (name, text[-120:]))
-    status, err = replay(replay_tool, ["--flight", flight], work)
+    status, err = w.replay(replay_tool, ["--flight", flight], work)
     w.check(status == 0 and "replays exactly" in err, "%s: the headless replay agrees: %s" % (name, err.strip()))
 
 
@@ -297,7 +251,7 @@ def play_without_airplane(server, aerovant, replay_tool, work, env):
     """A recording whose airplane was missing: the file prompt's answer comes from the recording, in
     text mode, before the window opens."""
     flight = os.path.join(work, "prompt.flight")
-    status, err = replay(replay_tool, ["--keys", "y t @2 s @40 22", "--frames", "90", "--record", flight], work)
+    status, err = w.replay(replay_tool, ["--keys", "y t @2 s @40 22", "--frames", "90", "--record", flight], work)
     if not w.check(status == 0, "headless recording without an airplane file: %s" % err.strip()):
         return
     process, log = w.start([aerovant, "--play", flight], work, env, "play-prompt")
@@ -307,16 +261,15 @@ def play_without_airplane(server, aerovant, replay_tool, work, env):
 
 
 def main():
+    w.need_xlib("recorder_window")
     if len(sys.argv) < 3:
         print("usage: recorder_window.py AEROVANT AEROVANT-REPLAY", file=sys.stderr)
         return 2
     aerovant, replay_tool = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     if w.tools_missing("recorder_window", ("Xvfb", "xdotool", "convert")):
-        return SKIP
+        return w.SKIP
     with tempfile.TemporaryDirectory(prefix="aerovant-recorder-") as work:
-        airplane = os.path.join(work, "default.txt")
-        with open(airplane, "w") as f:
-            f.write(w.DEFAULT_AIRPLANE)
+        airplane = w.default_airplane(work)
         flight = os.path.join(work, "window.flight")
         server = w.XServer(work)
         try:

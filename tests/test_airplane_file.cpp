@@ -10,10 +10,11 @@
 #include <string>
 
 #include "airplane/airplanefile.h"
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/state.h"
 #include "backends/headless/headless.h"
-#include "test_airplane_support.h"
+#include "support/files.h"
+#include "support/stdout.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST(AirplaneFileDeathTest, MissingFileAnsweredOtherwiseExits) {
                 std::printf("returned");
             },
             testing::ExitedWithCode(0), "");
-        EXPECT_EQ(testfiles::readFile(outPath), promptFor(path));
+        EXPECT_EQ(readFile(outPath), promptFor(path));
     }
 }
 
@@ -167,7 +168,7 @@ TEST(AirplaneFileDeathTest, NullNamePromptsWithNull) {
             readAirplaneFile(nullptr);
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_EQ(testfiles::readFile(outPath), "Could not find file (null)\nUse default airplane? (y/n): ");
+    EXPECT_EQ(readFile(outPath), "Could not find file (null)\nUse default airplane? (y/n): ");
 }
 
 // The prompt shows a name's control bytes as \xHH: a name cannot clear the screen, move the cursor
@@ -219,8 +220,8 @@ TEST(AirplaneFileDeathTest, OnlyARegularFileIsRead) {
                 std::exit(enginePower == defaults.values[0] && joystickEnabled == 0 ? 0 : 3);
             },
             testing::ExitedWithCode(0), "");
-        EXPECT_EQ(testfiles::readFile(outPath), promptFor(name));
-        EXPECT_EQ(testfiles::readFile(errPath), name + ": not a regular file\n");
+        EXPECT_EQ(readFile(outPath), promptFor(name));
+        EXPECT_EQ(readFile(errPath), name + ": not a regular file\n");
     }
 }
 

@@ -10,13 +10,13 @@
 
 #include "airplane/reset.h"
 #include "airplane/setup.h"
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/dynamics.h"
 #include "flight/ground.h"
 #include "flight/state.h"
 #include "flight/vec3.h"
 #include "platform/graphics.h"
-#include "test_airplane_support.h"
+#include "support/files.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void pilot(double targetAltitude, double targetBank, double climbThrottle, doubl
 
 void setUpPlane(const char* file) {
     restoreProgramStart();
-    setupSimulation(testfiles::planeFile(file).c_str());
+    setupSimulation(planeFile(file).c_str());
     restorecrtmode();
     resetFlight();
 }

@@ -7,12 +7,13 @@
 #include "airplane/reset.h"
 #include "airplane/scenery.h"
 #include "airplane/setup.h"
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/ground.h"
 #include "flight/state.h"
 #include "platform/graphics.h"
 #include "backends/headless/headless.h"
-#include "test_airplane_support.h"
+#include "support/files.h"
+#include "support/stdout.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST(AirplaneSetup, DefaultModelGravityAndSavedValues) {
 // A graphics mode that cannot be opened: the message on the console and exit status 1.
 TEST(AirplaneSetupDeathTest, GraphicsFailureExits) {
     restoreProgramStart();
-    const std::string plane = testfiles::writeFile("ok.txt", "0.005\n0.01\n0.001\n0.01\n0.2\n0.1\n256\nF\n");
+    const std::string plane = testfiles::writeFile("ok.txt", defaultAirplaneText());
     const std::string outPath = testfiles::directory() + "/graphics.txt";
     EXPECT_EXIT(
         {
@@ -102,7 +103,7 @@ TEST(AirplaneSetupDeathTest, GraphicsFailureExits) {
             std::printf("returned");
         },
         testing::ExitedWithCode(1), "");
-    EXPECT_EQ(testfiles::readFile(outPath), "Could not initialize graphics!\n");
+    EXPECT_EQ(readFile(outPath), "Could not initialize graphics!\n");
 }
 
 TEST(AirplaneSetup, RestoreDefaultsZeroesModelAndScenery) {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/state.h"
 #include "backends/headless/headless.h"
 #include "shell/program.h"

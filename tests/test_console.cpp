@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "fixture.h"
+#include "support/fixture.h"
 #include "platform/console.h"
 #include "platform/device.h"
 #include "platform/graphics.h"

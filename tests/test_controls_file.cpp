@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/controlsfile.h"
 #include "input/joymapping.h"
+#include "shell/controlsfile.h"
+#include "support/files.h"
 
 namespace {
 
@@ -165,9 +166,10 @@ TEST(ControlsFile, AnyBytesAtAllAreReadWithoutHarm) {
 }
 
 TEST(ControlsFile, WrittenWholeAndReadBackAMissingOneIsTheStandardMapping) {
-    char pattern[] = "/tmp/aerovant-controls-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string path = std::string(pattern) + "/deeper/aerovant/controls.txt";
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string folder = scratch.path().string();
+    const std::string path = folder + "/deeper/aerovant/controls.txt";
     JoystickMapping m, read;
     std::vector<std::string> problems;
     std::string error;
@@ -185,11 +187,10 @@ TEST(ControlsFile, WrittenWholeAndReadBackAMissingOneIsTheStandardMapping) {
     EXPECT_EQ(read.aileron.axis, 11);
     EXPECT_TRUE(read.aileron.reversed);
     // A directory is no controls file: reported, and the standard mapping.
-    EXPECT_TRUE(readControlsFile(pattern, false, read, problems, error));
+    EXPECT_TRUE(readControlsFile(folder, false, read, problems, error));
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("not a regular file"), std::string::npos);
     EXPECT_FALSE(read.axesGiven);
-    std::filesystem::remove_all(pattern);
 }
 
 TEST(ControlsFile, TheConfigurationDirectoryFollowsXdgConfigHome) {

@@ -7,7 +7,7 @@
 #include "airplane/setup.h"
 #include "controls/joystick.h"
 #include "controls/keyboard.h"
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/state.h"
 #include "backends/headless/headless.h"
 

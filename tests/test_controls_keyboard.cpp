@@ -10,7 +10,7 @@
 #include "controls/joystick.h"
 #include "controls/keyboard.h"
 #include "controls/zoom.h"
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/state.h"
 #include "platform/console.h"
 #include "backends/headless/headless.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fixture.h"
+#include "support/fixture.h"
 #include "platform/graphics.h"
 #include "backends/headless/headless.h"
 #include "platform/graphicsmode.h"

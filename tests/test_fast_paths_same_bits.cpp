@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/filtered.h"
 #include "flight/real.h"
 #include "flight/realmath.h"

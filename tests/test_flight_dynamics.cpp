@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "airplane/reset.h"
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/dynamics.h"
 #include "flight/ground.h"
 #include "flight/real.h"

@@ -16,7 +16,7 @@
 #include "airplane/reset.h"
 #include "airplane/setup.h"
 #include "controls/keyboard.h"
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/dynamics.h"
 #include "flight/filtered.h"
 #include "flight/real.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/ground.h"
 #include "flight/state.h"
 

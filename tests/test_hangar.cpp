@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "airplane/setup.h"
-#include "fixture.h"
+#include "support/fixture.h"
 #include "hangar/judge.h"
 #include "hangar/pilot.h"
 #include "hangar/recipe.h"
@@ -64,7 +64,7 @@ std::vector<Row> replay(const HangarFlight& flight, const std::string& keys) {
                                       "--trace", scratch / "trace.csv"},
                                      scratch);
     EXPECT_EQ(r.status, 0) << r.err;
-    return judge::readTrace(readWholeFile(scratch / "trace.csv"));
+    return judge::readTrace(readFile(scratch / "trace.csv"));
 }
 
 // The airplane whose rate is told but not required: it says in its file that it is hard.

@@ -16,21 +16,15 @@
 #include "airplane/scenery.h"
 #include "controls/joystick.h"
 #include "controls/keyboard.h"
-#include "fixture.h"
+#include "support/fixture.h"
+#include "support/files.h"
 #include "flight/state.h"
 #include "backends/headless/headless.h"
 #include "shell/arguments.h"
 
 namespace {
 
-const std::string sourceDir = std::string(AEROVANT_SOURCE_DIR) + "/";
-
-std::string readText(const std::string& relative) {
-    std::ifstream in(sourceDir + relative, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string readText(const std::string& relative) { return readFile(sourcePath(relative)); }
 
 struct ListedKey {
     std::string name;       // as the docs write it: "8", "Esc", "F11"

@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "fixture.h"
+#include "support/fixture.h"
 #include "raster/font8x8.h"
 #include "platform/graphics.h"
 #include "backends/headless/headless.h"

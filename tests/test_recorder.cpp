@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "airplane/airplanefile.h"
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/state.h"
 #include "shell/arguments.h"
 #include "shell/program.h"
@@ -34,11 +34,6 @@ const std::string sourceDir = AEROVANT_SOURCE_DIR;
 const std::string defaultPlane = sourceDir + "/planes/default.txt";
 const std::string gliderPlane = sourceDir + "/planes/glider.txt";
 const std::string joystickPlane = sourceDir + "/tests/golden/joystick.plane";
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 // A flight of the default airplane: full throttle, pull up, level off, zoom in, roll, then q.
 const char* const sportyKeys = "x @1 s @120 2 @121 2 @122 2 @123 2 @124 2 @125 2 @165 8 @166 8 @200 + @230 4 @260 5 @299 q";
@@ -78,10 +73,10 @@ TEST_P(RoundTrip, RecordingReplaysToTheSameTraceAndTheSameRecording) {
                                       scratch);
     EXPECT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_NE(replayed.err.find("the flight replays exactly"), std::string::npos) << replayed.err;
-    const std::string trace = readWholeFile(scratch / "flown.csv");
+    const std::string trace = readFile(scratch / "flown.csv");
     EXPECT_GT(trace.size(), 1000u);
-    EXPECT_TRUE(trace == readWholeFile(scratch / "replayed.csv")) << "the traces differ";
-    EXPECT_EQ(readWholeFile(scratch / "flown.flight"), readWholeFile(scratch / "replayed.flight"));
+    EXPECT_TRUE(trace == readFile(scratch / "replayed.csv")) << "the traces differ";
+    EXPECT_EQ(readFile(scratch / "flown.flight"), readFile(scratch / "replayed.flight"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorder, RoundTrip, testing::ValuesIn(roundTrips),
@@ -126,10 +121,10 @@ TEST(Recorder, HandEditsAreFoundAndTheFirstFailingPassNamed) {
     joystickFlight.insert(joystickFlight.end(), {"--record", scratch / "joystick.flight"});
     flown = runReplay(joystickFlight, scratch);
     ASSERT_EQ(flown.status, 0) << flown.err;
-    const std::string sporty = readWholeFile(scratch / "flown.flight");
+    const std::string sporty = readFile(scratch / "flown.flight");
     ASSERT_NE(sporty.find("\nend 300 "), std::string::npos) << sporty;
     for (const EditCase& e : edits) {
-        const std::string recording = e.joystick ? readWholeFile(scratch / "joystick.flight") : sporty;
+        const std::string recording = e.joystick ? readFile(scratch / "joystick.flight") : sporty;
         const std::string changed = edited(recording, e.pattern, e.replacement);
         ASSERT_NE(changed, recording) << e.what << ": the pattern is not in the recording";
         writeFile(scratch / "edited.flight", changed);
@@ -361,7 +356,7 @@ TEST(Recorder, TheRecordingIsNotWrittenOverTheAirplaneFile) {
         std::string error;
         EXPECT_FALSE(startRecording(recording.c_str(), plane.c_str(), nullptr, false, false, error)) << recording;
         EXPECT_NE(error.find("is the airplane file"), std::string::npos) << error;
-        EXPECT_EQ(readWholeFile(plane), "0.005\n");
+        EXPECT_EQ(readFile(plane), "0.005\n");
     }
 }
 
@@ -378,7 +373,7 @@ TEST(Recorder, TheFileHoldsEachSecondOfTheFlightAsItGoes) {
     ASSERT_TRUE(startRecording(path.c_str(), defaultPlane.c_str(), nullptr, false, false, error)) << error;
     frameHooks = FrameHooks{recordBeforePass, nullptr, [](long pass) {
                                 recordAfterPass(pass);
-                                if (pass == 130) seenAt130 = readWholeFile(path);
+                                if (pass == 130) seenAt130 = readFile(path);
                                 if (pass == 150) quitRequested = 1;
                             }};
     typeKeys("t");
@@ -391,7 +386,7 @@ TEST(Recorder, TheFileHoldsEachSecondOfTheFlightAsItGoes) {
     EXPECT_NE(seenAt130.find("\ncheck @59 "), std::string::npos) << seenAt130;
     EXPECT_NE(seenAt130.find("\ncheck @119 "), std::string::npos) << seenAt130;
     EXPECT_EQ(seenAt130.find("\nend "), std::string::npos) << seenAt130;
-    EXPECT_NE(readWholeFile(path).find("\nend 151 "), std::string::npos);
+    EXPECT_NE(readFile(path).find("\nend 151 "), std::string::npos);
 }
 
 // The pass whose 'j' switches the joystick on reads it twice (the calibration, then the stick). When
@@ -439,12 +434,12 @@ TEST(Recorder, AStickMovedBetweenTheTwoReadingsOfAPassReplaysExactly) {
     EXPECT_TRUE(finishRecording());
     EXPECT_DOUBLE_EQ(twoReadings::elevatorAt40, 0.3);   // centre 50 - 8, stick at 30: (42 - 30) / 40
 
-    const std::string text = readWholeFile(path);
+    const std::string text = readFile(path);
     EXPECT_NE(text.find("\nkeys @40 j\njoystick-later @40 50,30,0,1,1\n"), std::string::npos) << text;
     ReplayResult r = runReplay({"--flight", path, "--record", scratch / "again.flight"}, scratch);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("the flight replays exactly"), std::string::npos) << r.err;
-    EXPECT_EQ(readWholeFile(scratch / "again.flight"), text);
+    EXPECT_EQ(readFile(scratch / "again.flight"), text);
 }
 
 // The program's own exits close the recording too: the prompt declined ends it after no pass.
@@ -452,7 +447,7 @@ TEST(Recorder, TheProgramsOwnExitEndsTheRecording) {
     ScratchDir scratch;
     ReplayResult r = runReplay({"--keys", "n", "--record", scratch / "declined.flight"}, scratch);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string text = readWholeFile(scratch / "declined.flight");
+    const std::string text = readFile(scratch / "declined.flight");
     EXPECT_NE(text.find("\nairplane-missing\nkeys n\nend 0 "), std::string::npos) << text;
     r = runReplay({"--flight", scratch / "declined.flight"}, scratch);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -502,13 +497,13 @@ TEST(Recorder, ASignalThatEndsTheProgramClosesTheRecording) {
         const pid_t pid = startReplay({defaultPlane, "--keys", "t @2 s @40 2222 @90 4", "--frames", "5000000", "--record", flight});
         ASSERT_GT(pid, 0);
         // Well into the flight: some seconds of passes are written.
-        for (int wait = 0; wait < 1500 && readWholeFile(flight).find("\ncheck @299 ") == std::string::npos; ++wait)
+        for (int wait = 0; wait < 1500 && readFile(flight).find("\ncheck @299 ") == std::string::npos; ++wait)
             usleep(20000);
         kill(pid, signal);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-        const std::string text = readWholeFile(flight);
+        const std::string text = readFile(flight);
         EXPECT_TRUE(std::regex_search(text, std::regex("\ncheck @[0-9]+ [0-9a-f]{16}\n(keys @[0-9]+ .*\n)*end [0-9]+ [0-9a-f]{16}\n$")))
             << text.substr(text.size() > 300 ? text.size() - 300 : 0);
         ReplayResult r = runReplay({"--flight", flight}, scratch);
@@ -523,7 +518,7 @@ TEST(Recorder, EveryWriteEndsWithALineEnd) {
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is missing";
     ScratchDir scratch;
     // A long airplane file and many keys: more than a stdio buffer between two writes.
-    std::string plane = readWholeFile(defaultPlane);
+    std::string plane = readFile(defaultPlane);
     for (int line = 0; line < 400; ++line) plane += "a comment line of the airplane file, number " + std::to_string(line) + "\n";
     writeFile(scratch / "long.txt", plane);
     std::string keys = "t @2 s";
@@ -533,9 +528,9 @@ TEST(Recorder, EveryWriteEndsWithALineEnd) {
                                 builtReplayShellCommand() + " " + scratch / "long.txt" + " --keys-file " +
                                 scratch / "keys.txt" + " --frames 600 --record " + scratch / "whole.flight";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    ASSERT_NE(readWholeFile(scratch / "whole.flight").find("\nend 600 "), std::string::npos);
+    ASSERT_NE(readFile(scratch / "whole.flight").find("\nend 600 "), std::string::npos);
     // The recording's descriptor: the one its first line goes to.
-    std::istringstream log(readWholeFile(scratch / "strace.log"));
+    std::istringstream log(readFile(scratch / "strace.log"));
     const std::string first = "\\x61\\x65\\x72\\x6f\\x76\\x61\\x6e\\x74\\x2d\\x72\\x65\\x63";   // "aerovant-rec"
     std::string line, fd;
     int writes = 0;

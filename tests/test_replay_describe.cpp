@@ -20,32 +20,31 @@ struct DescribeCase {
     std::vector<std::string> says;   // each appears in the output
 };
 
-const std::string rest = "0.01\n0.001\n0.01\n0.2\n0.1\n256\nF\n";   // lines 2 to 8 at the defaults
 
 const DescribeCase describeCases[] = {
-    {"the default airplane flies", "0.005\n" + rest, 0,
+    {"the default airplane flies", defaultAirplaneText(), 0,
      {"start: on the ice", "wing span: 0.6", "zoom: 256", "joystick: off", "flies: no warnings"}},
-    {"a decimal comma reads as the whole part", "0,005 engine\n" + rest, 1,
+    {"a decimal comma reads as the whole part", defaultAirplaneWith(1, "0,005 engine"), 1,
      {"line 1 (engine power): \"0,005 engine\" -> 0", "\"0,005\" reads as 0", "decimal comma"}},
     {"a decimal comma in the zoom line", "0.005\n0.01\n0.001\n0.01\n0.2\n0.1\n2,56\nF\n", 1,
      {"\"2,56\" reads as 2"}},
     {"negative gravity", "0.005\n0.01\n0.001\n-0.01\n0.2\n0.1\n256\n", 1,
      {"gravity is negative (-0.01): the airplane falls upwards"}},
-    {"an engine of 1e30 overflows the read-outs", "1e30\n" + rest, 1,
+    {"an engine of 1e30 overflows the read-outs", defaultAirplaneWith(1, "1e30"), 1,
      {"too large for the panel's read-out"}},
     {"a value beyond the double range", "0.005\n1e999\n0.001\n0.01\n0.2\n0.1\n256\n", 1, {"drag is inf"}},
     {"a zoom of 0", "0.005\n0.01\n0.001\n0.01\n0.2\n0.1\n0\n", 1, {"zoom 0 is not above 0"}},
     {"a negative zoom", "0.005\n0.01\n0.001\n0.01\n0.2\n0.1\n-256\n", 1, {"zoom -256 is not above 0"}},
     {"a thrown airplane never uses its zoom", "0.0004\n0.006\n0.002\n0.0003\n1.5\n0.02\n0\n", 0,
      {"start: thrown from the hand", "zoom: 1024"}},
-    {"a ground start too weak to leave the ice", "0.0021\n" + rest, 1, {"never leaves the ice"}},
+    {"a ground start too weak to leave the ice", defaultAirplaneWith(1, "0.0021"), 1, {"never leaves the ice"}},
     {"heavy: crashes on its own at the start", "0.005\n0.01\n0.001\n0.04\n0.2\n0.1\n256\n", 1,
      {"crashes on its own in pass 0"}},
     // Lines 4 to 7 all become 0.0015: a pitch rate that small cannot lift it.
     {"a line without a number and a short file", "0.005\ndrag\n0.0015\n", 1,
      {"line 2 (drag): \"drag\" -> no number: keeps the default 0.01", "line 4 (gravity): no line: line 3 is read again -> 0.0015",
       "line 8 (joystick): no line -> off", "never leaves the ice"}},
-    {"the joystick line", "0.005\n" + rest.substr(0, rest.size() - 2) + "T\n", 0, {"line 8 (joystick): \"T\" -> on"}},
+    {"the joystick line", defaultAirplaneWith(8, "T"), 0, {"line 8 (joystick): \"T\" -> on"}},
 };
 
 std::string joined(const std::vector<std::string>& args) {
@@ -113,10 +112,10 @@ TEST(ReplayPlot, MarksTouchDownsAndCrashes) {
         const ReplayResult r = runReplay(args, scratch);
         ASSERT_EQ(r.status, 0) << r.err;
         int contacts = 0;
-        const auto rows = csvRows(readWholeFile(scratch / "t.csv"));
+        const auto rows = csvRows(readFile(scratch / "t.csv"));
         for (std::size_t i = 2; i < rows.size(); ++i) contacts += rows[i - 1][23] == "1" && rows[i][23] == "0";
         EXPECT_GE(contacts, c.leastIceContacts);
-        const std::string svg = readWholeFile(scratch / "flight.svg");
+        const std::string svg = readFile(scratch / "flight.svg");
         ASSERT_EQ(svg.rfind("<svg", 0), 0u);
         EXPECT_NE(svg.find("</svg>"), std::string::npos);
         auto count = [&](const std::string& needle) {
@@ -144,7 +143,7 @@ TEST(ReplayPlot, HeadedWithTheRecordedNameInThePanelsUnits) {
     ASSERT_EQ(runReplay({file, "--frames", "1200", "--keys", "@0 s2222 @60 zz", "--record", scratch / "f.flight"}, scratch).status, 0);
     const ReplayResult r = runReplay({"--flight", scratch / "f.flight", "--plot", scratch / "f.svg"}, scratch);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string svg = readWholeFile(scratch / "f.svg");
+    const std::string svg = readFile(scratch / "f.svg");
     EXPECT_NE(svg.find("font-size=\"15\">" + file + "</text>"), std::string::npos) << svg.substr(0, 600);
     // Height ticks: the panel's number, the world units beside it.
     EXPECT_NE(svg.find(">20 <tspan font-size=\"10\" fill=\"#6b8fd0\">(4)</tspan>"), std::string::npos);
@@ -161,11 +160,6 @@ ReplayResult runCopiedTool(const std::string& tool, const std::vector<std::strin
     return runCommand(builtProgramCommand(tool), args, scratch, cwd);
 }
 
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 }  // namespace
 
 // An installed tree moved anywhere: PREFIX/bin/aerovant-replay finds PREFIX/share/aerovant/planes/NAME
@@ -178,10 +172,10 @@ TEST(HangarLookup, BareNameFromTheInstalledHangar) {
     fs::create_directories(scratch.path() / "elsewhere");
     const std::string tool = scratch / "tree/bin/aerovant-replay";
     fs::copy_file(AEROVANT_REPLAY, tool);
-    writeText(scratch / "tree/share/aerovant/planes/glider.txt", "0.0004\n0.0061 the hangar's\n");
+    writeFile(scratch / "tree/share/aerovant/planes/glider.txt", "0.0004\n0.0061 the hangar's\n");
     const std::string elsewhere = scratch / "elsewhere";
-    writeText(elsewhere + "/here", "0.0004\n0.0062 the current directory's\n");
-    writeText(elsewhere + "/glider", "0.0004\n0.0063 a file named glider here\n");
+    writeFile(elsewhere + "/here", "0.0004\n0.0062 the current directory's\n");
+    writeFile(elsewhere + "/glider", "0.0004\n0.0063 a file named glider here\n");
 
     struct LookupCase {
         const char* name;

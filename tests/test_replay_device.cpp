@@ -85,10 +85,8 @@ std::string flown(const ScratchDir& scratch, const std::string& name, std::vecto
     const ReplayResult r = runReplay(args, scratch);
     EXPECT_EQ(r.status, 0) << name << ": " << r.err;
     if (err != nullptr) *err = r.err;
-    return readWholeFile(scratch / (name + ".csv"));
+    return readFile(scratch / (name + ".csv"));
 }
-
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 }  // namespace
 

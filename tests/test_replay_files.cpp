@@ -86,13 +86,9 @@ ReplayResult runTool(const std::vector<std::string>& args, const ScratchDir& scr
     } else if (ended == pid && WIFEXITED(wstatus)) {
         result.status = WEXITSTATUS(wstatus);
     }
-    if (start.standardOutput.empty()) result.out = readWholeFile(outPath);   // /dev/full reads without end
-    result.err = readWholeFile(errPath);
+    if (start.standardOutput.empty()) result.out = readFile(outPath);   // /dev/full reads without end
+    result.err = readFile(errPath);
     return result;
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 // A PNG that reads to its end: no picture cut short.
@@ -181,23 +177,23 @@ TEST(ReplayFiles, AnOutputThatIsAnInputIsAUsageError) {
         {"the key script", {"--keys-file", "plane.txt", "--trace", "hard.txt"}},
         {"the trace is a picture", {"--keys", "y", "--trace", "pictures/title.png", "--png", "pictures"}},
     };
-    const std::string plane = readWholeFile(gliderPlane);
+    const std::string plane = readFile(gliderPlane);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         ScratchDir scratch;
         fs::create_directory(scratch.path() / "sub");
         fs::create_directory(scratch.path() / "pictures");
-        writeText(scratch / "plane.txt", plane);
+        writeFile(scratch / "plane.txt", plane);
         fs::create_hard_link(scratch.path() / "plane.txt", scratch.path() / "hard.txt");
         fs::create_symlink("plane.txt", scratch.path() / "soft.txt");
-        writeText(scratch / "pictures/frame-000000.png", plane);
-        writeText(scratch / "pictures/title.png", plane);
+        writeFile(scratch / "pictures/frame-000000.png", plane);
+        writeFile(scratch / "pictures/title.png", plane);
         ReplayResult r = runTool(c.args, scratch);
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_TRUE(contains(r.err, "is the same file as")) << r.err;
-        EXPECT_EQ(readWholeFile(scratch / "plane.txt"), plane);
-        EXPECT_EQ(readWholeFile(scratch / "pictures/title.png"), plane);
-        EXPECT_EQ(readWholeFile(scratch / "pictures/frame-000000.png"), plane);
+        EXPECT_EQ(readFile(scratch / "plane.txt"), plane);
+        EXPECT_EQ(readFile(scratch / "pictures/title.png"), plane);
+        EXPECT_EQ(readFile(scratch / "pictures/frame-000000.png"), plane);
     }
     // A trace named as a picture the run will write, in a directory the run makes: refused too.
     {
@@ -226,10 +222,10 @@ TEST(ReplayFiles, AnOutputThatIsAnInputIsAUsageError) {
     // Pictures the run does not write do not clash: frame 1 with --every 2.
     ScratchDir scratch;
     fs::create_directory(scratch.path() / "pictures");
-    writeText(scratch / "pictures/frame-000001.png", plane);
+    writeFile(scratch / "pictures/frame-000001.png", plane);
     ReplayResult r = runTool({"pictures/frame-000001.png", "--png", "pictures", "--every", "2", "--frames", "3"}, scratch);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readWholeFile(scratch / "pictures/frame-000001.png"), plane);
+    EXPECT_EQ(readFile(scratch / "pictures/frame-000001.png"), plane);
 }
 
 // A bare airplane name read from the installed hangar is the input the check guards: a trace
@@ -244,12 +240,12 @@ TEST(ReplayFiles, TheHangarsAirplaneIsAnInputToo) {
     start.directory = scratch / "elsewhere";
     fs::copy_file(AEROVANT_REPLAY, start.tool);
     const std::string shipped = scratch / "tree/share/aerovant/planes/glider.txt";
-    const std::string plane = readWholeFile(gliderPlane);
-    writeText(shipped, plane);
+    const std::string plane = readFile(gliderPlane);
+    writeFile(shipped, plane);
     ReplayResult r = runTool({"glider", "--frames", "1", "--trace", shipped}, scratch, start);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_TRUE(contains(r.err, "is the same file as the airplane file")) << r.err;
-    EXPECT_EQ(readWholeFile(shipped), plane);
+    EXPECT_EQ(readFile(shipped), plane);
 }
 
 // A FIFO never blocks the tool: as the trace (nobody reads it) it is refused at once, as the
@@ -275,7 +271,7 @@ TEST(ReplayFiles, AFifoDoesNotBlock) {
     // The recorder keeps a copy of the airplane file by the reader's rules: no wait there either.
     ReplayResult recorded = runTool({"fifo", "--keys", "y", "--frames", "1", "--record", "r.txt"}, scratch, start);
     EXPECT_EQ(recorded.status, 0) << recorded.err;
-    EXPECT_TRUE(contains(readWholeFile(scratch / "r.txt"), "airplane-missing fifo")) << readWholeFile(scratch / "r.txt");
+    EXPECT_TRUE(contains(readFile(scratch / "r.txt"), "airplane-missing fifo")) << readFile(scratch / "r.txt");
 
     // A recording written to a FIFO nobody reads is refused at once.
     ReplayResult recording = runTool({"--keys", "y", "--frames", "1", "--record", "fifo"}, scratch, start);
@@ -326,7 +322,7 @@ TEST(ReplayFiles, MessagesShowOutsideTextEscaped) {
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());
         ScratchDir scratch;
-        writeText(scratch / "plane.txt", "0.005\n");
+        writeFile(scratch / "plane.txt", "0.005\n");
         Start start;
         start.underTest = true;
         const ReplayResult r = runTool(args, scratch, start);
@@ -346,17 +342,17 @@ TEST(ReplayFiles, AReaderThatGoesAwayIsAWriteError) {
     const std::string trace = "set -o pipefail; " + tool + " --keys 'y @2 s' --frames 20000 --trace /dev/stdout 2>'" +
                               scratch / "trace.err" + "' | head -c 1000 >/dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(("bash -c \"" + trace + "\"").c_str())), 1);
-    EXPECT_TRUE(contains(readWholeFile(scratch / "trace.err"), "aerovant-replay: cannot write the trace '/dev/stdout': Broken pipe"))
-        << readWholeFile(scratch / "trace.err");
+    EXPECT_TRUE(contains(readFile(scratch / "trace.err"), "aerovant-replay: cannot write the trace '/dev/stdout': Broken pipe"))
+        << readFile(scratch / "trace.err");
 
     ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
     const std::string record = "head -c 100 '" + scratch / "fifo" + "' >/dev/null & sleep 0.2; " + tool +
                                " --keys 'y @2 s' --frames 3000 --record '" + scratch / "fifo" + "' >/dev/null --trace '" +
                                scratch / "trace.csv" + "' 2>'" + scratch / "record.err" + "'";
     EXPECT_EQ(WEXITSTATUS(std::system(("bash -c \"" + record + "\"").c_str())), 1);
-    EXPECT_TRUE(contains(readWholeFile(scratch / "record.err"), "cannot write the recording")) << readWholeFile(scratch / "record.err");
-    EXPECT_TRUE(contains(readWholeFile(scratch / "record.err"), "Broken pipe")) << readWholeFile(scratch / "record.err");
-    EXPECT_EQ(csvRows(readWholeFile(scratch / "trace.csv")).size(), 3001u) << "the flight ran to its end";
+    EXPECT_TRUE(contains(readFile(scratch / "record.err"), "cannot write the recording")) << readFile(scratch / "record.err");
+    EXPECT_TRUE(contains(readFile(scratch / "record.err"), "Broken pipe")) << readFile(scratch / "record.err");
+    EXPECT_EQ(csvRows(readFile(scratch / "trace.csv")).size(), 3001u) << "the flight ran to its end";
 }
 
 // Keys are refused when the keyboard queue could not hold them, counting the keys still waiting
@@ -423,7 +419,7 @@ TEST(ReplayFiles, ClosedStandardDescriptorsDoNotLeakIntoTheTrace) {
         start.closedDescriptor = c.closed;
         ReplayResult r = runTool(c.args, scratch, start);
         EXPECT_EQ(r.status, 0);
-        const std::string trace = readWholeFile(scratch / "t.csv");
+        const std::string trace = readFile(scratch / "t.csv");
         EXPECT_EQ(trace.rfind("frame,px,", 0), 0u) << trace.substr(0, 80);
         EXPECT_FALSE(contains(trace, "Could not")) << trace.substr(0, 120);
         EXPECT_FALSE(contains(trace, "regular")) << trace.substr(0, 120);
@@ -438,8 +434,8 @@ TEST(ReplayFiles, ScriptFilesTakeScriptsOfAnyLength) {
     std::string keys = "y @0 8 @1 8";
     for (int pass = 10; pass < 30000; ++pass) keys += " @" + std::to_string(pass) + " 5";
     ASSERT_GT(keys.size(), 128u * 1024u);
-    writeText(scratch / "keys.txt", keys);
-    writeText(scratch / "stick.txt", "50,50,60,1,1\n@2 50,10,0,0,1\n@4 off\n");
+    writeFile(scratch / "keys.txt", keys);
+    writeFile(scratch / "stick.txt", "50,50,60,1,1\n@2 50,10,0,0,1\n@4 off\n");
     ReplayResult fromFiles = runTool({gliderPlane, "--keys-file", "keys.txt", "--joystick-file", "stick.txt",
                                       "--frames", "6", "--trace", "a.csv"},
                                      scratch);
@@ -448,17 +444,17 @@ TEST(ReplayFiles, ScriptFilesTakeScriptsOfAnyLength) {
                                     "50,50,60,1,1 @2 50,10,0,0,1 @4 off", "--frames", "6", "--trace", "b.csv"},
                                    scratch);
     ASSERT_EQ(inline_.status, 0) << inline_.err;
-    EXPECT_EQ(readWholeFile(scratch / "a.csv"), readWholeFile(scratch / "b.csv"));
-    EXPECT_EQ(csvRows(readWholeFile(scratch / "a.csv")).size(), 7u);
+    EXPECT_EQ(readFile(scratch / "a.csv"), readFile(scratch / "b.csv"));
+    EXPECT_EQ(csvRows(readFile(scratch / "a.csv")).size(), 7u);
 }
 
 // "--" ends the options: an airplane file named "-x" is flown, not taken as an option.
 TEST(ReplayFiles, DoubleDashEndsTheOptions) {
     ScratchDir scratch;
-    writeText(scratch / "-x", "0.005\n0.01\n0.001\n0.01\n0.2\n0.1\n700\nF\n");
+    writeFile(scratch / "-x", "0.005\n0.01\n0.001\n0.01\n0.2\n0.1\n700\nF\n");
     ReplayResult r = runTool({"--frames", "1", "--trace", "t.csv", "--", "-x"}, scratch);
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto rows = csvRows(readWholeFile(scratch / "t.csv"));
+    const auto rows = csvRows(readFile(scratch / "t.csv"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1][20], "700") << "the zoom of the file named -x";
     EXPECT_TRUE(r.out.empty()) << r.out;

@@ -59,7 +59,7 @@ std::string runFlight(const GoldenFlight& flight) {
     args.push_back(scratch / "trace.csv");
     ReplayResult r = runReplay(args, scratch);
     EXPECT_EQ(r.status, 0) << flight.name << ": " << r.err;
-    return readWholeFile(scratch / "trace.csv");
+    return readFile(scratch / "trace.csv");
 }
 
 // Empty when equal; otherwise where the two first differ, by row, frame and column.
@@ -93,7 +93,7 @@ TEST(ReplayGolden, FlightsMatchTheCommittedTraces) {
             std::printf("rewrote %s\n", path.c_str());
             continue;
         }
-        const std::string expected = readWholeFile(path);
+        const std::string expected = readFile(path);
         ASSERT_FALSE(expected.empty()) << path << " is missing; generate it with AEROVANT_UPDATE_GOLDEN=1";
         EXPECT_EQ(firstDifference(expected, actual), "") << flight.name;
     }
@@ -160,14 +160,11 @@ TEST(ReplayGolden, PicturesMatchTheReferenceBuild) {
 TEST(ReplayGolden, ExtremeAirplanesMatchTheReferenceBuild) {
     const char* reference = std::getenv("AEROVANT_REPLAY_REFERENCE");
     if (reference == nullptr || *reference == '\0') GTEST_SKIP() << "no AEROVANT_REPLAY_REFERENCE";
-    const char* defaults[7] = {"0.005", "0.01", "0.001", "0.01", "0.2", "0.1", "256"};
     for (int line = 0; line < 7; ++line) {
         for (const char* value : {"1e309", "-1e309"}) {
             const std::string name = "line " + std::to_string(line + 1) + " at " + value;
             ScratchDir scratch;
-            std::string plane;
-            for (int i = 0; i < 7; ++i) plane += std::string(i == line ? value : defaults[i]) + "\n";
-            std::ofstream(scratch / "extreme.plane", std::ios::binary) << plane << "J\n";
+            writeFile(scratch / "extreme.plane", withLine(defaultAirplaneWith(line + 1, value), 8, "J"));
             const std::vector<std::string> flight = {
                 scratch / "extreme.plane", "--frames", "200", "--keys",
                 "y @0 s @20 2222 @60 44 @80 5 @100 66 @120 i @130 s 22 @150 j @160 j @170 i",
@@ -178,9 +175,9 @@ TEST(ReplayGolden, ExtremeAirplanesMatchTheReferenceBuild) {
                               {"--trace", scratch / "reference.csv", "--record", scratch / "reference.flight"});
             ASSERT_EQ(runReplay(tested, scratch).status, 0) << name;
             ASSERT_EQ(runCommand({reference}, referenced, scratch).status, 0) << name;
-            EXPECT_EQ(firstDifference(readWholeFile(scratch / "reference.csv"), readWholeFile(scratch / "tested.csv")), "")
+            EXPECT_EQ(firstDifference(readFile(scratch / "reference.csv"), readFile(scratch / "tested.csv")), "")
                 << name;
-            EXPECT_TRUE(readWholeFile(scratch / "reference.flight") == readWholeFile(scratch / "tested.flight")) << name;
+            EXPECT_TRUE(readFile(scratch / "reference.flight") == readFile(scratch / "tested.flight")) << name;
             const ReplayResult there = runReplay({"--flight", scratch / "reference.flight"}, scratch);
             EXPECT_EQ(there.status, 0) << name << ": " << there.err;
             const ReplayResult back = runCommand({reference}, {"--flight", scratch / "tested.flight"}, scratch);
@@ -200,7 +197,7 @@ TEST(ReplayGolden, ReportsTheFirstDifferingRowAndColumn) {
 // A committed trace, read for the hand checks: one map from column to text per row.
 class Trace {
 public:
-    explicit Trace(const std::string& name) : rows_(csvRows(readWholeFile(goldenDir + name + ".csv"))) {}
+    explicit Trace(const std::string& name) : rows_(csvRows(readFile(goldenDir + name + ".csv"))) {}
     std::size_t passes() const { return rows_.empty() ? 0 : rows_.size() - 1; }
     const std::string& text(std::size_t frame, const std::string& column) const {
         const auto& header = rows_.at(0);

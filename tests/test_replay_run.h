@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/files.h"
 #include "tools/replayargs.h"
 
 extern char** environ;
@@ -30,33 +31,6 @@ struct ReplayResult {
     int status = -1;     // exit status; -1 when the tool did not exit normally
     std::string out;     // standard output (the file prompt)
     std::string err;     // standard error (usage, --stats)
-};
-
-inline std::string readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A scratch directory, removed again at the end of the test.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "aerovant-replay-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
 };
 
 // The command that starts a program of this build: in a cross build the emulator and its options,
@@ -130,8 +104,8 @@ inline ReplayResult runCommand(std::vector<std::string> all, const std::vector<s
     }
     int wstatus = 0;
     if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-    result.out = readWholeFile(outPath);
-    result.err = readWholeFile(errPath);
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
     return result;
 }
 

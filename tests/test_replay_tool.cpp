@@ -29,7 +29,7 @@ std::vector<std::vector<std::string>> traceOf(const std::string& keys, long fram
     args.insert(args.end(), extra.begin(), extra.end());
     ReplayResult r = runReplay(args, scratch);
     EXPECT_EQ(r.status, 0) << r.err;
-    return csvRows(readWholeFile(scratch / "trace.csv"));
+    return csvRows(readFile(scratch / "trace.csv"));
 }
 
 // The value of a column in a trace row.
@@ -85,7 +85,7 @@ TEST(ReplayTool, MissingAirplaneFileIsTheProgramsPromptAndItsExitLeavesTraceAndS
     ReplayResult r = runReplay({"/no/such/plane.txt", "--trace", scratch / "t.csv", "--stats"}, scratch);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Could not find file /no/such/plane.txt\nUse default airplane? (y/n): ");
-    auto rows = csvRows(readWholeFile(scratch / "t.csv"));
+    auto rows = csvRows(readFile(scratch / "t.csv"));
     ASSERT_EQ(rows.size(), 1u) << "the header, flushed at the program's own exit";
     EXPECT_EQ(rows[0].size(), 27u);
     EXPECT_NE(r.err.find("frames: 0,"), std::string::npos) << r.err;
@@ -96,7 +96,7 @@ TEST(ReplayTool, NoAirplaneFilePromptsWithNullAndYesFliesTheDefault) {
     ReplayResult r = runReplay({"--keys", "y", "--frames", "2", "--trace", scratch / "t.csv"}, scratch);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Could not find file (null)\nUse default airplane? (y/n): ");
-    auto rows = csvRows(readWholeFile(scratch / "t.csv"));
+    auto rows = csvRows(readFile(scratch / "t.csv"));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(cell(rows, 1, "zoom"), "256");
     EXPECT_EQ(cell(rows, 1, "pz"), "-1.79999995");   // the default airplane stands on the ice
@@ -154,7 +154,7 @@ TEST(ReplayTool, DefaultIsSixHundredPasses) {
     ScratchDir scratch;
     ReplayResult r = runReplay({"--keys", "y", "--trace", scratch / "t.csv", "--stats"}, scratch);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(csvRows(readWholeFile(scratch / "t.csv")).size(), 601u);
+    EXPECT_EQ(csvRows(readFile(scratch / "t.csv")).size(), 601u);
     std::smatch m;
     EXPECT_TRUE(std::regex_search(r.err, m,
                                   std::regex("frames: 600, wall time: [0-9.]+ s, frames per second: [0-9.]+")))
@@ -225,7 +225,7 @@ TEST(ReplayTool, WithoutTheJoystickOptionNoJoystickCanBeRead) {
     ScratchDir scratch;
     ReplayResult r = runReplay({joystickPlane, "--frames", "2", "--trace", scratch / "t.csv"}, scratch);
     ASSERT_EQ(r.status, 0) << r.err;
-    auto rows = csvRows(readWholeFile(scratch / "t.csv"));
+    auto rows = csvRows(readFile(scratch / "t.csv"));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(cell(rows, 1, "elevator"), "0");
 }
@@ -238,7 +238,7 @@ TEST(ReplayTool, JoystickReadingsTakeEffectFromTheirPass) {
                                 "50,50,60,1,1 @2 50,10,0,0,1 @4 off"},
                                scratch);
     ASSERT_EQ(r.status, 0) << r.err;
-    auto rows = csvRows(readWholeFile(scratch / "t.csv"));
+    auto rows = csvRows(readFile(scratch / "t.csv"));
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(cell(rows, 1, "elevator"), "-0.20000000000000001");   // at rest: (42 - 50) / 40
     EXPECT_EQ(cell(rows, 1, "throttle"), "0");

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "support/fixture.h"
+#include "support/files.h"
 #include "flight/state.h"
 #include "backends/headless/headless.h"
 #include "shell/program.h"
@@ -35,13 +36,7 @@ long runWith(const char* keys, std::initializer_list<const char*> args) {
     return passesRun;
 }
 
-std::string writeAirplane(const char* name, const char* text) {
-    const std::string path = testing::TempDir() + name;
-    FILE* f = std::fopen(path.c_str(), "w");
-    std::fputs(text, f);
-    std::fclose(f);
-    return path;
-}
+std::string writeAirplane(const char* name, const char* text) { return testfiles::writeFile(name, text); }
 
 }  // namespace
 

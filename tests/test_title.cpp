@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/state.h"
 #include "platform/console.h"
 #include "platform/graphics.h"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <random>
 
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/realmath.h"
 #include "flight/exact.h"
 #include "view/camera.h"

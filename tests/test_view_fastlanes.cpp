@@ -12,7 +12,7 @@
 #include <limits>
 #include <vector>
 
-#include "fixture.h"
+#include "support/fixture.h"
 #include "projection_random.h"
 #include "view/camera.h"
 #include "view/fastlanes.h"

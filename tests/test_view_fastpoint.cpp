@@ -12,7 +12,7 @@
 #include <cstring>
 #include <limits>
 
-#include "fixture.h"
+#include "support/fixture.h"
 #include "projection_random.h"
 #include "flight/real.h"
 #include "flight/state.h"

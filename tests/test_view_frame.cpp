@@ -8,7 +8,7 @@
 #include "airplane/scenery.h"
 #include "airplane/setup.h"
 #include "controls/keyboard.h"
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/state.h"
 #include "platform/graphics.h"
 #include "backends/headless/headless.h"

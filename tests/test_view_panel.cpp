@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "controls/keyboard.h"
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/state.h"
 #include "platform/graphics.h"
 #include "backends/headless/headless.h"

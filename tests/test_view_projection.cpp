@@ -8,7 +8,7 @@
 #include "airplane/reset.h"
 #include "airplane/scenery.h"
 #include "airplane/setup.h"
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/state.h"
 #include "backends/headless/headless.h"
 #include "view/camera.h"

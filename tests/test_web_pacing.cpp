@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "support/fixture.h"
 #include "backends/headless/headless.h"
 #include "backends/web/webpacing.h"
 #include "shell/program.h"

@@ -18,11 +18,9 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import window_e2e as w  # noqa: E402  (re-executes under the system python when Xlib is elsewhere)
-import recorder_window as r  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import xwindow as w  # noqa: E402  (re-executes under the system python when Xlib is elsewhere)
 
-SKIP = 77
 KEYS = "@0 s @100 2222222 @118 88 @150 + @170 - @200 8 @250 44 @256 5 @330 66 @336 5 @380 x888"
 AIR, CRASHED = 300, 480   # the flight crashes at pass 448
 WIDTH, HEIGHT = 1920, 1080
@@ -60,11 +58,11 @@ def find_managed_window(x, title, timeout):
 
 def look(server, window, pictures, p, what):
     """Checks the picture against the replay's pass p; returns the white pixels of the left bar."""
-    width, height, pixels = r.window_rgb(server, window)
+    width, height, pixels = w.window_rgb(server, window)
     if not w.check((width, height) == (WIDTH, HEIGHT), "%s: the window fills the screen (%d x %d)" % (what, width, height)):
         return -1
-    page = r.png_rgb(os.path.join(pictures, "frame-%06d.png" % p))
-    wrong = r.differing_pixels((width, height), pixels, page)
+    page = w.png_rgb(os.path.join(pictures, "frame-%06d.png" % p))
+    wrong = w.differing_pixels((width, height), pixels, page)
     # The accelerated path leaves the scaling to GL, whose nearest texel at 2.25 x 3.09 differs from
     # the nearest-pixel rule at a few pixel edges (as it always has); the software path is exact.
     limit = 0 if what.startswith("software") else PICTURE_W * HEIGHT // 1000
@@ -112,33 +110,28 @@ def watch(server, env, aerovant, flight, pictures, work, present):
 
 
 def main():
+    w.need_xlib("window_fullscreen")
     if len(sys.argv) != 3:
         print("usage: window_fullscreen.py AEROVANT AEROVANT-REPLAY")
         return 2
     aerovant, replay_tool = sys.argv[1:]
     if w.tools_missing("window_fullscreen", ("Xvfb", "openbox", "xdotool", "convert")):
-        return SKIP
+        return w.SKIP
     with tempfile.TemporaryDirectory(prefix="aerovant-fullscreen-") as work:
-        airplane = os.path.join(work, "default.txt")
-        with open(airplane, "w") as f:
-            f.write(w.DEFAULT_AIRPLANE)
+        airplane = w.default_airplane(work)
         flight = os.path.join(work, "crash.flight")
         pictures = os.path.join(work, "pictures")
-        status, err = r.replay(replay_tool, [airplane, "--frames", "500", "--keys", KEYS, "--record", flight,
+        status, err = w.replay(replay_tool, [airplane, "--frames", "500", "--keys", KEYS, "--record", flight,
                                              "--png", pictures, "--every", "60"], work)
         if not w.check(status == 0, "the crash flight is recorded headless: %s" % err.strip()):
             return 1
         server = w.XServer(work, "%dx%dx24" % (WIDTH, HEIGHT))
         env = dict(w.base_environment(work), DISPLAY=server.name)
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
         try:
-            time.sleep(0.5)
+            server.start_manager()
             for present in ("software", "accelerated"):
                 watch(server, dict(env, AEROVANT_PRESENT=present), aerovant, flight, pictures, work, present)
         finally:
-            wm.terminate()
-            wm.wait()
             server.stop()
     return w.exit_status("full-screen")
 

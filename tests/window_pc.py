@@ -26,10 +26,9 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import window_e2e as w  # noqa: E402  (re-executes under the system python when Xlib is elsewhere)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import xwindow as w  # noqa: E402  (re-executes under the system python when Xlib is elsewhere)
 
-SKIP = 77
 SCREEN = "1366x768x24"
 PAUSED = "Aerovant - paused: press a key"
 CRASHED = "Aerovant - crashed: press i to reset"
@@ -259,16 +258,15 @@ def lost_display(aerovant, airplane, work, env_base, name, in_flight, present):
 
 
 def main():
+    w.need_xlib("window_pc")
     if len(sys.argv) < 3:
         print("usage: window_pc.py AEROVANT AEROVANT-REPLAY", file=sys.stderr)
         return 2
     aerovant, replay_tool = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     if w.tools_missing("window_pc", ("Xvfb", "xdotool")):
-        return SKIP
+        return w.SKIP
     with tempfile.TemporaryDirectory(prefix="aerovant-window-pc-") as work:
-        airplane = os.path.join(work, "default.txt")
-        with open(airplane, "w") as f:
-            f.write(w.DEFAULT_AIRPLANE)
+        airplane = w.default_airplane(work)
         env_base = w.base_environment(work)
         server = w.XServer(work, SCREEN)
         try:

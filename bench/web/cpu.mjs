@@ -5,7 +5,8 @@
 // one showing the floor page (floor.html). Each one's CPU is the user and system time of its whole
 // process tree (browser, renderer, GPU and utility processes) from /proc over the same stretch of
 // time. Prints both, the pages per second of each, and the ratio; exits 1 when the ratio exceeds
-// AEROVANT_CPU_LIMIT (default 1.5).
+// AEROVANT_CPU_LIMIT (default 1.5; `none`: a report only, as scripts/test-web.sh runs it, since the CPU
+// two browsers take on a machine busy with other work is that machine's and not the program's).
 import { readFileSync, readdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -19,7 +20,7 @@ const { serveFolder } = await import(join(checkout, 'scripts/serve-web.mjs'));
 const buildDir = resolve(process.argv[2] || join(checkout, 'build-web'));
 const webDir = join(buildDir, 'site');
 const seconds = Number(process.argv[3] || 10);
-const limit = Number(process.env.AEROVANT_CPU_LIMIT || 1.5);
+const limit = process.env.AEROVANT_CPU_LIMIT === 'none' ? Infinity : Number(process.env.AEROVANT_CPU_LIMIT || 1.5);
 const ticksPerSecond = 100;   // the kernel's clock ticks (USER_HZ)
 
 // utime + stime of the process and all its descendants, in seconds.

@@ -11,7 +11,8 @@
 # alternation, a block of presses each, and for each the script prints
 #   key to picture, NAME: min A median B max C ms (N presses)
 # The time runs from just before the press is sent to the first grab that shows the changed bar; a
-# grab of the bar's rows costs about a tenth of a millisecond. Needs Xvfb and python3-xlib.
+# grab of the bar's rows costs about a tenth of a millisecond. Needs Xvfb and python3-xlib (the X
+# server and the Xlib preamble are tests/support/xwindow.py).
 import os
 import random
 import statistics
@@ -20,18 +21,9 @@ import sys
 import tempfile
 import time
 
-try:
-    from Xlib import X, XK, display as xdisplay
-    from Xlib.ext import xtest
-except ImportError:
-    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3") \
-            and not os.environ.get("KEY_TO_PICTURE_REEXEC"):
-        os.environ["KEY_TO_PICTURE_REEXEC"] = "1"
-        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
-    print("key_to_picture: python3-xlib is missing")
-    sys.exit(2)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../tests/support"))
+import xwindow as w  # noqa: E402  (re-executes under the system python when Xlib is elsewhere)
 
-DEFAULT_AIRPLANE = "0.005\n0.01\n0.001\n0.01\n0.2\n0.1\n256\nF\n"
 WIDTH, HEIGHT = 933, 700
 # The throttle bar: page row 10, columns 10 .. 210; in the 933 x 699 picture rows 20 and 21, and
 # columns up to 307. The grab takes a band round it.
@@ -42,24 +34,11 @@ class Flight:
     """One program flying in its own X server."""
 
     def __init__(self, program, work, name, cpu):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                      "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_end)
+        self.server = w.XServer(work, log=False)
         self.name = name
-        self.display_name = ":" + number.decode().strip()
-        self.x = xdisplay.Display(self.display_name)
-        airplane = os.path.join(work, name + ".txt")
-        with open(airplane, "w") as f:
-            f.write(DEFAULT_AIRPLANE)
+        self.display_name = self.server.name
+        self.x = self.server.x
+        airplane = w.default_airplane(work, name + ".txt")
         env = dict(os.environ, DISPLAY=self.display_name)
         env.pop("SDL_VIDEODRIVER", None)
         command = [program, airplane]
@@ -69,7 +48,7 @@ class Flight:
                                         stderr=subprocess.DEVNULL, env=env)
         self.window = self.find_window()
         self.window.configure(width=WIDTH, height=HEIGHT)
-        self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        self.window.set_input_focus(w.X.RevertToParent, w.X.CurrentTime)
         self.x.sync()
         time.sleep(1.0)
         self.press("space")   # past the title
@@ -80,19 +59,19 @@ class Flight:
         while time.time() < deadline:
             for child in self.x.screen().root.query_tree().children:
                 name = child.get_wm_name()
-                if name and name.startswith("Aerovant") and child.get_attributes().map_state == X.IsViewable:
+                if name and name.startswith("Aerovant") and child.get_attributes().map_state == w.X.IsViewable:
                     return child
             time.sleep(0.1)
         raise RuntimeError("no Aerovant window on " + self.display_name)
 
     def band(self):
-        x, y, w, h = BAND
-        return self.window.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
+        x, y, width, height = BAND
+        return self.window.get_image(x, y, width, height, w.X.ZPixmap, 0xFFFFFFFF).data
 
     def press(self, key):
-        code = self.x.keysym_to_keycode(XK.string_to_keysym(key))
-        xtest.fake_input(self.x, X.KeyPress, code)
-        xtest.fake_input(self.x, X.KeyRelease, code)
+        code = self.x.keysym_to_keycode(w.XK.string_to_keysym(key))
+        w.xtest.fake_input(self.x, w.X.KeyPress, code)
+        w.xtest.fake_input(self.x, w.X.KeyRelease, code)
         self.x.sync()
 
     def measure(self, key):
@@ -111,11 +90,11 @@ class Flight:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
-        self.xvfb.terminate()
-        self.xvfb.wait()
+        self.server.stop()
 
 
 def main():
+    w.need_xlib("key_to_picture", 2)
     args = sys.argv[1:]
     presses, cpu = 60, None
     while args and args[0].startswith("--"):

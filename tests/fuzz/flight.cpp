@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fixture.h"
+#include "support/fixture.h"
 #include "flight/state.h"
 #include "backends/headless/headless.h"
 #include "shell/program.h"

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "judge" && argc == 3) {
-        const judge::Verdict v = judge::judge(judge::readTrace(readWholeFile(argv[2])));
+        const judge::Verdict v = judge::judge(judge::readTrace(readFile(argv[2])));
         tell(v);
         return v.ok ? 0 : 1;
     }
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "aerovant-pilot: the replay failed: %s", r.err.c_str());
                 return 2;
             }
-            const judge::Verdict v = judge::judge(judge::readTrace(readWholeFile(scratch / "trace.csv")));
+            const judge::Verdict v = judge::judge(judge::readTrace(readFile(scratch / "trace.csv")));
             succeeded += v.ok;
             if (!v.ok) std::printf("  %s: %s\n", v.why.c_str(), keys.c_str());
         }

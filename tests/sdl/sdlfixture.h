@@ -15,13 +15,20 @@
 #include "platform/graphicsmode.h"
 #include "backends/sdl/sdlbackend.h"
 #include "shell/program.h"
+#include "tests/support/resets.h"
 
-// Puts the platform back to its program-start state: text mode, empty key queue. The SDL binary
-// cannot link the headless backend, so this stands in for restoreProgramStart here.
+// Puts the platform back to its program-start state: text mode, empty key queue (the SDL binary
+// cannot link the headless backend and its reset).
 inline void restorePlatformStart() {
     if (graphicsModeOpen()) restorecrtmode();
     resetGraphicsState();
     clearKeyQueue();
+}
+
+// The whole program back to its program-start state, as support/fixture.h does on the headless backend.
+inline void restoreProgramStart() {
+    restorePlatformStart();
+    restoreProgramDefaults();
 }
 
 // Enter, pressed from a timer every 50 ms until the flag it is given turns true.

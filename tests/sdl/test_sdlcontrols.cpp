@@ -63,9 +63,8 @@ protected:
         if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 1);
         restorePlatformStart();
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-        char pattern[] = "/tmp/aerovant-controls-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(scratch.path().empty());
+        dir = scratch.path().string();
         setJoystickMapping(JoystickMapping{});
     }
     void TearDown() override {
@@ -74,7 +73,6 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
         setJoystickMapping(JoystickMapping{});
         restorePlatformStart();
-        std::filesystem::remove_all(dir);
     }
 
     void unplugAll() {
@@ -103,6 +101,7 @@ protected:
         return handle;
     }
 
+    ScratchDir scratch;   // a fresh one for each test
     std::string dir;
     std::vector<SDL_Joystick*> plugged;
 };
@@ -191,7 +190,7 @@ std::string flownTrace(const Transmitter& t, const std::vector<std::string>& ext
     args.insert(args.end(), extra.begin(), extra.end());
     const ReplayResult r = runCommand(builtReplayCommand(), args, scratch);
     EXPECT_EQ(r.status, 0) << r.err;
-    return readWholeFile(scratch / "trace.csv");
+    return readFile(scratch / "trace.csv");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "sdlfixture.h"
 #include "shell/program.h"
 #include "shell/status.h"
+#include "tests/support/files.h"
 #include "view/frame.h"
 
 namespace {
@@ -104,25 +105,16 @@ Uint32 pixelAt(SDL_Surface* surface, int x, int y) {
 
 TEST(SdlPresent, EveryPassOfAFlightShowsWhatAFullConversionShows) {
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    restorePlatformStart();
-    restoreFlightStateDefaults();
-    restoreAirplaneDefaults();
-    restoreViewDefaults();
-    restoreJoystickDefaults();
-    restoreStatusDefaults();
+    restoreProgramStart();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0) << SDL_GetError();
-    const std::string plane = ::testing::TempDir() + "aerovant_present_plane.txt";
-    {
-        std::FILE* f = std::fopen(plane.c_str(), "w");
-        std::fputs("0.005\n0.01\n0.001\n0.01\n0.2\n0.1\n256\nF\n", f);
-        std::fclose(f);
-    }
+    ScratchDir scratch;
+    const std::string plane = scratch / "default.txt";
+    writeFile(plane, defaultAirplaneText());
     frameHooks = FrameHooks{beforePass, nullptr, afterDraw};
     EXPECT_EQ(runProgramPressingEnter(plane, flying), 0);
     frameHooks = FrameHooks{nullptr, nullptr, nullptr};
     SDL_QuitSubSystem(SDL_INIT_TIMER);
     restorePlatformStart();
-    std::remove(plane.c_str());
 
     EXPECT_EQ(passes, 541);
     EXPECT_TRUE(sawCrash);

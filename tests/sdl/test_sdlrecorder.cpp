@@ -53,11 +53,7 @@ void afterDraw(long pass) {
 
 TEST(SdlRecorder, AJoystickFlightInTheWindowReplaysHeadlessWithEveryCheck) {
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    restorePlatformStart();
-    restoreFlightStateDefaults();
-    restoreAirplaneDefaults();
-    restoreViewDefaults();
-    restoreJoystickDefaults();
+    restoreProgramStart();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_TIMER), 0) << SDL_GetError();
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 3, 2, 0);
     ASSERT_GE(index, 0) << SDL_GetError();
@@ -66,11 +62,7 @@ TEST(SdlRecorder, AJoystickFlightInTheWindowReplaysHeadlessWithEveryCheck) {
 
     ScratchDir scratch;
     const std::string plane = scratch / "stick.txt", flight = scratch / "stick.flight";
-    {
-        std::FILE* f = std::fopen(plane.c_str(), "w");
-        std::fputs("0.005\n0.01\n0.001\n0.01\n0.2\n0.1\n256\nT\n", f);
-        std::fclose(f);
-    }
+    writeFile(plane, defaultAirplaneWith(8, "T"));   // the joystick on
     std::string error;
     ASSERT_TRUE(startRecording(flight.c_str(), plane.c_str(), nullptr, false, true, error)) << error;
     frameHooks = FrameHooks{beforePass, nullptr, afterDraw};
@@ -86,7 +78,7 @@ TEST(SdlRecorder, AJoystickFlightInTheWindowReplaysHeadlessWithEveryCheck) {
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_TIMER);
     restorePlatformStart();
 
-    const std::string text = readWholeFile(flight);
+    const std::string text = readFile(flight);
     std::size_t changes = 0;
     for (std::size_t at = text.find("\njoystick @"); at != std::string::npos; at = text.find("\njoystick @", at + 1))
         ++changes;

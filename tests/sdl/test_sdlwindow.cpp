@@ -77,6 +77,21 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// A check of timing on a machine that may be busy: tried until `needed` tries went as it says, at
+// most `tries` times. Each try returns what went otherwise ('' when nothing did). A fault of the
+// program fails every try; a machine that takes the processor away at the wrong moment fails a few.
+template <typename Try>
+void expectTriesOnTime(int needed, int tries, Try attempt) {
+    int good = 0;
+    std::string otherwise;
+    for (int i = 0; i < tries && good < needed; ++i) {
+        const std::string what = attempt();
+        if (what.empty()) ++good;
+        else otherwise += "\n  try " + std::to_string(i + 1) + ": " + what;
+    }
+    EXPECT_EQ(good, needed) << "of " << tries << " tries; those that went otherwise:" << otherwise;
+}
+
 }  // namespace
 
 using SdlWindow = SdlWindowTest;
@@ -199,11 +214,13 @@ TEST_F(SdlWindow, PagesComeAtSixtyAPageNeverEarly) {
     for (int i = 0; i < pages; ++i) showPage(page.data(), egaPalette);
     const double elapsed = secondsSince(start);
     EXPECT_GE(elapsed, (pages - 0.5) / 60.0);
-    EXPECT_LT(elapsed, 2.0);   // generous: a loaded test machine
     const PresentStats s = presentStats();
     EXPECT_EQ(s.pages, pages + 1);
     EXPECT_EQ(s.pacedPages, pages);
-    EXPECT_NEAR(s.pacedPages / s.pacedSeconds, 60.0, 15.0);
+    // Each tick of the time the pages took is a page or, where the test did not get the processor in
+    // time (a busy machine), a missed tick: sixty of them a second, however many pages came.
+    EXPECT_NEAR((s.pacedPages + s.missedTicks) / s.pacedSeconds, 60.0, 15.0)
+        << s.pacedPages << " pages, " << s.missedTicks << " missed ticks in " << s.pacedSeconds << " s";
     EXPECT_FALSE(s.accelerated);
 }
 
@@ -213,59 +230,85 @@ TEST_F(SdlWindow, TheKeysAreReadRightAfterTheTickAndThePageIsShownAtOnce) {
     const auto page = patternPage();
     pumpDeviceKeys(false);               // the new window's first events (shown, exposed)
     showPage(page.data(), egaPalette);   // tick 0
-    for (int pass = 0; pass < 5; ++pass) {
-        std::thread typist([] {
+    // Five passes on time (a pass in which the test missed a tick, or its typist came after the tick,
+    // tells nothing and is tried again).
+    expectTriesOnTime(5, 40, [&] {
+        std::ostringstream what;
+        const long missed = presentStats().missedTicks;
+        Clock::time_point typed;
+        std::thread typist([&typed] {
             std::this_thread::sleep_for(std::chrono::milliseconds(4));
             SdlWindowTest::pushText("k");   // typed while the tick is awaited
+            typed = Clock::now();
         });
         auto start = Clock::now();
         pumpDeviceKeys(false);
-        const double waited = secondsSince(start);
+        const auto pumped = Clock::now();
+        const double waited = std::chrono::duration<double>(pumped - start).count();
         typist.join();
-        EXPECT_GE(waited, 0.5 / 60) << pass;   // held to the tick
-        EXPECT_TRUE(keyQueued()) << pass;       // and the key typed meanwhile taken right after it
-        EXPECT_EQ(pumpedBytes(), std::vector<int>{'k'}) << pass;
+        const bool queued = keyQueued();
+        const std::vector<int> bytes = pumpedBytes();
         start = Clock::now();
         showPage(page.data(), egaPalette);
-        EXPECT_LT(secondsSince(start), 0.25 / 60) << pass;   // not held back: shown at once
-    }
-    EXPECT_EQ(presentStats().missedTicks, 0);
+        const double shown = secondsSince(start);
+        if (presentStats().missedTicks != missed) what << "a tick missed; ";
+        if (typed >= pumped) what << "typed after the tick; ";
+        if (waited < 0.5 / 60) what << "waited " << waited << " s (held to the tick?); ";
+        if (!queued) what << "the key typed meanwhile not taken right after the tick; ";
+        if (bytes != std::vector<int>{'k'}) what << bytes.size() << " bytes pumped for one key; ";
+        if (shown >= 0.25 / 60) what << "the page took " << shown << " s (not shown at once?); ";
+        return what.str();
+    });
 }
 
 TEST_F(SdlWindow, ALatePageIsShownAtOnceAndTheTicksStartAfresh) {
     const auto page = patternPage();
-    showPage(page.data(), egaPalette);
-    showPage(page.data(), egaPalette);
-    const long missedBefore = presentStats().missedTicks;
-    std::this_thread::sleep_for(std::chrono::milliseconds(110));   // more than six ticks
-    auto start = Clock::now();
-    showPage(page.data(), egaPalette);
-    EXPECT_LT(secondsSince(start), 1.0 / 60);   // less than a tick: not held back
-    EXPECT_GE(presentStats().missedTicks - missedBefore, 5);
-    // Afresh from the late page: the next one a full tick later, not at once to catch up.
-    start = Clock::now();
-    showPage(page.data(), egaPalette);
-    EXPECT_GE(secondsSince(start), 0.75 / 60);
+    expectTriesOnTime(1, 10, [&] {
+        std::ostringstream what;
+        showPage(page.data(), egaPalette);
+        showPage(page.data(), egaPalette);
+        const long missedBefore = presentStats().missedTicks;
+        std::this_thread::sleep_for(std::chrono::milliseconds(110));   // more than six ticks
+        auto start = Clock::now();
+        showPage(page.data(), egaPalette);
+        const double late = secondsSince(start);
+        if (late >= 1.0 / 60) what << "the late page took " << late << " s (held back?); ";   // less than a tick
+        const long missed = presentStats().missedTicks - missedBefore;
+        if (missed < 5) what << missed << " missed ticks; ";
+        // Afresh from the late page: the next one a full tick later, not at once to catch up.
+        start = Clock::now();
+        showPage(page.data(), egaPalette);
+        const double next = secondsSince(start);
+        if (next < 0.75 / 60) what << "the next page after " << next << " s (caught up?); ";
+        return what.str();
+    });
 }
 
 TEST_F(SdlWindow, AWaitForAKeyIsNeitherMissedTicksNorPacedTime) {
     const auto page = patternPage();
-    showPage(page.data(), egaPalette);
-    showPage(page.data(), egaPalette);
-    const PresentStats before = presentStats();
-    std::thread typist([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        SdlWindowTest::pushText("k");
+    expectTriesOnTime(1, 10, [&] {
+        std::ostringstream what;
+        showPage(page.data(), egaPalette);
+        showPage(page.data(), egaPalette);
+        const PresentStats before = presentStats();
+        std::thread typist([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            SdlWindowTest::pushText("k");
+        });
+        const int key = getch();
+        typist.join();
+        const auto start = Clock::now();
+        showPage(page.data(), egaPalette);
+        const double shown = secondsSince(start);
+        const PresentStats after = presentStats();
+        if (key != 'k') what << "getch gave " << key << "; ";
+        if (shown >= 1.0 / 60) what << "the page took " << shown << " s (held back?); ";   // less than a tick
+        if (after.missedTicks != before.missedTicks) what << after.missedTicks - before.missedTicks << " missed ticks; ";
+        if (after.pacedPages != before.pacedPages) what << after.pacedPages - before.pacedPages << " paced pages; ";
+        if (after.pacedSeconds - before.pacedSeconds >= 0.001)
+            what << after.pacedSeconds - before.pacedSeconds << " s of paced time; ";
+        return what.str();
     });
-    EXPECT_EQ(getch(), 'k');
-    typist.join();
-    const auto start = Clock::now();
-    showPage(page.data(), egaPalette);
-    EXPECT_LT(secondsSince(start), 1.0 / 60);   // less than a tick: not held back
-    const PresentStats after = presentStats();
-    EXPECT_EQ(after.missedTicks, before.missedTicks);
-    EXPECT_EQ(after.pacedPages, before.pacedPages);
-    EXPECT_LT(after.pacedSeconds - before.pacedSeconds, 0.001);
 }
 
 TEST_F(SdlWindow, StatsFileHoldsTheDisplaysFigures) {

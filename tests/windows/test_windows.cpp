@@ -25,25 +25,12 @@
 #include "system/stdstreams.h"
 #include "system/terminal.h"
 #include "shell/hangar.h"
+#include "tests/support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A fresh folder under the system's temporary one, removed again at the end of the test.
-struct ScratchFolder {
-    fs::path path = fs::temp_directory_path() / ("aerovant-windows-" + std::to_string(GetCurrentProcessId()));
-    ScratchFolder() { fs::create_directories(path); }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 }  // namespace
 
@@ -51,26 +38,26 @@ struct ScratchFolder {
 // openOutputFile and by every other stream the program opens in the default mode; reading gives the
 // bytes too, as on Linux.
 TEST(WindowsFiles, WrittenAndReadByteForByte) {
-    ScratchFolder scratch;
+    ScratchDir scratch;
     const std::string bytes = "a\nb\r\nc\x1a" "d\n";
-    const fs::path viaOutput = scratch.path / "output.csv";
+    const fs::path viaOutput = scratch.path() / "output.csv";
     std::FILE* out = openOutputFile(viaOutput.string().c_str(), nullptr);
     ASSERT_NE(out, nullptr);
     std::fputs(bytes.c_str(), out);
     ASSERT_EQ(std::fclose(out), 0);
-    EXPECT_EQ(readBytes(viaOutput), bytes);
+    EXPECT_EQ(readFile(viaOutput), bytes);
 
-    const fs::path viaFopen = scratch.path / "fopen.txt";
+    const fs::path viaFopen = scratch.path() / "fopen.txt";
     std::FILE* plain = std::fopen(viaFopen.string().c_str(), "w");
     ASSERT_NE(plain, nullptr);
     std::fputs(bytes.c_str(), plain);
     std::fclose(plain);
-    EXPECT_EQ(readBytes(viaFopen), bytes);
+    EXPECT_EQ(readFile(viaFopen), bytes);
     {
-        std::ofstream stream(scratch.path / "stream.txt");
+        std::ofstream stream(scratch.path() / "stream.txt");
         stream << bytes;
     }
-    EXPECT_EQ(readBytes(scratch.path / "stream.txt"), bytes);
+    EXPECT_EQ(readFile(scratch.path() / "stream.txt"), bytes);
 
     std::FILE* in = std::fopen(viaFopen.string().c_str(), "r");
     ASSERT_NE(in, nullptr);
@@ -83,8 +70,8 @@ TEST(WindowsFiles, WrittenAndReadByteForByte) {
 // Two files are two files (the C library's stat gives every file the inode 0 here), and one file
 // under two spellings is one.
 TEST(WindowsFiles, IdentityTellsFilesApart) {
-    ScratchFolder scratch;
-    const std::string folder = textFromPath(scratch.path);
+    ScratchDir scratch;
+    const std::string folder = textFromPath(scratch.path());
     for (const char* name : {"\\one.csv", "\\two.csv"}) std::fclose(std::fopen((folder + name).c_str(), "wb"));
     FileIdentity one, two, again;
     ASSERT_TRUE(fileIdentity((folder + "\\one.csv").c_str(), one));
@@ -103,20 +90,20 @@ TEST(WindowsFiles, ControlsFileSavedTwice) {
     ASSERT_NE(appData, nullptr);
     EXPECT_EQ(path, std::string(appData) + "\\aerovant\\controls.txt");
 
-    ScratchFolder scratch;
-    const std::string file = textFromPath(scratch.path) + "\\new folder\\controls.txt";
+    ScratchDir scratch;
+    const std::string file = textFromPath(scratch.path()) + "\\new folder\\controls.txt";
     std::string error;
     ASSERT_TRUE(writeControlsFile(file, "first\n", error)) << error;
     ASSERT_TRUE(writeControlsFile(file, "second\n", error)) << error;
-    EXPECT_EQ(readBytes(pathFromText(file)), "second\n");
+    EXPECT_EQ(readFile(pathFromText(file)), "second\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(pathFromText(file).parent_path()), fs::directory_iterator()), 1);
 }
 
 // Two writers of one file: the second is refused while the first holds the lock, and the file it
 // holds is not emptied; the controls file waits for another writer and then is written.
 TEST(WindowsFiles, OneWriterAtATime) {
-    ScratchFolder scratch;
-    const std::string name = textFromPath(scratch.path / "held.flight");
+    ScratchDir scratch;
+    const std::string name = textFromPath(scratch.path() / "held.flight");
     bool held = true;
     std::FILE* first = openOutputFile(name.c_str(), nullptr, &held);
     ASSERT_NE(first, nullptr);
@@ -128,7 +115,7 @@ TEST(WindowsFiles, OneWriterAtATime) {
     EXPECT_TRUE(held);
     if (second != nullptr) std::fclose(second);
     std::fclose(first);
-    EXPECT_EQ(readBytes(pathFromText(name)), "first\n");   // readable, and not emptied by the second
+    EXPECT_EQ(readFile(pathFromText(name)), "first\n");   // readable, and not emptied by the second
     std::FILE* again = openOutputFile(name.c_str(), nullptr, &held);   // free once the first is closed
     EXPECT_NE(again, nullptr);
     if (again != nullptr) std::fclose(again);
@@ -169,12 +156,12 @@ TEST(WindowsPosix, MemoryStreamAndSignals) {
 // The manifest makes UTF-8 the code page: a UTF-8 name given to the C library is the file's name.
 TEST(WindowsFiles, Utf8Names) {
     EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
-    ScratchFolder scratch;
-    const std::string name = textFromPath(scratch.path) + "\\fl\xc3\xbcgel-\xc3\xa9.txt";
+    ScratchDir scratch;
+    const std::string name = textFromPath(scratch.path()) + "\\fl\xc3\xbcgel-\xc3\xa9.txt";
     std::FILE* out = openOutputFile(name.c_str(), nullptr);
     ASSERT_NE(out, nullptr);
     std::fclose(out);
-    EXPECT_NE(GetFileAttributesW((scratch.path / L"fl\u00fcgel-\u00e9.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW((scratch.path() / L"fl\u00fcgel-\u00e9.txt").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(fs::exists(pathFromText(name)));
 }
 

@@ -1,0 +1,11 @@
+// fixture.h -- puts the whole program back to its program-start state between tests, on the headless
+// backend.
+#pragma once
+
+#include "backends/headless/headless.h"
+#include "resets.h"
+
+inline void restoreProgramStart() {
+    restoreProgramDefaults();
+    resetHeadless();
+}
