@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "backends/headless/headless.h"
-#include "fixture.h"
+#include "support/fixture.h"
 #include "raster/screen.h"
 #include "shell/controlsetup.h"
 

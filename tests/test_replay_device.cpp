@@ -186,7 +186,7 @@ TEST(ReplayDevice, ExpoRateAndTrimShapeTheCountsAndTheRecordingReplaysWithOrWith
                   stick(m.elevator, 0.6, 1, 2) + "," + std::to_string(((m.throttle + 32768L) * 60 + 32767) / 65535) + "," +
                   (m.zoomIn ? "0," : "1,") + (m.zoomOut ? "0" : "1");
     EXPECT_TRUE(flown(scratch, "counts", {"--joystick", counts}) == shapedFlight) << counts;
-    const std::string recording = readWholeFile(scratch / "shaped.flight");
+    const std::string recording = readFile(scratch / "shaped.flight");
     EXPECT_NE(recording.find("\njoystick @90 50,57,0,1,1\n"), std::string::npos) << recording;
 
     for (const bool withSettings : {false, true}) {
@@ -195,6 +195,6 @@ TEST(ReplayDevice, ExpoRateAndTrimShapeTheCountsAndTheRecordingReplaysWithOrWith
         const ReplayResult r = runReplay(args, scratch);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find("the flight replays exactly"), std::string::npos) << r.err;
-        EXPECT_TRUE(readWholeFile(scratch / "replayed.csv") == shapedFlight) << withSettings;
+        EXPECT_TRUE(readFile(scratch / "replayed.csv") == shapedFlight) << withSettings;
     }
 }

@@ -111,7 +111,7 @@ TEST(ReplayGolden, FlightsUnderAForeignFloatingPointEnvironmentMatch) {
     setenv("ASAN_OPTIONS", (asan + ":verify_asan_link_order=0").c_str(), 1);
     setenv("LD_PRELOAD", AEROVANT_FOREIGN_FPENV, 1);
     for (const GoldenFlight& flight : goldenFlights())
-        EXPECT_EQ(firstDifference(readWholeFile(goldenDir + flight.name + ".csv"), runFlight(flight)), "")
+        EXPECT_EQ(firstDifference(readFile(goldenDir + flight.name + ".csv"), runFlight(flight)), "")
             << flight.name << " under " << AEROVANT_FOREIGN_FPENV;
     unsetenv("LD_PRELOAD");
     setenv("ASAN_OPTIONS", asan.c_str(), 1);
