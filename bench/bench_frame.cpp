@@ -117,6 +117,7 @@ bool plainStores = false;   // --stores=plain
 // The start-up sequence, as the program makes it.
 void startUp(const char* plane) {
     resetHeadless();
+    resetGraphicsState();
 #ifdef AEROVANT_STORE_WIDTHS
     if (plainStores) setStoreWidth(StoreWidth::plain);
 #endif

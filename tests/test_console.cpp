@@ -116,6 +116,7 @@ TEST(Console, ResetHeadlessEmptiesTheQueueAndLeavesGraphicsMode) {
     setcolor(4);
     line(0, 0, 10, 0);
     resetHeadless();
+    resetGraphicsState();
     EXPECT_FALSE(graphicsModeOpen());
     EXPECT_EQ(kbhit(), 0);
     EXPECT_EQ(pagePixels(0)[0], 0);
@@ -260,6 +261,7 @@ TEST(HeadlessJoystick, AbsentUntilSetAndButtonsActiveLow) {
     EXPECT_FALSE(readJoystickPositions(ax, bx, cx, dx));
     setHeadlessJoystick(true, 0, 0, 0, false, false);
     resetHeadless();
+    resetGraphicsState();
     EXPECT_FALSE(readJoystickSwitches(switches));
 }
 
@@ -286,6 +288,7 @@ TEST(HeadlessDisplay, ShownPageIsTheLivePageAndTheHookSeesIt) {
     EXPECT_EQ(shownPageCount(), 2);
     EXPECT_EQ(pagesSeenByHook, 2);
     resetHeadless();
+    resetGraphicsState();
     EXPECT_EQ(onPageShown, nullptr);
     setvisualpage(0);
     EXPECT_EQ(pagesSeenByHook, 2);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "backends/headless/headless.h"
+#include "platform/graphicsmode.h"
 #include "shell/controlsetup.h"
 #include "shell/menu.h"
 #include "test_replay_run.h"
@@ -219,6 +220,7 @@ TEST(GoldenPictures, MenuPagesMatchPixelForPixel) {
     setenv("XDG_STATE_HOME", state.c_str(), 1);
     ScratchDir scratch;
     resetHeadless();
+    resetGraphicsState();
     menuPictureDir = scratch.path().string();
     menuPicture = 0;
     menuFrame = menuPictureFrame;
@@ -227,6 +229,7 @@ TEST(GoldenPictures, MenuPagesMatchPixelForPixel) {
     menuFrame = nullptr;
     controlSetupFrame = nullptr;
     resetHeadless();
+    resetGraphicsState();
     if (saved) setenv("XDG_STATE_HOME", savedValue.c_str(), 1);
     else unsetenv("XDG_STATE_HOME");
     std::filesystem::remove_all(state);

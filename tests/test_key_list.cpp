@@ -20,6 +20,7 @@
 #include "support/files.h"
 #include "flight/state.h"
 #include "backends/headless/headless.h"
+#include "platform/graphicsmode.h"
 #include "shell/arguments.h"
 
 namespace {
@@ -95,6 +96,7 @@ TEST(KeyList, TheKeyboardActsOnExactlyTheListedBytes) {
         }
     }
     resetHeadless();
+    resetGraphicsState();
 }
 
 // The README's key table: the keys in backquotes in the first column of the rows under "| Key |".

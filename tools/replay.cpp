@@ -32,6 +32,7 @@
 #include "describe.h"
 #include "platform/console.h"
 #include "backends/headless/headless.h"
+#include "platform/graphicsmode.h"
 #include "system/filecheck.h"
 #include "system/outputfile.h"
 #include "system/pathtext.h"
@@ -305,6 +306,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         resetHeadless();
+        resetGraphicsState();
         const int described = describeAirplane(options.airplaneFile.data());
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             std::fprintf(stderr, "aerovant-replay: cannot write to standard output: %s\n", std::strerror(errno));
@@ -394,6 +396,8 @@ int main(int argc, char** argv) {
     }
 
     resetHeadless();
+
+    resetGraphicsState();
     if (options.hasJoystick) applyJoystick(options.joystick.initial);
     setJoystickMapping(mapping);
     if (options.device.initial.present) setHeadlessDevice(&options.device.initial.raw);

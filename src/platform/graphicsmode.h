@@ -17,6 +17,7 @@ void noteDisplayClosed();
 // drawn all over. On at program start.
 void setDirtyClear(bool on);
 // Back to the program-start state: both pages 0, page 0 active and shown, colour 15, solid fill 15,
-// background 0, the widest stores, text left/top, text mode (not open, not closed), graphresult 0. Called by
-// resetHeadless and so by every test's restoreProgramStart.
+// background 0, the widest stores, text left/top, text mode (not open, not closed), graphresult 0. Called
+// beside resetHeadless by the replay tool, the icon drawer, the benchmark and every test's
+// restoreProgramStart.
 void resetGraphicsState();

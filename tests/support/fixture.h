@@ -3,9 +3,11 @@
 #pragma once
 
 #include "backends/headless/headless.h"
+#include "platform/graphicsmode.h"
 #include "resets.h"
 
 inline void restoreProgramStart() {
     restoreProgramDefaults();
     resetHeadless();
+    resetGraphicsState();
 }

@@ -20,6 +20,7 @@
 
 #include "platform/graphics.h"
 #include "backends/headless/headless.h"
+#include "platform/graphicsmode.h"
 #include "shell/title.h"
 
 namespace {
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
     const std::string out = argv[first - 1];
 
     resetHeadless();
+
+    resetGraphicsState();
     int driver = 3, mode13 = 1;
     initgraph(&driver, &mode13, "");
     if (graphresult() != 0) return 1;

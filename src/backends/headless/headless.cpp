@@ -8,7 +8,6 @@
 #include "platform/graphics.h"
 #include "platform/joyservice.h"
 #include "platform/status.h"
-#include "platform/graphicsmode.h"
 
 void (*onPageShown)() = nullptr;
 bool headlessFailOpen = false;
@@ -153,5 +152,4 @@ void resetHeadless() {
     setJoystickMapping(JoystickMapping{});
     onPageShown = nullptr;
     headlessFailOpen = false;
-    resetGraphicsState();
 }

@@ -47,5 +47,7 @@ void setHeadlessJoystick(bool present, std::int16_t ax, std::int16_t ay, std::in
 // makes every reading fail from now on.
 void setHeadlessDevice(const RawDeviceReading* raw);
 
-// Back to the start: empty queue, nothing shown, no status, no joystick, the standard mapping, hooks cleared, opening allowed.
+// Back to the start: empty queue, nothing shown, no status, no joystick, the standard mapping, hooks
+// cleared, opening allowed. The graphics mode's own state is reset by its owner (resetGraphicsState),
+// which callers that want the whole program-start state call beside this.
 void resetHeadless();
