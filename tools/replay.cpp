@@ -46,6 +46,7 @@
 #include "shell/program.h"
 #include "shell/recorder.h"
 #include "view/projection.h"
+#include "system/executable.h"
 #include "system/fpenv.h"
 
 namespace {
@@ -281,6 +282,12 @@ int main(int argc, char** argv) {
     openClosedStandardStreams();
     // A reader that goes away (a pipe into head) is a write error to report, not a silent death.
     signal(SIGPIPE, SIG_IGN);
+    if (commandLineMayBeCut()) {
+        std::fprintf(stderr, "aerovant-replay: the command line is as long as Windows passes on (32,767 "
+                     "characters), so it may have been cut; give long scripts in files (--keys-file, "
+                     "--joystick-file, --device-file)\n");
+        return 2;
+    }
     std::string error;
     bool withUsage = true;
     if (!parseReplayArguments(argc, argv, options, error, &withUsage)) return usageError(error, withUsage);

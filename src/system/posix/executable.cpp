@@ -4,3 +4,5 @@
 std::filesystem::path executablePath(std::error_code& error) {
     return std::filesystem::read_symlink("/proc/self/exe", error);
 }
+
+bool commandLineMayBeCut() { return false; }

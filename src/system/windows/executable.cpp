@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 std::filesystem::path executablePath(std::error_code& error) {
@@ -20,4 +21,9 @@ std::filesystem::path executablePath(std::error_code& error) {
         }
         path.resize(path.size() * 2);
     }
+}
+
+bool commandLineMayBeCut() {
+    const wchar_t* line = GetCommandLineW();
+    return line != nullptr && wcslen(line) + 1 >= windowsCommandLineLimit;
 }
