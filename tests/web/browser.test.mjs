@@ -7,8 +7,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { aileronTick, checkout, colour, openPage as openPageIn, picture, shot, startBrowser, stats, stepsLater,
-    throttleBar, waitForPages, webDir } from './pagetools.mjs';
+import { aileronTick, checkout, colour, expectText, expectValue, expectVisible, openPage as openPageIn, picture, shot,
+    startBrowser, stats, stepsLater, throttleBar, until, waitForPages, webDir } from './pagetools.mjs';
 
 let session, base;
 
@@ -215,36 +215,49 @@ test('the controls panel maps a gamepad with permuted axes, keeps it and exports
         const axes = window.testPad.axes;
         [axes[3], axes[10], axes[1]] = [a, e, th];
     }, [a, e, th]);
-    // A person's pace: a quarter second to react, then the step.
-    const move = async (a, e, th) => { await sticks(a, e, th); await page.waitForTimeout(250); };
+    // The panel reads the gamepad in its animation frames: it has read the sticks once its live view
+    // shows their raw readings. Then a person's pace: a quarter second to react, then the step.
+    const raw = v => Math.max(-32768, Math.min(32767, Math.floor(v * 32767.5)));
+    const move = async (a, e, th) => {
+        await sticks(a, e, th);
+        const rows = [[3, a], [10, e], [1, th]].map(([axis, v]) => new RegExp(`^axis +${axis} +${raw(v)} `, 'm'));
+        await until(() => page.textContent('#controls-live'), text => rows.every(row => row.test(text)),
+            `the live view to show axes 3, 10 and 1 at ${a}, ${e}, ${th}`);
+        await page.waitForTimeout(250);
+    };
 
     await page.click('#controls-open');
-    assert.ok(await page.isVisible('#controls'));
-    assert.match(await page.textContent('#controls-live'), /Test RC interface {2}\(12 axes, 8 buttons\)/);
+    await expectVisible(page, '#controls', true, 'the panel opened');
+    await expectText(page, '#controls-live', /Test RC interface {2}\(12 axes, 8 buttons\)/, 'the gamepad in the live view');
     await page.click('#controls-start');
+    await expectText(page, '#controls-step', /Step 1 of 5/, 'the set-up begun');
     await page.click('#controls-next');   // nothing moved yet: the step stays
-    assert.match(await page.textContent('#controls-message'), /Nothing moved far enough/);
+    await expectText(page, '#controls-message', /Nothing moved far enough/, 'Next with nothing moved');
     assert.match(await page.textContent('#controls-step'), /Step 1 of 5/);
     await move(-1, 0, 0.61);              // aileron right: axis 3 reversed
     await page.keyboard.press('Enter');
+    await expectText(page, '#controls-step', /Step 2 of 5/, 'the aileron taken with Enter');
     await move(0, 0, 0.61);
     await move(0, -1, 0.61);              // elevator pushed
     await page.click('#controls-next');
+    await expectText(page, '#controls-step', /Step 3 of 5/, 'the elevator taken');
     await move(0, 0, 0.61);
     await move(0, 0, 0);
     await move(0, 0, -0.61);              // throttle full and back
     await move(0, 0, 0.61);
-    assert.match(await page.textContent('#controls-live'), /axis  3 +0 .*aileron/);
+    await expectText(page, '#controls-live', /axis  3 +0 .*aileron/, 'the aileron named in the live view');
     await page.click('#controls-next');
+    await expectText(page, '#controls-step', /Step 4 of 5/, 'the throttle taken');
     for (const [a, e] of [[-1, -1], [1, -1], [1, 1], [-1, 1]]) await move(a, e, a > 0 ? -0.61 : 0.61);
     await page.click('#controls-next');
+    await expectText(page, '#controls-step', /Step 5 of 5/, 'the travel taken');
     await move(0, 0, 0.61);               // let go
     await page.click('#controls-next');
-    const text = await page.inputValue('#controls-text');
     // Raw readings as the program makes them: floor(v x 32767.5).
-    assert.equal(text, '# Aerovant controls: one setting a line (docs/controls.md)\ndevice Test RC interface\n' +
+    const text = '# Aerovant controls: one setting a line (docs/controls.md)\ndevice Test RC interface\n' +
         'aileron 3 reversed\nelevator 10\nthrottle 1\naxis 1 -19989 19988 19988\naxis 3 -32768 0 32767\n' +
-        'axis 10 -32768 0 32767\n');
+        'axis 10 -32768 0 32767\n';
+    await expectValue(page, '#controls-text', text, 'the text the set-up made');
     await shot(page, 'controls-panel');
 
     // Exported as the same text; saved with one line the program does not know.
@@ -269,13 +282,13 @@ test('the controls panel maps a gamepad with permuted axes, keeps it and exports
 
     // The panel shows the program's word on the kept text, which is still there after the reload.
     await page.click('#controls-open');
-    assert.match(await page.textContent('#controls-message'), /line 9: unknown word 'rudder': lines with it are ignored/);
-    assert.equal(await page.inputValue('#controls-text'), text + 'rudder 4\n');
+    await expectText(page, '#controls-message', /line 9: unknown word 'rudder': lines with it are ignored/, "the program's word");
+    await expectValue(page, '#controls-text', text + 'rudder 4\n', 'the kept text');
     // Imported: the text of a file, saved only on Save; Esc closes the panel.
     await page.setInputFiles('#controls-import', { name: 'mine.txt', mimeType: 'text/plain', buffer: Buffer.from('mode 2\n') });
     await page.waitForFunction(() => document.getElementById('controls-text').value === 'mode 2\n');
     await page.keyboard.press('Escape');
-    assert.ok(!(await page.isVisible('#controls')));
+    await expectVisible(page, '#controls', false, 'Esc closed the panel');
     assert.equal(await page.evaluate(() => localStorage.getItem('aerovant-controls')), text + 'rudder 4\n');
 });
 
