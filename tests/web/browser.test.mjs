@@ -23,16 +23,33 @@ after(async () => {
 
 const openPage = (t, init) => openPageIn(session.browser, t, init);
 
-// Steps a second over a stretch of the flight.
-async function stepsPerSecond(page, ms) {
-    const a = await page.evaluate(() => [performance.now(), window.aerovantStats.pages]);
-    await page.waitForTimeout(ms);
-    const b = await page.evaluate(() => [performance.now(), window.aerovantStats.pages]);
-    return (b[1] - a[1]) * 1000 / (b[0] - a[0]);
+// Counts the animation frames the page gets and keeps the last one's time: the display's time, which
+// a busy machine cannot skew (it only makes frames late, and the program counts the ticks they missed).
+// Every callback of a frame has its time; the test's own waits ask for frames too.
+function countFrames() {
+    const request = window.requestAnimationFrame.bind(window);
+    window.frameCount = { frames: 0, time: 0 };
+    window.requestAnimationFrame = callback => request(time => {
+        if (time !== window.frameCount.time) ++window.frameCount.frames;
+        window.frameCount.time = time;
+        callback(time);
+    });
+}
+
+// The program's pace over the next n pages of the flight: its ticks (pages shown and ticks missed) a
+// second of the display's time, the frames the page got and the pages and ticks missed among them.
+async function paceOver(page, n) {
+    const read = () => page.evaluate(() => ({ ...window.frameCount, pages: window.aerovantStats.pages,
+        missed: window.aerovantStats.missedTicks }));
+    const a = await read();
+    await waitForPages(page, a.pages + n);
+    const b = await read();
+    const pages = b.pages - a.pages, missed = b.missed - a.missed;
+    return { rate: (pages + missed) * 1000 / (b.time - a.time), frames: b.frames - a.frames, pages, missed };
 }
 
 test('pick an airplane, pass the title, take off on the keys, quit', async t => {
-    const page = await openPage(t);
+    const page = await openPage(t, countFrames);
     await page.goto(base);
     await waitForPages(page, 1);
     await page.selectOption('#plane', 'sport');
@@ -85,10 +102,12 @@ test('pick an airplane, pass the title, take off on the keys, quit', async t => 
     assert.notEqual(p.box(580, 15, 630, 25), standing.box(580, 15, 630, 25), 'the altitude read-out left 0');
     await shot(page, 'climbing');
 
-    // Sixty steps a second, no ticks missed on this machine's 60 Hz frames.
-    const rate = await stepsPerSecond(page, 2000);
-    console.log(`${rate.toFixed(1)} steps a second`);
-    assert.ok(rate > 57 && rate < 63, `${rate} steps a second`);
+    // Sixty ticks a second of the display's 60 Hz frames, and a page on every frame the page got:
+    // none passed over. (Ticks are missed only when this machine gives the page its frames late.)
+    const pace = await paceOver(page, 120);
+    console.log(`${pace.rate.toFixed(1)} ticks a second: ${pace.pages} pages on ${pace.frames} frames, ${pace.missed} ticks missed`);
+    assert.ok(pace.rate > 57 && pace.rate < 63, `${pace.rate} ticks a second`);
+    assert.ok(pace.frames - pace.pages <= 1, `${pace.pages} pages on ${pace.frames} frames`);
 
     await page.keyboard.press('q');
     await page.waitForSelector('#over', { state: 'visible' });
@@ -295,9 +314,7 @@ test('the controls panel maps a gamepad with permuted axes, keeps it and exports
 test('a name not in the hangar takes the missing-file prompt on the page', async t => {
     const page = await openPage(t);
     await page.goto(base + '?plane=nosuch');
-    await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
-    const text = await page.textContent('#console');
-    assert.equal(text, 'Could not find file planes/nosuch.txt\nUse default airplane? (y/n): ');
+    await expectText(page, '#console', 'Could not find file planes/nosuch.txt\nUse default airplane? (y/n): ', 'the prompt');
     assert.ok(await page.isVisible('#console'));
     await shot(page, 'prompt');
     await page.keyboard.press('y');
@@ -307,8 +324,7 @@ test('a name not in the hangar takes the missing-file prompt on the page', async
 
     // An own file the session does not hold (a link from elsewhere) is missing too.
     await page.goto(base + '?own=' + encodeURIComponent('../elsewhere.txt'));
-    await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
-    assert.equal(await page.textContent('#console'), 'Could not find file own/.._elsewhere.txt\nUse default airplane? (y/n): ');
+    await expectText(page, '#console', 'Could not find file own/.._elsewhere.txt\nUse default airplane? (y/n): ', 'the prompt');
 
     await page.goto(base + '?plane=nosuch');
     await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
@@ -356,13 +372,16 @@ test('a crash and a pause show on the status line; the key that ends the pause i
     await stepsLater(page, 30);
     await page.keyboard.press('x');
     for (let i = 0; i < 14; ++i) await page.keyboard.press('8');   // nose down into the ice
-    await page.waitForFunction(() => window.aerovantStats.status !== '', null, { timeout: 10000 });
+    // It is down within ten seconds of the flight's passes.
+    const dived = (await stats(page)).pages;
+    await page.waitForFunction(n => window.aerovantStats.status !== '' || window.aerovantStats.pages >= n, dived + 600,
+        { timeout: 120000 });
     assert.equal((await stats(page)).status, 'crashed: press i to reset');
-    assert.match(await page.textContent('#status'), /crashed: press i to reset$/);
+    await expectText(page, '#status', /crashed: press i to reset$/, 'the status line');
     await shot(page, 'crashed');
     await page.keyboard.press('i');
     await page.waitForFunction(() => window.aerovantStats.status === '');
-    assert.equal(await page.textContent('#status'), 'Flying planes/default.txt');
+    await expectText(page, '#status', 'Flying planes/default.txt', 'the status line after the reset');
 
     await page.keyboard.press('Pause');
     await page.waitForFunction(() => window.aerovantStats.status === 'paused: press a key');
@@ -380,8 +399,7 @@ test('names from the address: bytes above 0x7f as code page 437, bidirectional c
     const page = await openPage(t);
     // The program's bytes c3 a4 (an a-umlaut in UTF-8) are two code page 437 characters on its console.
     await page.goto(base + '?plane=%C3%A4');
-    await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
-    assert.equal(await page.textContent('#console'), 'Could not find file planes/\u251c\u00f1.txt\nUse default airplane? (y/n): ');
+    await expectText(page, '#console', 'Could not find file planes/\u251c\u00f1.txt\nUse default airplane? (y/n): ', 'the prompt');
     // A right-to-left override would make the name read as "txt.png".
     await page.goto(base + '?plane=%E2%80%AEgnp.txt');
     await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
