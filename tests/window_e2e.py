@@ -14,6 +14,7 @@
 # Xvfb, xdotool or python3-xlib is missing.
 import collections
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -115,6 +116,39 @@ def wait_for_title(server, window, title, timeout):
     deadline = time.time() + timeout
     while time.time() < deadline:
         if window_title(server.x, window) == title:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def wait_for_change(window, before, timeout):
+    """Whether the window's pixels differ from `before` (a window_image) within the timeout: the program
+    has shown another page."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if window_image(window) != before:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def passes_recorded(recording):
+    """How many passes the program has flown by the recording it is writing: its check lines, one each
+    60 passes, are written out as they come (0 before the first)."""
+    try:
+        with open(recording) as f:
+            checks = re.findall(r"^check @(\d+) ", f.read(), re.M)
+    except OSError:
+        return 0
+    return int(checks[-1]) + 1 if checks else 0
+
+
+def wait_for_passes(recording, passes, timeout):
+    """Whether the program has flown this many passes (counted in its check lines: a multiple of 60)
+    within the timeout; the program's own count, whatever the machine's load does to its pace."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if passes_recorded(recording) >= passes:
             return True
         time.sleep(0.05)
     return False
