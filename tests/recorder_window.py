@@ -74,6 +74,19 @@ def differing_pixels(window_size, window_pixels, page):
     return wrong
 
 
+def shown_page(server, window, page, limit=0, timeout=10):
+    """The window's pixels once at most `limit` of them differ from the page (a redraw after a pause or
+    a resize comes in the program's own time), or the last ones when the timeout is reached:
+    (width, height, pixels, how many differ)."""
+    deadline = time.time() + timeout
+    while True:
+        width, height, pixels = window_rgb(server, window)
+        wrong = differing_pixels((width, height), pixels, page)
+        if wrong <= limit or time.time() > deadline:
+            return width, height, pixels, wrong
+        time.sleep(0.1)
+
+
 def replay(replay_tool, args, work):
     result = subprocess.run([replay_tool] + args, capture_output=True, text=True, cwd=work, timeout=120)
     return result.returncode, result.stderr
@@ -164,10 +177,8 @@ def play_matches_replay(server, aerovant, replay_tool, work, env, flight):
             title = "Aerovant (paused at pass %d)" % p
             if not w.check(w.wait_for_title(server, window, title, 30), "play: pauses at pass %d" % p):
                 return
-            time.sleep(0.2)
-            width, height, pixels = window_rgb(server, window)
             page = png_rgb(os.path.join(pictures, "frame-%06d.png" % p))
-            wrong = differing_pixels((width, height), pixels, page)
+            width, height, pixels, wrong = shown_page(server, window, page)
             w.check(wrong == 0, "play: at pass %d the window shows the replay's picture (%d of %d pixels differ)"
                     % (p, wrong, width * height))
             if i == 0:
