@@ -9,9 +9,11 @@
 #     full throttle (flights recorded with --record in the window, read back by the replay tool);
 #   - Pause holds the picture still for a second with the title "Aerovant - paused: press a key", the
 #     key that resumes is swallowed, and the headless replay of the paused flight agrees with it;
-#   - the title reads "crashed" after a crash flown by keys and "Aerovant" again after 'i', and says
+#   - the title reads "crashed" after a crash flown by keys (paced by the passes its recording counts)
+#     and "Aerovant" again after 'i', and says
 #     so while Caps Lock is on;
-#   - after a flood of 600 keys, q quits within a second and a half;
+#   - after a flood of 600 keys, q quits within a second and a half of the flight's passes (90, as the
+#     recording counts them);
 #   - resized by another client to 32767 x 32767 (no window manager holds it to its maximum size), in
 #     flight on either present path: the window is back within 8192 a side and the flight goes on;
 #   - the X server killed under the program (on the title screen, in flight, and in flight on the
