@@ -10,8 +10,7 @@
 #   - Pause holds the picture still for a second with the title "Aerovant - paused: press a key", the
 #     key that resumes is swallowed, and the headless replay of the paused flight agrees with it;
 #   - the title reads "crashed" after a crash flown by keys (paced by the passes its recording counts)
-#     and "Aerovant" again after 'i', and says
-#     so while Caps Lock is on;
+#     and "Aerovant" again after 'i', and says so while Caps Lock is on;
 #   - after a flood of 600 keys, q quits within a second and a half of the flight's passes (90, as the
 #     recording counts them);
 #   - resized by another client to 32767 x 32767 (no window manager holds it to its maximum size), in
