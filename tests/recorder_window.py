@@ -118,10 +118,8 @@ def play_matches_replay(server, aerovant, replay_tool, work, env, flight):
             title = "Aerovant (paused at pass %d)" % p
             if not w.check(w.wait_for_title(server, window, title, 30), "play: pauses at pass %d" % p):
                 return
-            time.sleep(0.2)
-            width, height, pixels = w.window_rgb(server, window)
             page = w.png_rgb(os.path.join(pictures, "frame-%06d.png" % p))
-            wrong = w.differing_pixels((width, height), pixels, page)
+            width, height, pixels, wrong = w.shown_page(server, window, page)
             w.check(wrong == 0, "play: at pass %d the window shows the replay's picture (%d of %d pixels differ)"
                     % (p, wrong, width * height))
             if i == 0:

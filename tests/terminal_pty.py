@@ -35,6 +35,32 @@ def stty(tty_path):
     return subprocess.run(["stty", "-a", "-F", tty_path], capture_output=True, text=True).stdout
 
 
+def wait_for(read, ok, seconds=10):
+    """Polls read() until ok(value) holds, for at most the seconds: (True, value), or (False, the last value)."""
+    deadline = time.time() + seconds
+    while True:
+        value = read()
+        if ok(value):
+            return True, value
+        if time.time() > deadline:
+            return False, value
+        time.sleep(0.05)
+
+
+def raw(tty_path):
+    """Whether the terminal is raw within 10 s (the program sets it when its read begins), and its stty -a."""
+    return wait_for(lambda: stty(tty_path), lambda text: "-icanon" in text)
+
+
+def cooked(tty_path):
+    return wait_for(lambda: stty(tty_path), lambda text: "-icanon" not in text)
+
+
+def late(ok, text):
+    """What a check says when its wait reached its bound: how the terminal was left."""
+    return "" if ok else " (after 10 s still %s)" % ("raw" if "-icanon" in text else "cooked")
+
+
 def read_until(master, wanted, seconds=10):
     data = b""
     deadline = time.time() + seconds
@@ -133,9 +159,8 @@ def main():
         process, master, tty_path, before = at_prompt(program, "/no/such/plane.txt")
         shown = read_until(master, PROMPT)
         check(PROMPT in shown, label + ": the prompt is shown")
-        time.sleep(0.2)           # the read is waiting now
-        during = stty(tty_path)
-        check("-icanon" in during, label + ": the terminal is raw while the prompt waits")
+        ok, during = raw(tty_path)   # then the read is waiting
+        check(ok, label + ": the terminal is raw while the prompt waits" + late(ok, during))
         if sig is None:
             os.write(master, b"n")
         else:
@@ -160,9 +185,9 @@ def main():
     # in raw mode and the answer still ends it, the terminal cooked again.
     process, master, tty_path, before = at_prompt(program, "/no/such/plane.txt")
     read_until(master, PROMPT)
-    time.sleep(0.2)
+    raw(tty_path)
     process.send_signal(signal.SIGPIPE)
-    time.sleep(0.3)
+    time.sleep(0.3)   # time to end, were it not ignored (the answer below would not end it with 0 either)
     check(process.poll() is None and "-icanon" in stty(tty_path), "PIPE: ignored, the prompt waits on, raw")
     os.write(master, b"n")
     status = process.wait(timeout=10)
@@ -175,7 +200,7 @@ def main():
     for stop, label in ((signal.SIGTSTP, "TSTP"), (signal.SIGSTOP, "STOP")):
         process, master, tty_path, before = at_prompt(program, "/no/such/plane.txt", as_job=True)
         read_until(master, PROMPT)
-        time.sleep(0.2)
+        raw(tty_path)
         job = child_of(process.pid)
         check(job is not None, label + ": the program runs as a job")
         if job is None:
@@ -183,15 +208,15 @@ def main():
             process.wait()
             continue
         os.kill(job, stop)
-        time.sleep(0.3)
-        stopped = state_of(job)
-        check(stopped == "T", label + ": the program is stopped (state %s)" % stopped)
+        ok, stopped = wait_for(lambda: state_of(job), lambda state: state == "T")
+        check(ok, label + ": the program is stopped" + ("" if ok else " (after 10 s state %s)" % stopped))
         if stop == signal.SIGSTOP:
             subprocess.run(["stty", "sane", "-F", tty_path])
-        check("-icanon" not in stty(tty_path), label + ": the terminal is cooked while it is stopped")
+        ok, text = cooked(tty_path)
+        check(ok, label + ": the terminal is cooked while it is stopped" + late(ok, text))
         os.kill(job, signal.SIGCONT)
-        time.sleep(0.3)
-        check("-icanon" in stty(tty_path), label + ": continued, the terminal is raw again")
+        ok, text = raw(tty_path)
+        check(ok, label + ": continued, the terminal is raw again" + late(ok, text))
         os.write(master, b"n")
         try:
             status = process.wait(timeout=10)

@@ -58,14 +58,20 @@ def find_managed_window(x, title, timeout):
 
 def look(server, window, pictures, p, what):
     """Checks the picture against the replay's pass p; returns the white pixels of the left bar."""
-    width, height, pixels = w.window_rgb(server, window)
-    if not w.check((width, height) == (WIDTH, HEIGHT), "%s: the window fills the screen (%d x %d)" % (what, width, height)):
+    deadline = time.time() + 10   # F11 and the redraw at the size of the screen come in the program's time
+    while True:
+        geometry = window.get_geometry()
+        if (geometry.width, geometry.height) == (WIDTH, HEIGHT) or time.time() > deadline:
+            break
+        time.sleep(0.1)
+    if not w.check((geometry.width, geometry.height) == (WIDTH, HEIGHT),
+                   "%s: the window fills the screen (%d x %d)" % (what, geometry.width, geometry.height)):
         return -1
     page = w.png_rgb(os.path.join(pictures, "frame-%06d.png" % p))
-    wrong = w.differing_pixels((width, height), pixels, page)
     # The accelerated path leaves the scaling to GL, whose nearest texel at 2.25 x 3.09 differs from
     # the nearest-pixel rule at a few pixel edges (as it always has); the software path is exact.
     limit = 0 if what.startswith("software") else PICTURE_W * HEIGHT // 1000
+    width, height, pixels, wrong = w.shown_page(server, window, page, limit)
     w.check(wrong <= limit, "%s: the picture is the replay's pass %d (%d pixels differ, at most %d)"
             % (what, p, wrong, limit))
     left, white = bar_colours(pixels, 0, PICTURE_X)
@@ -89,13 +95,11 @@ def watch(server, env, aerovant, flight, pictures, work, present):
         if not w.check(w.wait_for_title(server, window, "Aerovant (paused at pass %d)" % AIR, 30),
                        present + ": pauses in the air at pass %d" % AIR):
             return
-        time.sleep(0.5)
         w.check(look(server, window, pictures, AIR, present + ", in the air") == 0, present + ", in the air: no status beside the picture")
         w.send_keys(server, "space")
         if not w.check(w.wait_for_title(server, window, "Aerovant (paused at pass %d)" % CRASHED, 30),
                        present + ": pauses after the crash at pass %d" % CRASHED):
             return
-        time.sleep(0.5)
         lit = look(server, window, pictures, CRASHED, present + ", crashed")
         w.check(lit > 100, present + ", crashed: the status stands beside the picture (%d white pixels)" % lit)
         w.send_keys(server, "space")

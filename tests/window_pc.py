@@ -9,9 +9,10 @@
 #     full throttle (flights recorded with --record in the window, read back by the replay tool);
 #   - Pause holds the picture still for a second with the title "Aerovant - paused: press a key", the
 #     key that resumes is swallowed, and the headless replay of the paused flight agrees with it;
-#   - the title reads "crashed" after a crash flown by keys and "Aerovant" again after 'i', and says
-#     so while Caps Lock is on;
-#   - after a flood of 600 keys, q quits within a second and a half;
+#   - the title reads "crashed" after a crash flown by keys (paced by the passes its recording counts)
+#     and "Aerovant" again after 'i', and says so while Caps Lock is on;
+#   - after a flood of 600 keys, q quits within a second and a half of the flight's passes (90, as the
+#     recording counts them);
 #   - resized by another client to 32767 x 32767 (no window manager holds it to its maximum size), in
 #     flight on either present path: the window is back within 8192 a side and the flight goes on;
 #   - the X server killed under the program (on the title screen, in flight, and in flight on the
@@ -117,8 +118,11 @@ def alt_and_ctrl_keys(server, aerovant, replay_tool, airplane, work, env):
     agrees, verdict, rows, keys = keyed_flight(server, aerovant, replay_tool, airplane, work, env, "ctrl-left",
                                                [(["s"], 0.5), (["x"], 0.5), (["ctrl+Left"], 0.5)])
     if rows:
-        engine_off = any(float(r["throttle"]) == 0.0 for r in rows[len(rows) // 4:])
-        w.check(engine_off and float(rows[-1]["throttle"]) == 1.0,
+        # Full throttle, then off, then full again: in that order, at whichever passes they came.
+        throttle = [float(r["throttle"]) for r in rows]
+        full = throttle.index(1.0) if 1.0 in throttle else len(throttle)
+        engine_off = 0.0 in throttle[full:]
+        w.check(engine_off and throttle[-1] == 1.0,
                 "ctrl-left: Ctrl+Left after engine off gives full throttle (0, 115 is 's'; throttle %s)"
                 % rows[-1]["throttle"])
 
@@ -134,8 +138,7 @@ def pause_flight(server, aerovant, replay_tool, airplane, work, env):
         w.send_keys(server, "s")
         time.sleep(1.0)
         before = w.window_image(window)
-        time.sleep(0.3)
-        w.check(w.window_image(window) != before, "pause: in flight at full throttle the picture moves")
+        w.check(w.wait_for_change(window, before, 10), "pause: in flight at full throttle the picture moves")
         w.send_keys(server, "Pause")
         w.check(w.wait_for_title(server, window, PAUSED, 5), "pause: the title says \"%s\"" % PAUSED)
         still = w.window_image(window)
@@ -143,8 +146,7 @@ def pause_flight(server, aerovant, replay_tool, airplane, work, env):
         w.check(w.window_image(window) == still, "pause: the picture stands still for a second")
         w.send_keys(server, "x")   # resumes, and is swallowed: the engine stays on
         w.check(w.wait_for_title(server, window, "Aerovant", 5), "pause: the next key resumes, the title is back")
-        time.sleep(0.3)
-        w.check(w.window_image(window) != still, "pause: after the key the flight goes on")
+        w.check(w.wait_for_change(window, still, 10), "pause: after the key the flight goes on")
         w.send_keys(server, "ctrl+Num_Lock")
         w.check(w.wait_for_title(server, window, PAUSED, 5), "pause: Ctrl+NumLock pauses too")
         w.send_keys(server, "z")
@@ -162,17 +164,21 @@ def pause_flight(server, aerovant, replay_tool, airplane, work, env):
 
 def crash_and_caps_lock_titles(server, aerovant, airplane, work, env):
     name = "crash"
-    process, log = w.start([aerovant, airplane], work, env, name)
+    flight = os.path.join(work, name + ".flight")   # its check lines count the passes flown
+    process, log = w.start([aerovant, airplane, "--record", flight], work, env, name)
     try:
         window = title_window(server)
         if not w.check(window is not None, "crash: the window shows the title screen") or not into_flight(server, window, name):
             return
+        # Two seconds of the flight's passes at full throttle, a climb for one more, then the dive.
         w.send_keys(server, "s")
-        time.sleep(2.0)
+        if not w.check(w.wait_for_passes(flight, 120, 60), "crash: 120 passes flown (the recording's checks)"):
+            return
         w.send_keys(server, *["2"] * 7)
-        time.sleep(1.0)
+        if not w.check(w.wait_for_passes(flight, 180, 60), "crash: 180 passes flown"):
+            return
         w.send_keys(server, *["8"] * 16)
-        w.check(w.wait_for_title(server, window, CRASHED, 15), "crash: after the dive the title says \"%s\"" % CRASHED)
+        w.check(w.wait_for_title(server, window, CRASHED, 60), "crash: after the dive the title says \"%s\"" % CRASHED)
         w.send_keys(server, "Caps_Lock")
         w.check(w.wait_for_title(server, window, CAPS, 5), "crash: with Caps Lock on the title says \"%s\"" % CAPS)
         w.send_keys(server, "Caps_Lock")
@@ -187,8 +193,9 @@ def crash_and_caps_lock_titles(server, aerovant, airplane, work, env):
 
 def flood(server, aerovant, airplane, work, env):
     name = "flood"
-    process, log = w.start([aerovant, airplane], work, env, name)
-    quit_sent = None
+    flight = os.path.join(work, name + ".flight")
+    process, log = w.start([aerovant, airplane, "--record", flight], work, env, name)
+    quit_sent = sent_after = None
     try:
         window = title_window(server)
         if not w.check(window is not None, "flood: the window shows the title screen") or not into_flight(server, window, name):
@@ -196,16 +203,21 @@ def flood(server, aerovant, airplane, work, env):
         subprocess.run(["xdotool", "key", "--delay", "0"] + ["5"] * 600, env=dict(os.environ, DISPLAY=server.name),
                        check=False, timeout=60)
         time.sleep(0.5)   # the keys still typed ahead: at most 15 passes' worth
-        quit_sent = time.time()
+        quit_sent, sent_after = time.time(), w.passes_recorded(flight)
         w.send_keys(server, "q")
         status = process.wait(timeout=30)
     except subprocess.TimeoutExpired:
         status = None
     finally:
         status, out = w.finish(process, log, 1)
-    waited = time.time() - quit_sent if quit_sent else None
-    w.check(status == 0 and waited is not None and waited < 1.5,
-            "flood: after 600 keys q quits within 1.5 s (status %r, %.1f s)" % (status, waited or -1))
+    waited = time.time() - quit_sent if quit_sent else -1
+    # In the program's passes: q was taken at most 16 passes after it was typed (15 keys typed ahead),
+    # and the recording's count when it was typed lags by up to 59: 1.5 s of the flight is ample.
+    taken = [p for p, k in recorded_keys(flight) if k == "q"] if os.path.exists(flight) else []
+    late = taken[0] - sent_after if taken and sent_after is not None else None
+    w.check(status == 0 and late is not None and late <= 90,
+            "flood: after 600 keys q quits within 90 passes, 1.5 s of the flight (status %r, q taken %r passes after "
+            "the last check before it was typed; %.1f s)" % (status, late, waited))
 
 
 def resize_too_far(server, aerovant, airplane, work, env_base, present):

@@ -9,6 +9,7 @@
 #   w.need_xlib("window_pc")   # skipped (77) without python3-xlib
 import collections
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -155,6 +156,39 @@ def wait_for_title(server, window, title, timeout):
     deadline = time.time() + timeout
     while time.time() < deadline:
         if window_title(server.x, window) == title:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def wait_for_change(window, before, timeout):
+    """Whether the window's pixels differ from `before` (a window_image) within the timeout: the program
+    has shown another page."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if window_image(window) != before:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def passes_recorded(recording):
+    """How many passes the program has flown by the recording it is writing: its check lines, one each
+    60 passes, are written out as they come (0 before the first)."""
+    try:
+        with open(recording) as f:
+            checks = re.findall(r"^check @(\d+) ", f.read(), re.M)
+    except OSError:
+        return 0
+    return int(checks[-1]) + 1 if checks else 0
+
+
+def wait_for_passes(recording, passes, timeout):
+    """Whether the program has flown this many passes (counted in its check lines: a multiple of 60)
+    within the timeout; the program's own count, whatever the machine's load does to its pace."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if passes_recorded(recording) >= passes:
             return True
         time.sleep(0.05)
     return False
@@ -341,6 +375,19 @@ def differing_pixels(window_size, window_pixels, page):
             if window_pixels[o:o + 3] != page[s:s + 3]:
                 wrong += 1
     return wrong
+
+
+def shown_page(server, window, page, limit=0, timeout=10):
+    """The window's pixels once at most `limit` of them differ from the page (a redraw after a pause or
+    a resize comes in the program's own time), or the last ones when the timeout is reached:
+    (width, height, pixels, how many differ)."""
+    deadline = time.time() + timeout
+    while True:
+        width, height, pixels = window_rgb(server, window)
+        wrong = differing_pixels((width, height), pixels, page)
+        if wrong <= limit or time.time() > deadline:
+            return width, height, pixels, wrong
+        time.sleep(0.1)
 
 
 def replay(replay_tool, args, work):

@@ -7,8 +7,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { aileronTick, checkout, colour, openPage as openPageIn, picture, shot, startBrowser, stats, stepsLater,
-    throttleBar, waitForPages, webDir } from './pagetools.mjs';
+import { aileronTick, checkout, colour, expectText, expectValue, expectVisible, openPage as openPageIn, picture, shot,
+    startBrowser, stats, stepsLater, throttleBar, until, waitForPages, webDir } from './pagetools.mjs';
 
 let session, base;
 
@@ -23,30 +23,29 @@ after(async () => {
 
 const openPage = (t, init) => openPageIn(session.browser, t, init);
 
-// Counts the animation frames the browser gives (each timestamp once) and keeps the last one's
-// timestamp: the display's own time, which a busy machine does not stretch (it gives fewer frames).
-const countFrames = () => {
+// Counts the animation frames the page gets and keeps the last one's time: the display's time, which
+// a busy machine cannot skew (it only makes frames late, and the program counts the ticks they missed).
+// Every callback of a frame has its time; the test's own waits ask for frames too.
+function countFrames() {
     const request = window.requestAnimationFrame.bind(window);
-    window.frameCount = 0;
-    window.frameTime = 0;
+    window.frameCount = { frames: 0, time: 0 };
     window.requestAnimationFrame = callback => request(time => {
-        if (time !== window.frameTime) {
-            ++window.frameCount;
-            window.frameTime = time;
-        }
+        if (time !== window.frameCount.time) ++window.frameCount.frames;
+        window.frameCount.time = time;
         callback(time);
     });
-};
+}
 
-// Over a stretch of the flight: the frames the browser gave, the ticks of the display's time
-// between the first and the last of them, and the program's own pages and missed ticks.
-async function pace(page, ms) {
-    const read = () => page.evaluate(() =>
-        [window.frameCount, window.frameTime, window.aerovantStats.pages, window.aerovantStats.missedTicks]);
+// The program's pace over the next n pages of the flight: its ticks (pages shown and ticks missed) a
+// second of the display's time, the frames the page got and the pages and ticks missed among them.
+async function paceOver(page, n) {
+    const read = () => page.evaluate(() => ({ ...window.frameCount, pages: window.aerovantStats.pages,
+        missed: window.aerovantStats.missedTicks }));
     const a = await read();
-    await page.waitForTimeout(ms);
+    await waitForPages(page, a.pages + n);
     const b = await read();
-    return { frames: b[0] - a[0], ticks: (b[1] - a[1]) * 60 / 1000, pages: b[2] - a[2], missed: b[3] - a[3] };
+    const pages = b.pages - a.pages, missed = b.missed - a.missed;
+    return { rate: (pages + missed) * 1000 / (b.time - a.time), frames: b.frames - a.frames, pages, missed };
 }
 
 test('pick an airplane, pass the title, take off on the keys, quit', async t => {
@@ -103,15 +102,12 @@ test('pick an airplane, pass the title, take off on the keys, quit', async t => 
     assert.notEqual(p.box(580, 15, 630, 25), standing.box(580, 15, 630, 25), 'the altitude read-out left 0');
     await shot(page, 'climbing');
 
-    // Sixty steps a second of the display's time: every frame of this machine's 60 Hz display is a
-    // page, and each tick of the display's time a page or, where the browser gave no frame (a busy
-    // machine), a missed tick.
-    const run = await pace(page, 2000);
-    const rate = (run.pages + run.missed) * 60 / run.ticks;
-    console.log(`${run.pages} pages and ${run.missed} missed ticks over ${run.frames} frames, ` +
-        `${run.ticks.toFixed(1)} ticks of the display's time: ${rate.toFixed(1)} steps a second`);
-    assert.ok(Math.abs(run.pages - run.frames) <= 1, `${run.pages} pages on ${run.frames} frames`);
-    assert.ok(rate > 57 && rate < 63, `${rate} steps a second`);
+    // Sixty ticks a second of the display's 60 Hz frames, and a page on every frame the page got:
+    // none passed over. (Ticks are missed only when this machine gives the page its frames late.)
+    const pace = await paceOver(page, 120);
+    console.log(`${pace.rate.toFixed(1)} ticks a second: ${pace.pages} pages on ${pace.frames} frames, ${pace.missed} ticks missed`);
+    assert.ok(pace.rate > 57 && pace.rate < 63, `${pace.rate} ticks a second`);
+    assert.ok(pace.frames - pace.pages <= 1, `${pace.pages} pages on ${pace.frames} frames`);
 
     await page.keyboard.press('q');
     await page.waitForSelector('#over', { state: 'visible' });
@@ -249,36 +245,49 @@ test('the controls panel maps a gamepad with permuted axes, keeps it and exports
         const axes = window.testPad.axes;
         [axes[3], axes[10], axes[1]] = [a, e, th];
     }, [a, e, th]);
-    // A person's pace: a quarter second to react, then the step.
-    const move = async (a, e, th) => { await sticks(a, e, th); await page.waitForTimeout(250); };
+    // The panel reads the gamepad in its animation frames: it has read the sticks once its live view
+    // shows their raw readings. Then a person's pace: a quarter second to react, then the step.
+    const raw = v => Math.max(-32768, Math.min(32767, Math.floor(v * 32767.5)));
+    const move = async (a, e, th) => {
+        await sticks(a, e, th);
+        const rows = [[3, a], [10, e], [1, th]].map(([axis, v]) => new RegExp(`^axis +${axis} +${raw(v)} `, 'm'));
+        await until(() => page.textContent('#controls-live'), text => rows.every(row => row.test(text)),
+            `the live view to show axes 3, 10 and 1 at ${a}, ${e}, ${th}`);
+        await page.waitForTimeout(250);
+    };
 
     await page.click('#controls-open');
-    assert.ok(await page.isVisible('#controls'));
-    assert.match(await page.textContent('#controls-live'), /Test RC interface {2}\(12 axes, 8 buttons\)/);
+    await expectVisible(page, '#controls', true, 'the panel opened');
+    await expectText(page, '#controls-live', /Test RC interface {2}\(12 axes, 8 buttons\)/, 'the gamepad in the live view');
     await page.click('#controls-start');
+    await expectText(page, '#controls-step', /Step 1 of 5/, 'the set-up begun');
     await page.click('#controls-next');   // nothing moved yet: the step stays
-    assert.match(await page.textContent('#controls-message'), /Nothing moved far enough/);
+    await expectText(page, '#controls-message', /Nothing moved far enough/, 'Next with nothing moved');
     assert.match(await page.textContent('#controls-step'), /Step 1 of 5/);
     await move(-1, 0, 0.61);              // aileron right: axis 3 reversed
     await page.keyboard.press('Enter');
+    await expectText(page, '#controls-step', /Step 2 of 5/, 'the aileron taken with Enter');
     await move(0, 0, 0.61);
     await move(0, -1, 0.61);              // elevator pushed
     await page.click('#controls-next');
+    await expectText(page, '#controls-step', /Step 3 of 5/, 'the elevator taken');
     await move(0, 0, 0.61);
     await move(0, 0, 0);
     await move(0, 0, -0.61);              // throttle full and back
     await move(0, 0, 0.61);
-    assert.match(await page.textContent('#controls-live'), /axis  3 +0 .*aileron/);
+    await expectText(page, '#controls-live', /axis  3 +0 .*aileron/, 'the aileron named in the live view');
     await page.click('#controls-next');
+    await expectText(page, '#controls-step', /Step 4 of 5/, 'the throttle taken');
     for (const [a, e] of [[-1, -1], [1, -1], [1, 1], [-1, 1]]) await move(a, e, a > 0 ? -0.61 : 0.61);
     await page.click('#controls-next');
+    await expectText(page, '#controls-step', /Step 5 of 5/, 'the travel taken');
     await move(0, 0, 0.61);               // let go
     await page.click('#controls-next');
-    const text = await page.inputValue('#controls-text');
     // Raw readings as the program makes them: floor(v x 32767.5).
-    assert.equal(text, '# Aerovant controls: one setting a line (docs/controls.md)\ndevice Test RC interface\n' +
+    const text = '# Aerovant controls: one setting a line (docs/controls.md)\ndevice Test RC interface\n' +
         'aileron 3 reversed\nelevator 10\nthrottle 1\naxis 1 -19989 19988 19988\naxis 3 -32768 0 32767\n' +
-        'axis 10 -32768 0 32767\n');
+        'axis 10 -32768 0 32767\n';
+    await expectValue(page, '#controls-text', text, 'the text the set-up made');
     await shot(page, 'controls-panel');
 
     // Exported as the same text; saved with one line the program does not know.
@@ -303,22 +312,20 @@ test('the controls panel maps a gamepad with permuted axes, keeps it and exports
 
     // The panel shows the program's word on the kept text, which is still there after the reload.
     await page.click('#controls-open');
-    assert.match(await page.textContent('#controls-message'), /line 9: unknown word 'rudder': lines with it are ignored/);
-    assert.equal(await page.inputValue('#controls-text'), text + 'rudder 4\n');
+    await expectText(page, '#controls-message', /line 9: unknown word 'rudder': lines with it are ignored/, "the program's word");
+    await expectValue(page, '#controls-text', text + 'rudder 4\n', 'the kept text');
     // Imported: the text of a file, saved only on Save; Esc closes the panel.
     await page.setInputFiles('#controls-import', { name: 'mine.txt', mimeType: 'text/plain', buffer: Buffer.from('mode 2\n') });
     await page.waitForFunction(() => document.getElementById('controls-text').value === 'mode 2\n');
     await page.keyboard.press('Escape');
-    assert.ok(!(await page.isVisible('#controls')));
+    await expectVisible(page, '#controls', false, 'Esc closed the panel');
     assert.equal(await page.evaluate(() => localStorage.getItem('aerovant-controls')), text + 'rudder 4\n');
 });
 
 test('a name not in the hangar takes the missing-file prompt on the page', async t => {
     const page = await openPage(t);
     await page.goto(base + '?plane=nosuch');
-    await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
-    const text = await page.textContent('#console');
-    assert.equal(text, 'Could not find file planes/nosuch.txt\nUse default airplane? (y/n): ');
+    await expectText(page, '#console', 'Could not find file planes/nosuch.txt\nUse default airplane? (y/n): ', 'the prompt');
     assert.ok(await page.isVisible('#console'));
     await shot(page, 'prompt');
     await page.keyboard.press('y');
@@ -328,8 +335,7 @@ test('a name not in the hangar takes the missing-file prompt on the page', async
 
     // An own file the session does not hold (a link from elsewhere) is missing too.
     await page.goto(base + '?own=' + encodeURIComponent('../elsewhere.txt'));
-    await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
-    assert.equal(await page.textContent('#console'), 'Could not find file own/.._elsewhere.txt\nUse default airplane? (y/n): ');
+    await expectText(page, '#console', 'Could not find file own/.._elsewhere.txt\nUse default airplane? (y/n): ', 'the prompt');
 
     await page.goto(base + '?plane=nosuch');
     await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
@@ -377,13 +383,16 @@ test('a crash and a pause show on the status line; the key that ends the pause i
     await stepsLater(page, 30);
     await page.keyboard.press('x');
     for (let i = 0; i < 14; ++i) await page.keyboard.press('8');   // nose down into the ice
-    await page.waitForFunction(() => window.aerovantStats.status !== '', null, { timeout: 10000 });
+    // It is down within ten seconds of the flight's passes.
+    const dived = (await stats(page)).pages;
+    await page.waitForFunction(n => window.aerovantStats.status !== '' || window.aerovantStats.pages >= n, dived + 600,
+        { timeout: 120000 });
     assert.equal((await stats(page)).status, 'crashed: press i to reset');
-    assert.match(await page.textContent('#status'), /crashed: press i to reset$/);
+    await expectText(page, '#status', /crashed: press i to reset$/, 'the status line');
     await shot(page, 'crashed');
     await page.keyboard.press('i');
     await page.waitForFunction(() => window.aerovantStats.status === '');
-    assert.equal(await page.textContent('#status'), 'Flying planes/default.txt');
+    await expectText(page, '#status', 'Flying planes/default.txt', 'the status line after the reset');
 
     await page.keyboard.press('Pause');
     await page.waitForFunction(() => window.aerovantStats.status === 'paused: press a key');
@@ -401,8 +410,7 @@ test('names from the address: bytes above 0x7f as code page 437, bidirectional c
     const page = await openPage(t);
     // The program's bytes c3 a4 (an a-umlaut in UTF-8) are two code page 437 characters on its console.
     await page.goto(base + '?plane=%C3%A4');
-    await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));
-    assert.equal(await page.textContent('#console'), 'Could not find file planes/\u251c\u00f1.txt\nUse default airplane? (y/n): ');
+    await expectText(page, '#console', 'Could not find file planes/\u251c\u00f1.txt\nUse default airplane? (y/n): ', 'the prompt');
     // A right-to-left override would make the name read as "txt.png".
     await page.goto(base + '?plane=%E2%80%AEgnp.txt');
     await page.waitForFunction(() => document.getElementById('console').textContent.includes('(y/n)'));

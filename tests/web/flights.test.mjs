@@ -9,8 +9,8 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { artifacts, checkout, openPage, picture, shot, startBrowser, stats, stepsLater, throttleBar, waitForPages,
-    webDir } from './pagetools.mjs';
+import { artifacts, checkout, expectText, openPage, picture, shot, startBrowser, stats, stepsLater, throttleBar, until,
+    waitForPages, webDir } from './pagetools.mjs';
 
 const nativeReplay = process.env.AEROVANT_NATIVE_REPLAY || join(checkout, 'build-test/aerovant-replay');
 
@@ -46,7 +46,7 @@ test('desktop recordings play exactly from a link, and a changed one names the c
     for (const name of ['desktop.flight', 'joystick.flight']) {
         await p.goto(session.base + '?flight=test-flights/' + name);
         await waitForPages(p, 2);
-        assert.equal(await p.textContent('#status'), 'Watching ' + name);
+        await expectText(p, '#status', 'Watching ' + name, 'the status line');
         assert.equal(await p.$eval('#plane', list => list.options[list.selectedIndex].text), '(recorded)');
         await over(p);
         const s = await stats(p);
@@ -70,7 +70,7 @@ test('desktop recordings play exactly from a link, and a changed one names the c
 
     // Another site's recording is not played.
     await p.goto(session.base + '?flight=' + encodeURIComponent('http://example.invalid/x.flight'));
-    assert.match(await p.textContent('#status'), /from this site only/);
+    await expectText(p, '#status', /from this site only/, 'the status line');
 });
 
 test('"Watch a flight" plays a file from the disk; space pauses and goes on, q stops', async t => {
@@ -109,14 +109,14 @@ test('after a flood of 600 key presses q ends the flight within half a second of
     for (let i = 0; i < 600; ++i) await p.keyboard.press('5');   // centres the aileron: nothing happens
     const floodPasses = (await stats(p)).pages - floodStart;
     await p.waitForTimeout(250);   // a person's reaction
-    // Half a second is 30 of the program's passes (a busy machine makes them come later, not more).
+    // Half a second of the flight: 30 of its passes (the type-ahead holds 15 keys at most).
     const pressed = await p.evaluate(() => [performance.now(), window.aerovantStats.pages]);
     await p.keyboard.press('q');
     await over(p);
     const ended = await p.evaluate(() => [performance.now(), window.aerovantStats.pages]);
-    console.log(`q ended the flight ${ended[1] - pressed[1]} passes (${(ended[0] - pressed[0]).toFixed(0)} ms) ` +
-        'after it was pressed, after 600 presses');
-    assert.ok(ended[1] - pressed[1] <= 30, `${ended[1] - pressed[1]} passes`);
+    const passes = ended[1] - pressed[1];
+    console.log(`q ended the flight ${passes} passes (${(ended[0] - pressed[0]).toFixed(0)} ms) after it was pressed, after 600 presses`);
+    assert.ok(passes <= 30, `q ended the flight ${passes} passes after it was pressed`);
 
     // The flight is over: "Save flight" gives the whole recording, which replays exactly on the desktop.
     const [download] = await Promise.all([p.waitForEvent('download'), p.click('#save')]);
@@ -173,9 +173,9 @@ test('the status line tells of Caps Lock; it is in the full-screen element, besi
     const letter = caps => p.evaluate(caps => document.getElementById('display').dispatchEvent(new KeyboardEvent('keydown',
         { key: caps ? 'S' : 's', code: 'KeyS', modifierCapsLock: caps, bubbles: true, cancelable: true })), caps);
     await letter(true);
-    assert.equal(await p.textContent('#status'), 'Flying planes/default.txt \u2014 Caps Lock is on: letter keys do nothing');
+    await expectText(p, '#status', 'Flying planes/default.txt \u2014 Caps Lock is on: letter keys do nothing', 'Caps Lock on');
     await letter(false);
-    assert.equal(await p.textContent('#status'), 'Flying planes/default.txt');
+    await expectText(p, '#status', 'Flying planes/default.txt', 'Caps Lock off');
     await p.keyboard.press('Pause');
     await p.waitForFunction(() => window.aerovantStats.status === 'paused: press a key');
     for (const size of [{ width: 1920, height: 1080 }, { width: 1024, height: 768 }]) {
@@ -184,7 +184,9 @@ test('the status line tells of Caps Lock; it is in the full-screen element, besi
             await p.keyboard.press('F11');
             await p.waitForFunction(() => document.fullscreenElement === document.getElementById('display'));
         }
-        await p.waitForTimeout(100);
+        // The full-screen element laid out over the whole screen.
+        await until(() => p.evaluate(() => document.fullscreenElement.getBoundingClientRect().toJSON()),
+            box => box.width === size.width && box.height === size.height, `the full-screen element to be ${size.width} x ${size.height}`);
         assert.ok(await p.evaluate(() => document.fullscreenElement.contains(document.getElementById('status'))));
         const pic = await p.locator('#screen').boundingBox();
         const line = await p.locator('#status').boundingBox();
@@ -258,10 +260,6 @@ test('the manifest makes the page installable; with the network off it loads aga
     t.after(() => writeFileSync(worker, built));
     writeFileSync(worker, built.replace(version, 'aerovant-next-build'));
     await p.reload();
-    let names = [];
-    for (let tries = 0; tries < 100 && names.join() !== 'aerovant-next-build'; ++tries) {
-        await p.waitForTimeout(100);
-        names = await p.evaluate(() => caches.keys());
-    }
-    assert.deepEqual(names, ['aerovant-next-build']);
+    await until(() => p.evaluate(() => caches.keys()), names => names.join() === 'aerovant-next-build',
+        "the cache to be only the new build's");
 });

@@ -55,6 +55,39 @@ export async function openPage(browser, t, init, contextOptions = { viewport: { 
     return page;
 }
 
+// Waits for the state a test reads, never reading once right after an action: the page draws what
+// a click or a key asks for in its own frames (the controls panel in its next animation frame, the
+// program at its next pass). Polls read() until ok(value) holds, for at most `timeout` ms, and fails
+// naming what it waited for and the last value it read (or the error reading it gave). Returns that value.
+export async function until(read, ok, what, timeout = 30000) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+        let value, failed = null;
+        try {
+            value = await read();
+        } catch (error) {
+            failed = error;   // a page between two documents: read again
+        }
+        if (failed === null && ok(value)) return value;
+        if (Date.now() > deadline) {
+            assert.fail(`waited ${timeout} ms for ${what}; last saw ` +
+                (failed === null ? JSON.stringify(value) : 'an error: ' + failed.message.split('\n')[0]));
+        }
+        await new Promise(resolve => setTimeout(resolve, 20));
+    }
+}
+// `expected` is a RegExp the text matches or a string it equals.
+const fits = (text, expected) => (expected instanceof RegExp ? expected.test(text) : text === expected);
+const shownAs = expected => (expected instanceof RegExp ? String(expected) : JSON.stringify(expected));
+// The element's text once it is as expected; the input's value once it is as expected.
+export const expectText = (page, selector, expected, what = selector, timeout = undefined) =>
+    until(() => page.textContent(selector), text => fits(text, expected), `${what}: ${selector} to read ${shownAs(expected)}`, timeout);
+export const expectValue = (page, selector, expected, what = selector, timeout = undefined) =>
+    until(() => page.inputValue(selector), value => fits(value, expected), `${what}: ${selector} to hold ${shownAs(expected)}`, timeout);
+// Waits until the element is shown (or hidden, with visible false).
+export const expectVisible = (page, selector, visible = true, what = selector) =>
+    until(() => page.isVisible(selector), shown => shown === visible, `${what}: ${selector} to be ${visible ? 'shown' : 'hidden'}`);
+
 export const stats = page => page.evaluate(() => ({ ...window.aerovantStats }));
 export const waitForPages = (page, n, timeout = 30000) =>
     page.waitForFunction(n => window.aerovantStats.pages >= n, n, { timeout });
