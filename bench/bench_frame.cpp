@@ -50,7 +50,10 @@
 #include "view/camera.h"
 #include "view/frame.h"
 #include "view/projection.h"
+#if __has_include("system/fpenv.h")   // the benchmark is also built against older trees (bench/report.sh)
 #include "system/fpenv.h"
+#define AEROVANT_FLIGHT_FLOATING_POINT 1
+#endif
 
 namespace {
 
@@ -368,7 +371,9 @@ void timeAimCamera() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef AEROVANT_FLIGHT_FLOATING_POINT
     takeFlightFloatingPoint();   // again, after every start-up object (system/fpenv.h)
+#endif
     const char* plane = planeFromArguments(argc, argv);
     std::vector<char*> benchmarkArgs;
     bool worstOnly = false;
