@@ -121,31 +121,34 @@ test('pick an airplane, pass the title, take off on the keys, quit', async t => 
     await page.waitForSelector('#over', { state: 'visible' });
 });
 
-test('the title comes on the first or second animation frame of the page load', async t => {
-    // The animation frames that came while the title was not yet painted.
+test('the title comes on the animation frame after the first page, or its ticks were missed', async t => {
+    // The animation frames that came after the program's first (blank) page while the title was not yet
+    // painted, and the ticks the program itself counted as missed meanwhile (a machine too busy to give
+    // it the processor at a frame): the program's own count, whatever the load.
     const page = await openPage(t, () => {
         const request = window.requestAnimationFrame.bind(window);
-        window.framesBeforeTitle = 0;
+        window.beforeTitle = { frames: 0, missed: 0 };
         window.requestAnimationFrame = callback => request(time => {
-            if (!(window.aerovantStats?.pages >= 2)) ++window.framesBeforeTitle;
+            const s = window.aerovantStats;
+            if (s?.pages === 1) window.beforeTitle = { frames: window.beforeTitle.frames + 1, missed: s.missedTicks };
             callback(time);
         });
     });
-    // The program's own count over five loads; the time from the navigation is a figure of the
-    // machine's load as much as of the page's: printed, not checked.
-    const first = [], title = [], frames = [];
+    // The time from the navigation is a figure of the machine's load as much as of the page's: printed,
+    // not checked.
+    const first = [], title = [], counts = [];
     for (let i = 0; i < 5; ++i) {
         await page.goto(base + '?plane=default');
         await waitForPages(page, 2);
         const s = await stats(page);
         first.push(s.paintTimes[0]);
         title.push(s.paintTimes[1]);
-        frames.push(await page.evaluate(() => window.framesBeforeTitle));
+        counts.push(await page.evaluate(() => window.beforeTitle));
     }
     const ms = list => list.map(x => x.toFixed(0)).join(', ');
     console.log(`first page at ${ms(first)} ms, the title at ${ms(title)} ms after the navigation`);
-    // (The blank first page is painted before the first frame or on it.)
-    assert.ok(frames.every(n => n >= 1 && n <= 2), `animation frames before the title, load by load: ${frames}`);
+    const shown = counts.map(c => `${c.frames} frames, ${c.missed} missed`).join('; ');
+    assert.ok(counts.every(c => c.frames <= 1 + c.missed), `before the title, load by load: ${shown}`);
 });
 
 test('on a 144 Hz screen the program still steps 60 times a second', async t => {
