@@ -123,9 +123,6 @@ TEST_P(Hangar, FliesAtAPersonsPace) {
 TEST_P(Hangar, EveryStepMayComeHalfASecondEarlyOrLate) {
     const HangarFlight& flight = GetParam();
     if (!rateRequired(flight.file)) GTEST_SKIP() << flight.file << " is the hard one";
-    // Not yet true of the default airplane: its step 2 (z five times at 3 s) half a second late
-    // crashes in a stall, and at 2.5 s it has not yet left the ice. Its recipe still needs reworking.
-    if (flight.file == "default.txt") GTEST_SKIP() << "default.txt: step 2 late still crashes (recipe not yet reworked)";
     KeyScript script;
     std::string error;
     ASSERT_TRUE(parseKeyScript(flight.keys, script, error)) << error;

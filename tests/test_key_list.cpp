@@ -1,8 +1,8 @@
 // test_key_list.cpp -- the flight's keys are listed once, in docs/keys.txt; this checks that list
 // against the keyboard code and against every other place that names the keys: the README's key
 // table, the man page's KEYS section, the browser page's help line, aerovant --help and the program
-// fuzzer's dictionary.
-// A key added to the keyboard but not to the list, or named in one place and not in another, fails.
+// fuzzer's dictionary. A key added to the keyboard but not to the list, or named in one place and not
+// in another, fails. Beside them, the man page's OPTIONS are held to the options of aerovant --help.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -136,6 +136,26 @@ TEST(KeyList, TheManPageNamesTheListedKeys) {
         for (std::string w; each >> w;) found.insert(w);
     }
     EXPECT_EQ(joined(found), joined(names(true)));
+}
+
+// The man page's OPTIONS section has an entry (the line after .TP) for every option aerovant --help names.
+TEST(KeyList, TheManPageHasAnEntryForEveryOptionOfTheUsage) {
+    const std::regex option(R"(--[a-z][a-z-]*)");
+    std::set<std::string> usage, page;
+    const std::string text = desktopUsage;
+    for (std::sregex_iterator m(text.begin(), text.end(), option), end; m != end; ++m) usage.insert(m->str());
+    std::istringstream lines(readText("docs/aerovant.6"));
+    std::string line;
+    bool inOptions = false, entry = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind(".SH", 0) == 0) inOptions = line == ".SH OPTIONS";
+        if (inOptions && entry) {
+            const std::string plain = std::regex_replace(line, std::regex(R"(\\-)"), "-");
+            for (std::sregex_iterator m(plain.begin(), plain.end(), option), end; m != end; ++m) page.insert(m->str());
+        }
+        entry = line == ".TP";
+    }
+    EXPECT_EQ(joined(page), joined(usage));
 }
 
 // The browser page's help line ("Keys: 4 6 aileron, ..."): its one-character words and Esc. The page
