@@ -1,9 +1,10 @@
 // touch.test.mjs -- the page on a phone: Chromium with the Pixel 5 profile, touch events only (no
 // mouse, no keyboard). A tap leaves the title; the stick moves the panel's stick cross while held
 // and centres it on release; the lever gives full throttle and it stays; the trainer takes off,
-// turns and lands by scripted touches; the flight saved through "Save flight" replays exactly with
-// the native replay tool and is judged from that replay's trace. Screenshots of both orientations
-// go to the test artifacts.
+// turns and lands by scripted touches, at the right pull and again at a person's pace with the pull
+// a thumb's error off it, in both orientations; the flight saved through "Save flight" replays
+// exactly with the native replay tool and is judged from that replay's trace. Screenshots of both
+// orientations go to the test artifacts.
 //
 //   AEROVANT_NATIVE_REPLAY  the native replay tool (default: build-test/aerovant-replay of the checkout)
 import { test, before, after } from 'node:test';
