@@ -254,7 +254,11 @@ test('the controls panel maps a gamepad with permuted axes, keeps it and exports
 
     await page.click('#controls-open');
     assert.ok(await page.isVisible('#controls'));
-    assert.match(await page.textContent('#controls-live'), /Test RC interface {2}\(12 axes, 8 buttons\)/);
+    // The live line is written on the panel's next animation frame: waited for (a busy machine's
+    // frame can come after the click returns).
+    const live = await (await page.waitForFunction(() => document.getElementById('controls-live').textContent, null,
+        { timeout: 10000 })).jsonValue();
+    assert.match(live, /Test RC interface {2}\(12 axes, 8 buttons\)/);
     await page.click('#controls-start');
     await page.click('#controls-next');   // nothing moved yet: the step stays
     assert.match(await page.textContent('#controls-message'), /Nothing moved far enough/);
