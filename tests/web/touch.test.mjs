@@ -1,9 +1,10 @@
 // touch.test.mjs -- the page on a phone: Chromium with the Pixel 5 profile, touch events only (no
 // mouse, no keyboard). A tap leaves the title; the stick moves the panel's stick cross while held
 // and centres it on release; the lever gives full throttle and it stays; the trainer takes off,
-// turns and lands by scripted touches; the flight saved through "Save flight" replays exactly with
-// the native replay tool and is judged from that replay's trace. Screenshots of both orientations
-// go to the test artifacts.
+// turns and lands by scripted touches, at the right pull and again at a person's pace with the pull
+// a thumb's error off it, in both orientations; the flight saved through "Save flight" replays
+// exactly with the native replay tool and is judged from that replay's trace. Screenshots of both
+// orientations go to the test artifacts.
 //
 //   AEROVANT_NATIVE_REPLAY  the native replay tool (default: build-test/aerovant-replay of the checkout)
 import { test, before, after } from 'node:test';
@@ -15,7 +16,7 @@ import { devices } from 'playwright-core';
 import { aileronTick, artifacts, checkout, openPage, picture, shot, startBrowser, stats, stepsLater, throttleBar,
     waitForPages } from './pagetools.mjs';
 import { flewTheCircuit, judgeTrace } from './trace.mjs';
-import { offsetFor } from './touchstick.mjs';
+import { countOf, offsetFor } from './touchstick.mjs';
 
 const nativeReplay = process.env.AEROVANT_NATIVE_REPLAY || join(checkout, 'build-test/aerovant-replay');
 const phone = orientation => {
@@ -184,21 +185,98 @@ test('the trainer flown by touch alone; the saved flight replays exactly with th
     await lever(0.2, 0.36);
     await at(2400);
 
-    // Saved while still going: cut short, replayed as far as it goes.
+    const flight = await savedAndJudged(page, 'touch-trainer');
+    assert.ok(flewTheCircuit(flight), JSON.stringify(flight));
+});
+
+// The flight saved through "Save flight" while still going (cut short: the replay tool replays it as
+// far as it goes), its recording's checks agreeing with the native replay tool, judged from that
+// replay's trace: { recording, ...judgeTrace }.
+async function savedAndJudged(page, name, label = 'touch flight') {
     const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#save').tap()]);
-    const saved = join(artifacts, 'touch-trainer.flight');
+    const saved = join(artifacts, name + '.flight');
     await download.saveAs(saved);
     const recording = readFileSync(saved, 'utf8');
     assert.match(recording, /^aerovant-recording 1\nairplane-file planes\/trainer\.txt\n/);
     assert.match(recording, /\nkeys @\d+ j\n/, "the first touch typed 'j'");
     assert.match(recording, /\njoystick @\d+ \d+,\d+,0,1,1\n/, 'full throttle read from the lever');
-    const trace = join(artifacts, 'touch-trainer.csv');
+    const trace = join(artifacts, name + '.csv');
     const replay = spawnSync(nativeReplay, ['--flight', saved, '--trace', trace], { encoding: 'utf8' });
     console.log(replay.stderr.trim());
     assert.equal(replay.status, 0, replay.stderr);
     assert.match(replay.stderr, /the recording was cut short \(no end line\); its \d+ checks agree/);
     const flight = judgeTrace(readFileSync(trace, 'utf8'));
-    console.log(`touch flight: ${JSON.stringify(flight)}`);
+    console.log(`${label}: ${JSON.stringify(flight)}`);
     assert.ok(flight.passes >= 2300, `replayed ${flight.passes} passes`);
-    assert.ok(flewTheCircuit(flight), JSON.stringify(flight));
+    return { recording, ...flight };
+}
+
+// The same circuit as a person flies it, in either orientation at the page's default touch stick:
+// every move a reaction (250 ms, 15 of the program's 60 passes a second) after the moment it answers,
+// 100 to 200 ms (6 to 12 passes, a fixed seed) between one move and the next (the stick after the
+// lever, a bank and its return), every slide a touch move a pass (a flick of 2 or 3 passes); and the
+// thumb that pulls off the right offset (the middle of those that read the pull of 7 counts) by 2.5
+// pixels, 2 counts of the first touch stick (tests/web/touchstick.mjs, as bench/web/touch-sweep.mjs
+// varies it), short in one flight and long in the other.
+test('the trainer flown by touch at a person\'s pace, the pull off by a thumb\'s error either way, lands', async t => {
+    let seed = 33;
+    const gap = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return 6 + Math.floor(seed / 2147483648 * 7); };
+    const reaction = 15, rightPull = 7, thumb = 2 * 0.25 * 201 / 40;
+    for (const [orientation, error] of [['landscape', -thumb], ['portrait', thumb]]) {
+        const page = await openPage(session.browser, t, null, phone(orientation));
+        await page.goto(session.base + '?plane=trainer');
+        await waitForPages(page, 2);
+        const fingers = new Fingers(page);
+        await fingers.tap(...(await pictureBox(page)).at(0.5, 0.5));
+        await waitForPages(page, 5);
+        const box = await pictureBox(page);
+        const settings = (await stats(page)).touch;
+        assert.deepEqual(settings, { travel: 40, dead: 3, expo: 50, rate: 80 }, 'the page\'s default touch stick');
+        const pullBy = offsetFor(50 + rightPull, settings, box.height) + error;
+        const pull = countOf(pullBy, settings, box.height);
+        // A finger slid as a thumb flicks: a move a pass, so a slide takes the passes it has steps.
+        const slide = async (id, x, y, steps) => {
+            const from = fingers.down.get(id), first = (await stats(page)).pages;
+            for (let i = 1; i <= steps; ++i) {
+                await fingers.move(id, from.x + (x - from.x) * i / steps, from.y + (y - from.y) * i / steps, 1);
+                await waitForPages(page, first + i);
+            }
+        };
+        const pause = async () => waitForPages(page, (await stats(page)).pages + gap());
+        const lever = async (from, dy) => {
+            const [lx, ly] = box.at(0.2, from);
+            const id = await fingers.press(lx, ly);
+            await slide(id, lx, ly + dy * box.height, 3);
+            await fingers.lift(id);
+        };
+        const [sx, sy] = box.at(0.75, 0.45);
+        const start = (await stats(page)).pages;
+        const at = async pass => waitForPages(page, start + pass + reaction, 60000);
+        await at(0);
+        await lever(0.9, -0.62);
+        await pause();
+        const stick = await fingers.press(sx, sy);
+        await slide(stick, sx, sy + pullBy, 3);
+        const bank = async side => {
+            await slide(stick, sx + side * offsetFor(50 + 16, settings, box.height), sy + pullBy, 2);
+            await pause();
+            await slide(stick, sx, sy + pullBy, 2);
+        };
+        await at(67);
+        await lever(0.2, 0.12);
+        await at(292);
+        await bank(-1);
+        await at(915);
+        await bank(1);
+        await at(1107);
+        await lever(0.2, 0.12);
+        await at(2100);
+        await lever(0.2, 0.36);
+        await at(2400);
+        await shot(page, `touch-person-${orientation}`);
+        const flight = await savedAndJudged(page, `touch-person-${orientation}`,
+            `touch flight at a person's pace, ${orientation}, the pull ${pull - 50} counts (${error > 0 ? '+' : '-'}2.5 px)`);
+        assert.match(flight.recording, new RegExp(`\\njoystick @\\d+ 50,${pull},`), `the pull read as ${pull}, as tests/web/touchstick.mjs computes it`);
+        assert.ok(flewTheCircuit(flight), `${orientation}: ${JSON.stringify({ ...flight, recording: undefined })}`);
+    }
 });
