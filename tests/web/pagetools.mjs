@@ -149,3 +149,47 @@ export function aileronTick(pic) {
     for (let x = 329; x <= 351; ++x) if (x !== 340 && pic.count(colour.red, x, 18, x, 22) >= 3) return x;
     return 340;
 }
+
+// Fingers on the screen through the browser's own touch input (CDP Input.dispatchTouchEvent): every
+// event carries all fingers down, as a touch screen reports them; the browser tells the page which
+// changed.
+export class Fingers {
+    constructor(page) {
+        this.down = new Map();
+        this.cdp = page.context().newCDPSession(page);
+        this.next = 1;
+    }
+    async send(type) {
+        const touchPoints = [...this.down].map(([id, p]) => ({ id, x: p.x, y: p.y, radiusX: 4, radiusY: 4, force: 1 }));
+        await (await this.cdp).send('Input.dispatchTouchEvent', { type, touchPoints });
+    }
+    async press(x, y) {
+        const id = this.next++;
+        this.down.set(id, { x, y });
+        await this.send('touchStart');
+        return id;
+    }
+    // Moves a finger in steps, as a finger slides.
+    async move(id, x, y, steps = 5) {
+        const from = this.down.get(id);
+        for (let i = 1; i <= steps; ++i) {
+            this.down.set(id, { x: from.x + (x - from.x) * i / steps, y: from.y + (y - from.y) * i / steps });
+            await this.send('touchMove');
+        }
+    }
+    // A finger lifted while others stay down: a touchEnd with that finger alone (a touchMove without
+    // it would leave it down in the browser).
+    async lift(id) {
+        const p = this.down.get(id);
+        this.down.delete(id);
+        const touchPoints = this.down.size > 0 ? [{ id, x: p.x, y: p.y, radiusX: 4, radiusY: 4, force: 1 }] : [];
+        await (await this.cdp).send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints });
+    }
+    async tap(x, y) { await this.lift(await this.press(x, y)); }
+}
+
+// The picture's box on the screen, and a point in it as fractions of its width and height.
+export async function pictureBox(page) {
+    const box = await page.locator('#screen').boundingBox();
+    return { ...box, at: (fx, fy) => [box.x + fx * box.width, box.y + fy * box.height] };
+}

@@ -14,7 +14,8 @@ import { join } from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { devices } from 'playwright-core';
 import { serveFolder } from '../../scripts/serve-web.mjs';
-import { checkout, openPage, picture, shot, startBrowser, stats, throttleBar, waitForPages, webDir } from './pagetools.mjs';
+import { checkout, Fingers, openPage, picture, pictureBox, shot, startBrowser, stats, throttleBar, waitForPages, webDir }
+    from './pagetools.mjs';
 
 const phone = orientation => {
     const { defaultBrowserType, ...profile } = devices[orientation === 'landscape' ? 'Pixel 5 landscape' : 'Pixel 5'];
@@ -35,47 +36,6 @@ async function waitFor(page, what, message, timeout = 20000) {
         if (Date.now() > until) assert.fail(`${message} (last: ${JSON.stringify(last)})`);
         await page.waitForTimeout(50);
     }
-}
-
-// Fingers through the browser's own touch input (CDP Input.dispatchTouchEvent), all fingers down in
-// every event, as a touch screen reports them.
-class Fingers {
-    constructor(page) {
-        this.down = new Map();
-        this.cdp = page.context().newCDPSession(page);
-        this.next = 1;
-    }
-    async send(type) {
-        const touchPoints = [...this.down].map(([id, p]) => ({ id, x: p.x, y: p.y, radiusX: 4, radiusY: 4, force: 1 }));
-        await (await this.cdp).send('Input.dispatchTouchEvent', { type, touchPoints });
-    }
-    async press(x, y) {
-        const id = this.next++;
-        this.down.set(id, { x, y });
-        await this.send('touchStart');
-        return id;
-    }
-    async move(id, x, y, steps = 5) {
-        const from = this.down.get(id);
-        for (let i = 1; i <= steps; ++i) {
-            this.down.set(id, { x: from.x + (x - from.x) * i / steps, y: from.y + (y - from.y) * i / steps });
-            await this.send('touchMove');
-        }
-    }
-    // A finger lifted while others stay down: a touchEnd with that finger alone (a touchMove without
-    // it would leave it down in the browser).
-    async lift(id) {
-        const p = this.down.get(id);
-        this.down.delete(id);
-        const touchPoints = this.down.size > 0 ? [{ id, x: p.x, y: p.y, radiusX: 4, radiusY: 4, force: 1 }] : [];
-        await (await this.cdp).send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints });
-    }
-    async tap(x, y) { await this.lift(await this.press(x, y)); }
-}
-
-async function pictureBox(page) {
-    const box = await page.locator('#screen').boundingBox();
-    return { ...box, at: (fx, fy) => [box.x + fx * box.width, box.y + fy * box.height] };
 }
 
 // What a person sees of the page's layout.

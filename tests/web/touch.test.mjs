@@ -13,8 +13,8 @@ import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { devices } from 'playwright-core';
-import { aileronTick, artifacts, checkout, openPage, picture, shot, startBrowser, stats, stepsLater, throttleBar,
-    waitForPages } from './pagetools.mjs';
+import { aileronTick, artifacts, checkout, Fingers, openPage, picture, pictureBox, shot, startBrowser, stats, stepsLater,
+    throttleBar, waitForPages } from './pagetools.mjs';
 import { flewTheCircuit, judgeTrace } from './trace.mjs';
 import { countOf, offsetFor } from './touchstick.mjs';
 
@@ -27,50 +27,6 @@ const phone = orientation => {
 let session;
 before(async () => { session = await startBrowser(); });
 after(async () => { await session?.close(); });
-
-// Fingers on the screen through the browser's own touch input (CDP Input.dispatchTouchEvent): every
-// event carries all fingers down, as a touch screen reports them; the browser tells the page which
-// changed.
-class Fingers {
-    constructor(page) {
-        this.down = new Map();
-        this.cdp = page.context().newCDPSession(page);
-        this.next = 1;
-    }
-    async send(type) {
-        const touchPoints = [...this.down].map(([id, p]) => ({ id, x: p.x, y: p.y, radiusX: 4, radiusY: 4, force: 1 }));
-        await (await this.cdp).send('Input.dispatchTouchEvent', { type, touchPoints });
-    }
-    async press(x, y) {
-        const id = this.next++;
-        this.down.set(id, { x, y });
-        await this.send('touchStart');
-        return id;
-    }
-    // Moves a finger in steps, as a finger slides.
-    async move(id, x, y, steps = 5) {
-        const from = this.down.get(id);
-        for (let i = 1; i <= steps; ++i) {
-            this.down.set(id, { x: from.x + (x - from.x) * i / steps, y: from.y + (y - from.y) * i / steps });
-            await this.send('touchMove');
-        }
-    }
-    // A finger lifted while others stay down: a touchEnd with that finger alone (a touchMove without
-    // it would leave it down in the browser).
-    async lift(id) {
-        const p = this.down.get(id);
-        this.down.delete(id);
-        const touchPoints = this.down.size > 0 ? [{ id, x: p.x, y: p.y, radiusX: 4, radiusY: 4, force: 1 }] : [];
-        await (await this.cdp).send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints });
-    }
-    async tap(x, y) { await this.lift(await this.press(x, y)); }
-}
-
-// The picture's box on the screen, and a point in it as fractions of its width and height.
-async function pictureBox(page) {
-    const box = await page.locator('#screen').boundingBox();
-    return { ...box, at: (fx, fy) => [box.x + fx * box.width, box.y + fy * box.height] };
-}
 
 test('portrait and landscape: the picture keeps its 4:3 and its pixels, the touch buttons are outside it and type their keys', async t => {
     for (const orientation of ['portrait', 'landscape']) {
