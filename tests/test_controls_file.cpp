@@ -236,6 +236,13 @@ TEST(JoystickMapping, TheStandardMappingScalesAsTheDesktopsPlainJoystick) {
     EXPECT_EQ(c.switches, 0xF0);
 }
 
+// An uncalibrated axis: the raw travel over 0..100, rounded to the nearest count (a half up).
+TEST(JoystickMapping, UncalibratedTravelRoundsToTheNearestCount) {
+    const int cases[][2] = {{-32768, 0}, {-32441, 0}, {-32440, 1}, {-16057, 25}, {-1, 50}, {0, 50},
+                            {16056, 75}, {32439, 99}, {32440, 100}, {32767, 100}};
+    for (const auto& k : cases) EXPECT_EQ(mappedCounts(JoystickMapping{}, device({k[0]})).ax, k[1]) << k[0];
+}
+
 // Permuted, reversed, on far axes and with partial travel: full travel is still 0..100 (0..60 for the
 // throttle) and the measured centre 50.
 TEST(JoystickMapping, CalibratedAxesReachFullTravelAndCentre) {
