@@ -11,6 +11,7 @@
 
 #include "input/joymapping.h"
 #include "shell/controlsfile.h"
+#include "shell/pilotcontrols.h"
 #include "support/files.h"
 
 namespace {
@@ -191,6 +192,42 @@ TEST(ControlsFile, WrittenWholeAndReadBackAMissingOneIsTheStandardMapping) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("not a regular file"), std::string::npos);
     EXPECT_FALSE(read.axesGiven);
+}
+
+// The pilot's controls: the file named, else the one in the configuration folder, else none at all;
+// only a named file that cannot be read stops the program.
+TEST(ControlsFile, ThePilotsControlsComeFromTheNamedOrTheDefaultFile) {
+    const std::string savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ScratchDir scratch;
+    std::filesystem::create_directories(scratch.path() / "config/aerovant");
+    writeFile(scratch.path() / "config/aerovant/controls.txt", "aileron 3\n");
+    writeFile(scratch.path() / "named.txt", "aileron 4\n");
+    const std::string config = (scratch.path() / "config").string(), named = (scratch.path() / "named.txt").string(),
+                      missing = (scratch.path() / "missing.txt").string();
+    struct Case {
+        const char* config;   // XDG_CONFIG_HOME; nullptr: neither it nor HOME is set
+        const char* named;
+        bool read;
+        int aileron;
+    } cases[] = {
+        {config.c_str(), nullptr, true, 3}, {nullptr, nullptr, true, 0}, {"/nonexistent", nullptr, true, 0},
+        {config.c_str(), named.c_str(), true, 4}, {config.c_str(), missing.c_str(), false, 0},
+    };
+    for (const Case& c : cases) {
+        unsetenv("HOME");
+        if (c.config != nullptr) setenv("XDG_CONFIG_HOME", c.config, 1);
+        else unsetenv("XDG_CONFIG_HOME");
+        JoystickMapping m;
+        m.aileron.axis = 9;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(readPilotControls("aerovant", c.named, m), c.read) << c.config << " " << c.named;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(m.aileron.axis, c.aileron) << c.config << " " << c.named;
+    }
+    unsetenv("XDG_CONFIG_HOME");
+    if (!savedHome.empty()) setenv("HOME", savedHome.c_str(), 1);
+    if (!savedConfig.empty()) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
 }
 
 TEST(ControlsFile, TheConfigurationDirectoryFollowsXdgConfigHome) {
