@@ -16,6 +16,7 @@
 #   not compiled  the build failed (not counted either way)
 # and the figure is caught / (caught + survived). A survivor is either equivalent (say why) or shows a
 # missing test. Not part of .ci/run: a sample of 100 takes about 20 to 30 minutes with -j 6.
+# MUTATION_JOBS=4 sets the jobs of ninja and ctest (default 6).
 #
 #   scripts/mutation-sample.sh 4711 100
 #   scripts/mutation-sample.sh 4711 100 build-mutation --list   # only list the drawn mutants
@@ -23,7 +24,7 @@
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
-    sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 
@@ -41,7 +42,7 @@ for a in rest:
         picked = {int(n) for n in a[len("--pick="):].split(",") if n}
 rest = [a for a in rest if a != "--list" and not a.startswith("--pick=")]
 build = os.path.abspath(os.path.join(root, rest[0] if rest else "build-mutation"))
-JOBS = "6"
+JOBS = os.environ.get("MUTATION_JOBS", "6")   # ninja and ctest jobs
 TEST_TIMEOUT = 30         # seconds for one test (the longest takes about 3)
 BUILD_TIMEOUT = 900       # seconds for one incremental build
 

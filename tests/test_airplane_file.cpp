@@ -2,6 +2,8 @@
 // line, short files, over-long lines, CR LF line ends, the missing-file prompt with
 // its escaped name, files that are not regular files and read errors.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +137,29 @@ TEST(AirplaneFile, MissingFileAnsweredYes) {
         for (int line = 0; line < 7; ++line) EXPECT_EQ(actual[line], defaults.values[line]);
         EXPECT_EQ(joystickEnabled, 0);
     }
+}
+
+// A file that cannot be opened takes the prompt; why goes to standard error, except for a file that
+// simply is not there.
+TEST(AirplaneFile, AFileThatCannotBeOpenedSaysWhyUnlessItIsMissing) {
+    const std::string plain = testfiles::writeFile("plain.txt", "0.005\n");
+    const std::string loop = testfiles::missingPath("loop.txt");
+    std::filesystem::create_symlink(loop, loop);
+    const std::string cases[][2] = {
+        {testfiles::missingPath("nowhere.txt"), ""},
+        {plain + "/inside.txt", plain + "/inside.txt: Not a directory\n"},
+        {loop, loop + ": Too many levels of symbolic links\n"},
+    };
+    for (const auto& c : cases) {
+        restoreProgramStart();
+        typeKeys("y");
+        testfiles::CapturedStdout output(testfiles::directory() + "/prompt.txt");
+        testing::internal::CaptureStderr();
+        readAirplaneFile(c[0].c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c[1]);
+        EXPECT_EQ(output.finish(), promptFor(c[0]));
+    }
+    std::filesystem::remove(loop);
 }
 
 // Any other answer ends the program at once with status 0: capital Y, n, Esc (what an empty key

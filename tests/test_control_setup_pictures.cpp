@@ -217,6 +217,22 @@ TEST(ControlSetupPictures, ADeviceWithMoreAxesAndButtonsThanShownAndOneThatGoesA
     EXPECT_FALSE(std::filesystem::exists(scratch.path + "/controls.txt"));   // Esc writes nothing
 }
 
+// A file name longer than the line: its end is shown, after "...".
+TEST(ControlSetupPictures, ALongFileNameIsCutAtItsStart) {
+    ScratchDir scratch;
+    const std::string folder = "a-folder-whose-name-is-rather-long/and-another-one-inside-it/and-a-third";
+    std::filesystem::create_directories(scratch.path + "/" + folder);
+    std::vector<SetupFrame> frames = wholeSetup;
+    for (SetupFrame& f : frames) f.picture = nullptr;
+    frames[13].picture = "setup-result-long-name";
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path);
+    const int status = runScripted(frames, folder + "/controls.txt");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(status, 0);
+    checkPictures(frames);
+}
+
 TEST(ControlSetupPictures, AFileThatCannotBeWrittenIsStatusOne) {
     ScratchDir scratch;
     std::ofstream(scratch.path + "/file") << "";

@@ -11,6 +11,7 @@
 
 #include "input/joymapping.h"
 #include "shell/controlsfile.h"
+#include "shell/pilotcontrols.h"
 #include "support/files.h"
 
 namespace {
@@ -193,6 +194,42 @@ TEST(ControlsFile, WrittenWholeAndReadBackAMissingOneIsTheStandardMapping) {
     EXPECT_FALSE(read.axesGiven);
 }
 
+// The pilot's controls: the file named, else the one in the configuration folder, else none at all;
+// only a named file that cannot be read stops the program.
+TEST(ControlsFile, ThePilotsControlsComeFromTheNamedOrTheDefaultFile) {
+    const std::string savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ScratchDir scratch;
+    std::filesystem::create_directories(scratch.path() / "config/aerovant");
+    writeFile(scratch.path() / "config/aerovant/controls.txt", "aileron 3\n");
+    writeFile(scratch.path() / "named.txt", "aileron 4\n");
+    const std::string config = (scratch.path() / "config").string(), named = (scratch.path() / "named.txt").string(),
+                      missing = (scratch.path() / "missing.txt").string();
+    struct Case {
+        const char* config;   // XDG_CONFIG_HOME; nullptr: neither it nor HOME is set
+        const char* named;
+        bool read;
+        int aileron;
+    } cases[] = {
+        {config.c_str(), nullptr, true, 3}, {nullptr, nullptr, true, 0}, {"/nonexistent", nullptr, true, 0},
+        {config.c_str(), named.c_str(), true, 4}, {config.c_str(), missing.c_str(), false, 0},
+    };
+    for (const Case& c : cases) {
+        unsetenv("HOME");
+        if (c.config != nullptr) setenv("XDG_CONFIG_HOME", c.config, 1);
+        else unsetenv("XDG_CONFIG_HOME");
+        JoystickMapping m;
+        m.aileron.axis = 9;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(readPilotControls("aerovant", c.named, m), c.read) << c.config << " " << c.named;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(m.aileron.axis, c.aileron) << c.config << " " << c.named;
+    }
+    unsetenv("XDG_CONFIG_HOME");
+    if (!savedHome.empty()) setenv("HOME", savedHome.c_str(), 1);
+    if (!savedConfig.empty()) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+}
+
 TEST(ControlsFile, TheConfigurationDirectoryFollowsXdgConfigHome) {
     const std::string savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
     const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
@@ -234,6 +271,13 @@ TEST(JoystickMapping, TheStandardMappingScalesAsTheDesktopsPlainJoystick) {
     EXPECT_EQ(c.bx, 50);
     EXPECT_EQ(c.dx, 60);
     EXPECT_EQ(c.switches, 0xF0);
+}
+
+// An uncalibrated axis: the raw travel over 0..100, rounded to the nearest count (a half up).
+TEST(JoystickMapping, UncalibratedTravelRoundsToTheNearestCount) {
+    const int cases[][2] = {{-32768, 0}, {-32441, 0}, {-32440, 1}, {-16057, 25}, {-1, 50}, {0, 50},
+                            {16056, 75}, {32439, 99}, {32440, 100}, {32767, 100}};
+    for (const auto& k : cases) EXPECT_EQ(mappedCounts(JoystickMapping{}, device({k[0]})).ax, k[1]) << k[0];
 }
 
 // Permuted, reversed, on far axes and with partial travel: full travel is still 0..100 (0..60 for the

@@ -119,6 +119,15 @@ TEST(ControlsFileEdges, ANameLongerThanItsRoomIsCutAndLongWordsAreShortenedInRep
     EXPECT_EQ(problems[0].rfind("line 1: unknown word 'abcdefghijklmnoX'", 0), 0u) << problems[0];
     EXPECT_EQ(problems[1].rfind("line 3: ", 0), 0u) << problems[1];
 
+    // The first 32 unknown words are told once each; past them a word is told at every line.
+    problems.clear();
+    std::string many;
+    for (int w = 0; w < 33; ++w) many += "word" + std::to_string(w) + " 1\n";
+    parseControls(many + many, problems);
+    ASSERT_EQ(problems.size(), 34u);
+    EXPECT_EQ(problems[32].rfind("line 33: unknown word 'word32'", 0), 0u) << problems[32];
+    EXPECT_EQ(problems[33].rfind("line 66: unknown word 'word32'", 0), 0u) << problems[33];
+
     // Line numbers count every line, blank, comment or CRLF.
     problems.clear();
     parseControls("\r\n# c\n\n  \t\nmode 9\r\n", problems);

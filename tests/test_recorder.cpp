@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -344,6 +345,27 @@ TEST(Recorder, TheAirplaneIsKeptByteForByte) {
         ASSERT_TRUE(airplaneForReplay(r, path, error));
         EXPECT_EQ(path, "");
     }
+}
+
+// A recording edited by hand may write its escapes' hex digits in capitals: the same bytes.
+TEST(Recorder, EscapesReadInEitherCase) {
+    ScratchDir scratch;
+    const std::string bytes = std::string("0.007\x01\x7f\xff\xc3\xa9\x1b\n", 11);
+    writeFile(scratch / "plane.txt", bytes);
+    std::string error;
+    ASSERT_TRUE(startRecording((scratch / "kept.flight").c_str(), (scratch / "plane.txt").c_str(), "plane.txt",
+                               false, false, error))
+        << error;
+    ASSERT_TRUE(finishRecording());
+    const std::string lower = readFile(scratch / "kept.flight");
+    std::string upper = lower;
+    for (std::size_t at = upper.find("\\x"); at != std::string::npos; at = upper.find("\\x", at + 1))
+        for (std::size_t k = at + 2; k < at + 4; ++k) upper[k] = static_cast<char>(std::toupper(upper[k]));
+    ASSERT_NE(upper, lower);
+    writeFile(scratch / "upper.flight", upper);
+    Recording r;
+    ASSERT_TRUE(readRecording(scratch / "upper.flight", r, error)) << error;
+    EXPECT_EQ(r.airplane, bytes);
 }
 
 // A recording is never written over the airplane file it is to keep, by the same name or another.

@@ -250,3 +250,34 @@ TEST(FastProjection, AimIsReusedOnlyForTheSameTargetAndMatrix) {
 }
 
 }  // namespace
+
+namespace {
+
+// Matrices whose every entry counts in the determinant: a rotation with roll (each entry nonzero) and
+// its mirror image (determinant -1). The fast path keeps their points and gives the definition's bits.
+TEST(FastProjection, EveryEntryOfTheMatrixCounts) {
+    restoreProgramStart();
+    const float a = 0.6f, b = -0.45f, c = 1.1f;   // angles about three axes
+    const float ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
+                sc = std::sin(c);
+    const float rotation[3][3] = {
+        {ca * cc - sa * sb * sc, -sa * cb, ca * sc + sa * sb * cc},
+        {sa * cc + ca * sb * sc, ca * cb, sa * sc - ca * sb * cc},
+        {-cb * sc, sb, cb * cc},
+    };
+    for (const bool mirrored : {false, true}) {
+        float m[3][3];
+        for (int i = 0; i < 9; ++i) m[i / 3][i % 3] = rotation[i / 3][i % 3] * (mirrored && i % 3 == 1 ? -1 : 1);
+        resetProjectionCounts();
+        beginFastFrame(m);
+        for (const Vec3 p : {Vec3{12.5f, 70.25f, -2}, Vec3{-3.75f, 0.5f, 40}, Vec3{100, -20, 7.125f}}) {
+            Vec3 fast, exact;
+            fastWorldToCamera(p, fast);
+            worldToCamera(p, m, exact);
+            EXPECT_EQ(std::memcmp(&fast, &exact, sizeof fast), 0) << mirrored << " " << p.x;
+        }
+        EXPECT_EQ(projectionCounts().kept, 3) << mirrored;
+    }
+}
+
+}  // namespace

@@ -136,3 +136,39 @@ TEST(WebPicture, EveryPageOfAFlightIsWhatAWholeConversionGives) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each pixel the palette's colour of its index, as the canvas takes it (red in the lowest byte, opaque);
+// a changed row alone is converted again, a changed palette converts everything.
+TEST(WebPicture, PixelsAreThePalettesColoursInCanvasOrder) {
+    static CanvasPicture picture;
+    static std::uint8_t page[pageSize];
+    Rgb palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = Rgb{std::uint8_t(i * 16 + 1), std::uint8_t(i * 8 + 2), std::uint8_t(255 - i)};
+    auto wrongPixels = [&] {
+        int wrong = 0;
+        for (int i = 0; i < pageSize; ++i) {
+            const Rgb c = palette[page[i] & 15];
+            wrong += picture.rgba[i] != (0xFF000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r);
+        }
+        return wrong;
+    };
+    for (int i = 0; i < pageSize; ++i) page[i] = static_cast<std::uint8_t>((i * 7 + i / screenWidth) % 16);
+    picture.valid = false;
+    ChangedRows rows = convertChangedRows(picture, page, palette);
+    EXPECT_EQ(rows.first, 0);
+    EXPECT_EQ(rows.count, screenHeight);
+    EXPECT_EQ(wrongPixels(), 0);
+    page[100 * screenWidth + 5] ^= 3;
+    rows = convertChangedRows(picture, page, palette);
+    EXPECT_EQ(rows.first, 100);
+    EXPECT_EQ(rows.count, 1);
+    EXPECT_EQ(wrongPixels(), 0);
+    palette[3] = Rgb{9, 99, 199};
+    rows = convertChangedRows(picture, page, palette);
+    EXPECT_EQ(rows.count, screenHeight);
+    EXPECT_EQ(wrongPixels(), 0);
+}
+
+}  // namespace

@@ -152,6 +152,30 @@ TEST_F(SdlPresentWindow, AStillPageSendsNothingAndAChangedRowOnlyThatRow) {
     EXPECT_EQ(pixelAt(surface, x + 1, y), mapped(surface, 170, 170, 170));
 }
 
+// The status in lines: broken at blanks, a word that just fills the line kept on it, runs of blanks
+// as one, a word longer than a line broken inside it (and said so).
+TEST(SdlPresentLayout, TheStatusIsWrappedAtBlanks) {
+    struct Case {
+        const char* text;
+        int columns;
+        std::vector<std::string> lines;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"press i to reset", 8, {"press i", "to reset"}, true},
+        {"press i to reset", 16, {"press i to reset"}, true},
+        {"press i to reset", 15, {"press i to", "reset"}, true},
+        {"  runs   of  blanks  ", 20, {"runs of blanks"}, true},
+        {"abcdefghij xy", 4, {"abcd", "efgh", "ij", "xy"}, false},
+        {"", 5, {}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = {"left over"};
+        EXPECT_EQ(wrapStatus(c.text, c.columns, lines), c.whole) << c.text << " / " << c.columns;
+        EXPECT_EQ(lines, c.lines) << c.text << " / " << c.columns;
+    }
+}
+
 TEST(SdlPresentLayout, TheStatusTakesTheBarBesideThePictureOrAStripBelowIt) {
     struct Case {
         int w, h;

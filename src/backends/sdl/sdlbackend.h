@@ -101,6 +101,9 @@ struct PresentLayout {
 constexpr int statusMargin = 3;    // font pixels kept clear round the text
 constexpr int statusLineGap = 2;   // font pixels between lines
 PresentLayout presentLayout(int w, int h, bool fullScreen);
+// The status text in lines of at most `columns` characters, broken at blanks; false when a word is
+// longer than a line (it is then broken inside the word).
+bool wrapStatus(const std::string& text, int columns, std::vector<std::string>& lines);
 
 // sdlkeys.cpp: the key translation, called by the window's event pump alone (it calls nothing of the
 // window). Turns a key-down or text event into queued console bytes (through the type-ahead) and

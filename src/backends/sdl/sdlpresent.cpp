@@ -97,8 +97,8 @@ void convertRow(const std::uint8_t* source, Uint32* row, const Uint32 table[16])
     for (int x = 0; x < screenWidth; ++x) row[x] = table[source[x] & 15];
 }
 
-// The status text in lines of at most `columns` characters, broken at blanks; false when a word is
-// longer than a line (it is then broken inside the word).
+}  // namespace
+
 bool wrapStatus(const std::string& text, int columns, std::vector<std::string>& lines) {
     lines.clear();
     bool whole = true;
@@ -126,6 +126,8 @@ bool wrapStatus(const std::string& text, int columns, std::vector<std::string>& 
     if (!line.empty()) lines.push_back(line);
     return whole;
 }
+
+namespace {
 
 // The lines and the scale the text takes in the status area: the largest whole scale, up to the
 // picture's own, at which every word stays whole and every line fits.
