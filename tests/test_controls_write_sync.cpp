@@ -19,6 +19,9 @@ TEST(ControlsWriteSync, TheFileIsSyncedBeforeTheRenameAndTheFolderAfter) {
         ASSERT_TRUE(writeControlsFile(target, "device synced\n", error)) << error;
         return;
     }
+#ifdef AEROVANT_EMULATOR
+    GTEST_SKIP() << "the test runs under an emulator, which strace would trace instead";
+#endif
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is missing";
     ScratchDir scratch;
     const std::string target = (scratch.path() / "controls.txt").string(), log = (scratch.path() / "strace.log").string();
