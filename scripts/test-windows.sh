@@ -327,8 +327,8 @@ ended "the dropped file's flight"
 explorer "$scratch/asked.txt" "$(winpath "$unpacked/gone.txt")"
 console=$(named '^Aerovant: the airplane file$')
 [ -n "$console" ] || { echo "windows: a file that is gone opened no console for the question in 60 s"; exit 1; }
-# The question's lines on the console, white letters on black (an empty console: the cursor alone).
-asked=$(picture "$console" asked '#FFFFFF' 0.003)
+# The question's lines on the console, white letters on black (1 % of it; an empty console: 0.2 %).
+asked=$(picture "$console" asked '#FFFFFF' 0.006)
 xdotool windowactivate --sync "$console" 2>/dev/null || true
 sleep 0.25
 keys y
