@@ -6,8 +6,10 @@
 # files (the programs in /usr/games, the hangar in /usr/share/games/aerovant/planes, gzipped manual
 # pages, the machine-readable copyright file, the icons at every size), its declared dependencies and
 # the hardening of its binaries, and flies the trainer with the unpacked replay tool from an empty
-# folder, the airplane named without a path. Prints the package's files and size. A stage of test.sh.
-#   scripts/test-package.sh [INSTALL-BUILD-DIR]
+# folder, the airplane named without a path; installs it as README.md says, starts it from its desktop
+# entry in a window (tests/installed_window.py) and purges it again. Prints the package's files and
+# size. A stage of test.sh.
+#   scripts/test-package.sh [INSTALL-BUILD-DIR]      (JOBS: parallel compile jobs, default nproc)
 # INSTALL-BUILD-DIR: a built folder of the plain layout (test.sh gives the release stage's build-test/):
 # cmake --install of it into a temporary prefix finds the hangar in share/aerovant/planes as well.
 set -euo pipefail
@@ -28,7 +30,7 @@ build_package() {
     CFLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags $map" CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags $map" \
         LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
         cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DAEROVANT_DEBIAN_LAYOUT=ON >/dev/null
-    cmake --build "$dir" -j "$(nproc)" >/dev/null
+    cmake --build "$dir" -j "${JOBS:-$(nproc)}" >/dev/null
     local made
     made=$(cd "$dir" && cpack -G DEB 2>&1) || fail "cpack in $dir:"$'\n'"$made"
 }
@@ -128,8 +130,42 @@ if [ $# -gt 0 ]; then
 fi
 cd "$root"
 
+# Installed as README.md says (its "sudo apt install ./build-package/a/..." line, word for word; sudo
+# only when not root, and a wait for another apt's lock), then started as the desktop starts it: the
+# installed entry's command in a window, the menu seen, Esc. Removed again (purged) however it ends.
+# Left out, with the reason, where it cannot be done without harm: no root, or the package already
+# installed (a person's own installation is not touched).
+installed=""
+if [ "$(id -u)" != 0 ] && ! sudo -n true 2>/dev/null; then
+    installed="not installed (needs root or sudo without a password)"
+elif [ "$(dpkg-query -W -f '${Status}' aerovant 2>/dev/null)" = "install ok installed" ]; then
+    installed="not installed (aerovant is installed on this machine already; left as it is)"
+fi
+if [ -z "$installed" ]; then
+    as_root=(); [ "$(id -u)" = 0 ] || as_root=(sudo -n)
+    line=$(grep -o 'sudo apt install \./build-package/a/[^`]*\.deb' README.md) || fail "README.md names no apt install line"
+    [ "${line#sudo apt install ./}" = "$deb" ] || fail "README.md installs ${line#sudo apt install ./}, the build makes $deb"
+    purge() { "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=120 purge -y aerovant </dev/null >/dev/null 2>&1 || true; }
+    trap 'purge; rm -rf "$tmp"' EXIT
+    trap 'exit 1' INT TERM HUP
+    read -r -a words <<< "${line#sudo }"
+    made=$(DEBIAN_FRONTEND=noninteractive "${as_root[@]}" "${words[@]}" -o DPkg::Lock::Timeout=120 </dev/null 2>&1) ||
+        fail "$line failed:"$'\n'"$made"
+    [ -x /usr/games/aerovant ] && [ -f /usr/share/games/aerovant/planes/trainer.txt ] ||
+        fail "$line did not install /usr/games/aerovant and the hangar"
+    shot=${AEROVANT_KEEP:+--keep $AEROVANT_KEEP}
+    # shellcheck disable=SC2086
+    tests/installed_window.py /usr/share/applications/aerovant.desktop /usr/games/aerovant $shot ||
+        fail "the installed desktop entry did not start the menu and quit on Esc"
+    purge
+    ! dpkg-query -W aerovant >/dev/null 2>&1 || fail "apt-get purge aerovant left it installed"
+    trap 'rm -rf "$tmp"' EXIT
+    installed="installed with $line, started from its desktop entry (menu, Esc, status 0), purged"
+fi
+
 echo "package: $deb, $(stat -c %s "$deb") bytes, Installed-Size $(dpkg-deb -f "$deb" Installed-Size) KiB," \
     "the same bytes from two builds"
 echo "Depends: $depends"
+echo "apt: $installed"
 echo "lintian --pedantic: no error or warning; $(grep -c '^[IPX]: ' <<< "$findings" || true) other tags, each explained"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print "  " $3, $6}'

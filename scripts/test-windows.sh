@@ -187,8 +187,8 @@ cat "$scratch/hangar.txt"
 [ "$status" -eq 0 ] || exit 1
 lap "flights identical"
 
-# The window, started as README.txt says, without an airplane: the prompt on the console answered y
-# (from a pipe here), the title screen, a few keys of flight, q.
+# The window, started from a Command Prompt with an airplane file that is not there, the answer piped
+# in: the question on standard output (no console of its own), y, the title screen, a few keys, q.
 # A wine session started without a display has no window driver: a new one for the window.
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w
@@ -201,7 +201,7 @@ openbox >/dev/null 2>&1 &
 manager=$!
 export AEROVANT_STATS
 AEROVANT_STATS=$(winpath "$scratch/stats.txt")
-(sleep 1; printf y) | "$wine" "$top/aerovant.exe" >"$scratch/window.txt" 2>&1 &
+(sleep 1; printf y) | "$wine" "$top/aerovant.exe" nosuch.txt >"$scratch/window.txt" 2>&1 &
 program=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Aerovant$') || true
 window=${window%%$'\n'*}
@@ -235,33 +235,115 @@ awk -v t="$title" -v s="$sky" 'BEGIN { exit !(t > 0.2 && s > 0.5) }' ||
 pictures="$title dark grey on the title screen, $sky light grey in flight"
 lap "the window flew under wine ($pictures) and quit with status 0"
 
-# An airplane file dropped on aerovant.exe: Explorer starts it with the file's whole path, here one
-# with blanks and letters beyond ASCII, and no console; it flies that airplane, asks nothing, quits on q.
+# Started as README.txt says, the way Explorer starts it: wine's start /unix makes a windowed process
+# with no console and no standard handles, as a double-click does (start /wait gives its status).
+# A double-click opens the menu, and Fly, the trainer, flies; an airplane file dropped on it (a path
+# with blanks and letters beyond ASCII) flies; neither opens any window but the program's. A dropped
+# file that is gone asks on a console of the program's own, and y flies the default airplane.
+explorer() {   # LOG ARGS...: aerovant.exe started as from Explorer, in the background ($program)
+    local log=$1
+    shift
+    "$wineserver" -w
+    (cd "$scratch" && exec "$wine" start /wait /unix "$top/aerovant.exe" "$@" </dev/null >"$log" 2>&1) &
+    program=$!
+}
+named() {   # PATTERN: the visible window whose title matches, waited for up to 60 s; none: empty
+    # (Searched again and again: a search fails as a whole when a window goes away under it.)
+    local found
+    for _ in $(seq 300); do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null) && [ -n "$found" ] &&
+            { echo "${found%%$'\n'*}"; return; }
+        sleep 0.2
+    done
+}
+others() {   # TITLE: every visible window with another title ("ID title", a line each)
+    local id name
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+        [ "$name" = "$1" ] || echo "$id $name"
+    done
+}
+picture() {   # WINDOW PICTURE COLOUR LEAST: waits up to 20 s until that colour's share of the window is LEAST
+    local value
+    for _ in $(seq 40); do
+        import -window "$1" "$scratch/$2.png" 2>/dev/null || true
+        value=$(convert "$scratch/$2.png" -fill '#123456' -opaque "$3" -fill black +opaque '#123456' \
+            -fill white -opaque '#123456' -format '%[fx:mean]' info: 2>/dev/null) || value=0
+        awk -v v="$value" -v l="$4" 'BEGIN { exit !(v >= l) }' && { echo "$value"; return; }
+        sleep 0.5
+    done
+    echo "windows: the $2 picture is $value $3, not at least $4" >&2
+    exit 1
+}
+keys() {   # KEY...: pressed at a person's pace
+    for key in "$@"; do
+        sleep 0.2
+        xdotool key "$key"
+    done
+}
+ended() {   # WHAT: the program ends within 20 s with status 0
+    for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
+    kill -0 "$program" 2>/dev/null && { echo "windows: $1 did not end"; exit 1; }
+    wait "$program" || { echo "windows: $1 ended with status $?"; exit 1; }
+}
+explorer "$scratch/clicked.txt"
+menu=$(named '^Aerovant - menu$')
+[ -n "$menu" ] || { echo "windows: a double-click opened no menu in 60 s"; exit 1; }
+xdotool windowactivate --sync "$menu" 2>/dev/null || true
+menu_share=$(picture "$menu" menu '#0000AA' 0.01)   # the chosen item's blue bar
+sleep 0.25
+keys Return Return   # Fly, the trainer
+window=$(named '^Aerovant$')
+[ -n "$window" ] || { echo "windows: Fly, the trainer opened no flight in 60 s"; exit 1; }
+title=$(picture "$window" clicked-title '#555555' 0.2)
+alone=$(others Aerovant)
+[ -z "$alone" ] || { echo "windows: beside the flight's window: $alone"; exit 1; }
+keys space s 2 2 2 a 8 8
+sky=$(picture "$window" clicked-flight '#AAAAAA' 0.5)
+keys q
+menu=$(named '^Aerovant - menu$')
+[ -n "$menu" ] || { echo "windows: q did not bring the menu back"; exit 1; }
+xdotool windowactivate --sync "$menu" 2>/dev/null || true
+sleep 0.25
+keys Escape Escape   # from the Fly page to the main page, and out
+ended "the double-clicked program"
+lap "a double-click: no console, the menu ($menu_share blue), the trainer ($title dark grey title, $sky light grey flight), q, Esc Esc: status 0"
+
 dropped="$unpacked/Meine Fl$(printf '\303\274')ge/mein trainer.txt"
 mkdir -p "${dropped%/*}"
 cp planes/trainer.txt "$dropped"
-"$wineserver" -w
-(cd "$scratch" && exec "$wine" "$top/aerovant.exe" "$(winpath "$dropped")" </dev/null >"$scratch/dropped.txt" 2>&1) &
-program=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Aerovant$') || true
-window=${window%%$'\n'*}
-[ -n "$window" ] || { echo "windows: no window for the dropped file in 60 s"; cat "$scratch/dropped.txt"; exit 1; }
+explorer "$scratch/dropped.txt" "$(winpath "$dropped")"
+window=$(named '^Aerovant$')
+[ -n "$window" ] || { echo "windows: no window for the dropped file in 60 s"; exit 1; }
 xdotool windowactivate --sync "$window" 2>/dev/null || true
-sleep 1
-for key in space s 2 2 q; do
-    xdotool key "$key"
-    sleep 0.2
-done
-for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
-kill -0 "$program" 2>/dev/null && { echo "windows: the dropped file's flight did not quit on q"; exit 1; }
-wait "$program" || { echo "windows: the dropped file's flight ended with status $?:"; cat "$scratch/dropped.txt"; exit 1; }
-! grep -q "Use default airplane" "$scratch/dropped.txt" ||
-    { echo "windows: the dropped file was not found:"; cat "$scratch/dropped.txt"; exit 1; }
+picture "$window" dropped-title '#555555' 0.2 >/dev/null
+alone=$(others Aerovant)
+[ -z "$alone" ] || { echo "windows: beside the dropped file's flight: $alone"; exit 1; }
+keys space s 2 2
+picture "$window" dropped-flight '#AAAAAA' 0.5 >/dev/null
+keys q
+ended "the dropped file's flight"
+
+explorer "$scratch/asked.txt" "$(winpath "$unpacked/gone.txt")"
+console=$(named '^Aerovant: the airplane file$')
+[ -n "$console" ] || { echo "windows: a file that is gone opened no console for the question in 60 s"; exit 1; }
+# The question's lines on the console, white letters on black (1 % of it; an empty console: 0.2 %).
+asked=$(picture "$console" asked '#FFFFFF' 0.006)
+xdotool windowactivate --sync "$console" 2>/dev/null || true
+sleep 0.25
+keys y
+window=$(named '^Aerovant$')
+[ -n "$window" ] || { echo "windows: y opened no flight in 60 s"; exit 1; }
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+picture "$window" asked-title '#555555' 0.2 >/dev/null
+keys space q
+ended "the flight after the question"
+lap "a dropped file flew with no console; a file that is gone asked on a console of its own ($asked of it letters), y flew"
 # --help names the Windows places, none of the Linux ones.
 "$wine" "$top/aerovant.exe" --help >"$scratch/help.txt" 2>&1 || { echo "windows: aerovant --help failed"; exit 1; }
 grep -q '%APPDATA%\\aerovant\\controls.txt' "$scratch/help.txt" || { echo "windows: --help lacks %APPDATA%"; exit 1; }
 for place in XDG_CONFIG_HOME docs/ ./run.sh; do
     ! grep -q -- "$place" "$scratch/help.txt" || { echo "windows: --help names $place"; exit 1; }
 done
-lap "a dropped airplane file with blanks and non-ASCII letters flew and quit; --help names Windows places"
+lap "--help names Windows places"
 echo "windows: the window's presentation: $(tr '\n' ' ' <"$scratch/stats.txt")"

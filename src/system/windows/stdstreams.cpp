@@ -26,9 +26,16 @@ constexpr DWORD standardHandles[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_E
 // stream made the same, for the code that reads the console directly (terminal.cpp).
 bool reopen(int fd, const char* device) {
     std::FILE* const streams[] = {stdin, stdout, stderr};
+#ifndef _UCRT
+    // A windowed program started without handles (from Explorer) has -2 for its streams' descriptors;
+    // wine's C library then refuses freopen (Windows' takes it), and the question would go nowhere.
+    // The stream gets its own number back first (the C library's FILE is plain here, not with UCRT).
+    if (streams[fd]->_file < 0) streams[fd]->_file = fd;
+#endif
     if (std::freopen(device, fd == 0 ? "rb" : "wb", streams[fd]) == nullptr) return false;
-    _setmode(fd, _O_BINARY);
-    const intptr_t handle = _get_osfhandle(fd);
+    const int opened = _fileno(streams[fd]);
+    _setmode(opened, _O_BINARY);
+    const intptr_t handle = _get_osfhandle(opened);
     if (handle >= 0) SetStdHandle(standardHandles[fd], reinterpret_cast<HANDLE>(handle));
     return true;
 }
