@@ -215,7 +215,7 @@ void drawMain() {
                                           "its recipe, step by step", "the keys in flight",
                                           "your joystick, step by step", "watch the flights you flew here", ""};
     for (int i = 0; i < itemCount; ++i) text(200, 50 + i * 24, i == m.item ? white : darkGrey, about[i]);
-    text(200, 60, m.item == flyItem ? lightGrey : darkGrey, p.character);
+    text(200, 50 + itemCount * 24 + 12, m.item == flyItem ? lightGrey : darkGrey, p.character);   // below the list
     footer("Up/Down: choose    Enter: open    Esc: quit");
 }
 
