@@ -34,6 +34,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_TESTING=ON >/dev/null
 cmake --build build-windows -j "$jobs"
+rm -f build-windows/aerovant-*-windows-x86_64.zip   # a zip of an earlier version is not this one
 (cd build-windows && cpack -G ZIP >/dev/null)
 zip=$(ls build-windows/aerovant-*-windows-x86_64.zip)
 if [ "${1:-}" = --build-only ]; then
