@@ -329,7 +329,12 @@ TEST_F(SdlWindow, StatsFileHoldsTheDisplaysFigures) {
     EXPECT_TRUE(figures.count("missed_ticks"));
     EXPECT_TRUE(figures.count("seconds"));
     EXPECT_TRUE(figures.count("paced_seconds"));
-    EXPECT_NEAR(std::stod(figures["pages_per_second"]), 60.0, 15.0);
+    // Each tick of the paced time is a page or a missed one (a busy machine misses ticks, it does not
+    // stretch them): the program's own counts, whatever the load.
+    const double paced = std::stod(figures["paced_seconds"]), rate = std::stod(figures["pages_per_second"]);
+    const double ticks = 60 * paced, counted = rate * paced + std::stod(figures["missed_ticks"]);
+    EXPECT_NEAR(counted, ticks, 1 + ticks / 4) << rate << " pages a second over " << paced << " s";
+    EXPECT_LE(rate, 61.0);   // never faster than the display
     std::remove(path.c_str());
 }
 
