@@ -36,18 +36,6 @@ def entry_command(desktop):
     raise RuntimeError("no Exec line in the [Desktop Entry] group of " + desktop)
 
 
-def find_window(server, env, pattern, timeout):
-    """The program's window whose title matches, under the window manager's frame (xdotool finds it)."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern], env=env,
-                               capture_output=True, text=True, timeout=20).stdout.split()
-        if found:
-            return server.x.create_resource_object("window", int(found[0]))
-        time.sleep(0.1)
-    return None
-
-
 def looks_like_menu(counts, total):
     # Black page, the chosen item's blue bar, light grey and white text.
     return (w.share(counts, total, w.BLACK) > 0.5 and counts[BLUE] > 500 and counts[w.LIGHT_GREY] > 100
@@ -78,7 +66,7 @@ def main():
             for name in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"):
                 env.pop(name, None)
             program, log = w.start([found] + command[1:], work, env, "installed")
-            window = find_window(server, env, "^Aerovant - menu$", 30)
+            window = w.find_titled(server, env, "^Aerovant - menu$", 30)
             if w.check(window is not None, "a window titled 'Aerovant - menu' appears"):
                 ok, counts, total = w.wait_for_picture(server.x, window, looks_like_menu, 30)
                 w.check(ok, "it shows the menu %s" % w.describe(counts, total))

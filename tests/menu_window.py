@@ -75,15 +75,7 @@ def main():
             shots.append(path)
 
         def find(pattern, timeout):
-            """The program's window whose title matches, under the window manager's frame."""
-            deadline = time.time() + timeout
-            while time.time() < deadline:
-                found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern], env=env,
-                                       capture_output=True, text=True, timeout=20).stdout.split()
-                if found:
-                    return server.x.create_resource_object("window", int(found[0]))
-                time.sleep(0.1)
-            return None
+            return w.find_titled(server, env, pattern, timeout)
 
         def menu_window(what, timeout=30):
             window = find("^Aerovant - menu$", timeout)

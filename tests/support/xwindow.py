@@ -236,6 +236,19 @@ def find_window(x, title, timeout):
     return None
 
 
+def find_titled(server, env, pattern, timeout):
+    """The window whose title matches the pattern, under the window manager's frame (xdotool finds it),
+    within the timeout; None when none comes."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern], env=env,
+                               capture_output=True, text=True, timeout=20).stdout.split()
+        if found:
+            return server.x.create_resource_object("window", int(found[0]))
+        time.sleep(0.1)
+    return None
+
+
 def colours(x, window):
     """How many pixels of each colour the window shows, and their total."""
     try:
