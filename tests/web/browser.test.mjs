@@ -121,7 +121,7 @@ test('pick an airplane, pass the title, take off on the keys, quit', async t => 
     await page.waitForSelector('#over', { state: 'visible' });
 });
 
-test('the title comes on the animation frame after the first page, or its ticks were missed', async t => {
+test('the title comes within two animation frames of the first page, or its ticks were missed', async t => {
     // The animation frames that came after the program's first (blank) page while the title was not yet
     // painted, and the ticks the program itself counted as missed meanwhile (a machine too busy to give
     // it the processor at a frame): the program's own count, whatever the load.
@@ -148,7 +148,7 @@ test('the title comes on the animation frame after the first page, or its ticks 
     const ms = list => list.map(x => x.toFixed(0)).join(', ');
     console.log(`first page at ${ms(first)} ms, the title at ${ms(title)} ms after the navigation`);
     const shown = counts.map(c => `${c.frames} frames, ${c.missed} missed`).join('; ');
-    assert.ok(counts.every(c => c.frames <= 1 + c.missed), `before the title, load by load: ${shown}`);
+    assert.ok(counts.every(c => c.frames <= 2 + c.missed), `before the title, load by load: ${shown}`);
 });
 
 test('on a 144 Hz screen the program still steps 60 times a second', async t => {

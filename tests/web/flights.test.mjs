@@ -124,7 +124,8 @@ test('after a flood of 600 key presses q ends the flight within half a second of
     await download.saveAs(saved);
     assert.match(download.suggestedFilename(), /^aerovant-default-\d{8}-\d{6}\.flight$/);
     const recording = readFileSync(saved, 'utf8');
-    assert.match(recording, /\nkeys @\d+ q\nend \d+ [0-9a-f]{16}\n$/);
+    // (A q taken on a pass that is also a check's, every 60th, has that check line before the end.)
+    assert.match(recording, /\nkeys @\d+ q\n(check @\d+ [0-9a-f]{16}\n)?end \d+ [0-9a-f]{16}\n$/);
     // A pass takes one key, and the type-ahead keeps 15 keystrokes: at most 15 of the presses were
     // still waiting when the flood ended (and a pass or two may fall between the counts). How many
     // passes the flood lasted depends on the machine's pace; the rest of the 600 were let go.
